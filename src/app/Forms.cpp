@@ -1,0 +1,59 @@
+#include "app/Forms.h"
+
+#include "app/GettingStarted.h"
+#include "app/MainWindow.h"
+#include "app/Splash.h"
+#include "app/TipsWindow.h"
+#include "common/AppState.h"
+
+#include <QLineEdit>
+
+namespace marlune {
+
+PlaceholderForm::PlaceholderForm(const QString &name, const QString &caption) : Form(name)
+{
+    setWindowTitle(caption);
+    resize(480, 320);
+}
+
+namespace {
+
+// The settings window's unloading writes its record into the link window's data box, which
+// loads the link window again (the shutdown order relies on it).
+class SettingsPlaceholder : public PlaceholderForm {
+public:
+    SettingsPlaceholder() : PlaceholderForm(QStringLiteral("GasBlend"), QStringLiteral("Setup + Gas")) {}
+    void formUnload() override { WindowRegistry::instance().form(QStringLiteral("PC_Link_1")); }
+};
+
+void placeholder(const char *name, const char *caption)
+{
+    WindowRegistry &r = WindowRegistry::instance();
+    const QString n = QString::fromLatin1(name);
+    if (!r.isRegistered(n))
+        r.registerForm(n, [n, caption] { return new PlaceholderForm(n, QString::fromLatin1(caption)); });
+}
+
+} // namespace
+
+void registerForms()
+{
+    registerForm<SplashWindow>();
+    registerForm<GettingStartedWindow>();
+    registerForm<MainWindow>();
+    registerForm<TipsWindow>();
+    WindowRegistry &r = WindowRegistry::instance();
+    if (!r.isRegistered(QStringLiteral("GasBlend")))
+        r.registerForm(QStringLiteral("GasBlend"), [] { return new SettingsPlaceholder; });
+    placeholder("rbmain", "My Dives");
+    placeholder("rbdetails", "Dive Details");
+    placeholder("rbinterface", "Dive Profile");
+    placeholder("PC_Link_1", "PC Link");
+    placeholder("frmTip", "Connection Tips");
+    placeholder("frmAbout", "About Marlune");
+    placeholder("ReProg_Link", "Reprogram");
+    placeholder("BlinkForm", "Do not switch off");
+    placeholder("RunProg", "Running programs");
+}
+
+} // namespace marlune

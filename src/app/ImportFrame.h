@@ -1,0 +1,31 @@
+#pragma once
+// The main window's import progress frame `Frame2` and its stop button.
+
+#include <QFrame>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace marlune {
+
+class ImportFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit ImportFrame(QWidget *parent = nullptr);
+
+    QLabel *lblcurrentfile = nullptr;
+    QLabel *lbltotalfiles = nullptr;
+    QLabel *lblcurrentsizes = nullptr;
+    QLabel *lbltotalsizes = nullptr;
+    QLabel *lblreminutes = nullptr;
+    QLabel *lblprogress = nullptr;
+    QLabel *lblpercentage = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *stopimport = nullptr;
+
+signals:
+    void stopRequested();
+};
+
+} // namespace marlune

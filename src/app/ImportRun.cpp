@@ -1,0 +1,156 @@
+#include "app/ImportRun.h"
+
+#include "app/ImportFrame.h"
+#include "app/MainWindow.h"
+#include "common/AppState.h"
+#include "platform/Controls.h"
+#include "platform/Helpers.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace marlune {
+
+namespace {
+
+// The main window's side of a run. The window is held weakly: it may be unloaded while the
+// importer yields, and then its controls are simply no longer updated.
+class MainWindowImportHost : public ImportHost {
+public:
+    void setWindow(MainWindow *w) { m_w = w; }
+
+    void beginCall() override
+    {
+        if (!m_w)
+            return;
+        m_w->Picture9->hide();
+        m_w->Command4->hide();
+        m_w->Frame2->show();
+    }
+
+    QStringList listDiveFiles(const QString &folder) override
+    {
+        if (!m_w)
+            return {};
+        m_w->pointFileList(folder, QStringLiteral("*.txt"));
+        return m_w->fileListNames();
+    }
+
+    void noFiles() override
+    {
+        if (!m_w)
+            return;
+        setBackColor(m_w->Command4, colorFromBgr(0x0000FF));
+        m_w->Command4->hide();
+        m_w->Frame2->hide();
+    }
+
+    void addToList(const QString &name) override
+    {
+        if (m_w)
+            m_w->List1->addItem(name);
+    }
+
+    void showTotals(int files, qint64 totalSize) override
+    {
+        if (!m_w)
+            return;
+        m_w->Frame2->lbltotalfiles->setText(QString::number(files));
+        m_w->Frame2->lbltotalsizes->setText(QString::number(totalSize));
+    }
+
+    void importStarting() override
+    {
+        if (!m_w)
+            return;
+        showForm<MainWindow>();
+        m_w->repaint();
+        m_w->Timer4->stop();
+        setBusyCursor(true);
+        m_w->LastNewFileCount = 999;
+        m_stop = QObject::connect(m_w->Frame2, &ImportFrame::stopRequested,
+                                  [] { mainImporter().stopimport_Click(); });
+    }
+
+    void fileStarting(int k, const QString &name) override
+    {
+        if (!m_w)
+            return;
+        m_w->File1->setCurrentRow(k - 1);
+        m_w->Frame2->lblcurrentfile->setText(QString::number(k));
+        m_w->Frame2->lblprogress->setText(QStringLiteral("System processing : ") + name);
+        m_w->repaint();
+    }
+
+    void showStopButton(bool shown) override
+    {
+        if (m_w)
+            m_w->Frame2->stopimport->setVisible(shown);
+    }
+
+    void yieldEvents() override { QCoreApplication::processEvents(); }
+
+    void setAccumulator(const QByteArray &text) override
+    {
+        if (m_w)
+            m_w->Text1->setText(QString::fromLatin1(text));
+    }
+
+    void clearProgress() override
+    {
+        if (m_w)
+            m_w->Frame2->lblprogress->clear();
+    }
+
+    void showResults() override
+    {
+        if (!m_w)
+            return;
+        m_w->lbltotaldive->show();
+        m_w->mnucurrentmain_Click();
+    }
+
+    void leaveImport() override
+    {
+        setBusyCursor(false);
+        QObject::disconnect(m_stop);
+        if (!m_w)
+            return;
+        m_w->Frame2->hide();
+        m_w->Frame2->stopimport->hide();
+    }
+
+private:
+    QPointer<MainWindow> m_w;
+    QMetaObject::Connection m_stop;
+};
+
+MainWindowImportHost &host()
+{
+    static MainWindowImportHost h;
+    return h;
+}
+
+} // namespace
+
+Importer &mainImporter()
+{
+    static Importer importer(host());
+    return importer;
+}
+
+void runImport(MainWindow &w)
+{
+    // A call while a run is going on does nothing, and must not touch the running host.
+    if (!app().ImportRunning)
+        host().setWindow(&w);
+    mainImporter().Command4_Click();
+}
+
+} // namespace marlune

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+namespace marlune {
+
+// The folder where everything the program keeps lives: $MARLUNE_HOME when set, otherwise
+// $XDG_DATA_HOME/marlune (normally ~/.local/share/marlune).
+QString programFolder();
+
+// programFolder() + "/" + name.
+QString programPath(const QString &name);
+
+// Lays the installed defaults out into the program folder: creates the folder and the folders
+// the program writes to, and copies every default file that is not there yet (never over an
+// existing file). The dive log is created from its schema text. Returns false when the folder
+// cannot be created.
+bool layOutProgramFolder();
+
+// Folders under the program folder that the program writes to.
+QStringList programSubfolders();
+
+} // namespace marlune

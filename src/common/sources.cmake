@@ -1,0 +1,7 @@
+# Sources of common/.
+list(APPEND MARLUNE_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AppState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProgramFolder.cpp
+)
+list(APPEND MARLUNE_UI_SOURCES
+)

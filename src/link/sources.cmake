@@ -1,0 +1,5 @@
+# Sources of link/.
+list(APPEND MARLUNE_CORE_SOURCES
+)
+list(APPEND MARLUNE_UI_SOURCES
+)

@@ -1,0 +1,319 @@
+#include "platform/CommPort.h"
+
+#include "common/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+#include <sys/ioctl.h>
+
+namespace marlune {
+
+namespace {
+
+// Names compared piece by piece, runs of digits as numbers: ttyS2 before ttyS10.
+bool naturalLess(const QString &a, const QString &b)
+{
+    int i = 0;
+    int j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a.at(i).isDigit() && b.at(j).isDigit()) {
+            int iEnd = i;
+            int jEnd = j;
+            while (iEnd < a.size() && a.at(iEnd).isDigit())
+                ++iEnd;
+            while (jEnd < b.size() && b.at(jEnd).isDigit())
+                ++jEnd;
+            const qulonglong x = a.mid(i, iEnd - i).toULongLong();
+            const qulonglong y = b.mid(j, jEnd - j).toULongLong();
+            if (x != y)
+                return x < y;
+            i = iEnd;
+            j = jEnd;
+        } else {
+            if (a.at(i) != b.at(j))
+                return a.at(i) < b.at(j);
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+bool isAdapter(const QString &name)
+{
+    return name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM"));
+}
+
+struct LineSettings {
+    qint32 baud;
+    QSerialPort::Parity parity;
+    QSerialPort::DataBits dataBits;
+    QSerialPort::StopBits stopBits;
+};
+
+bool parseSettings(const QString &text, LineSettings *out)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 4)
+        return false;
+    bool ok = false;
+    const int baud = parts.at(0).trimmed().toInt(&ok);
+    if (!ok || baud <= 0)
+        return false;
+    const QString parity = parts.at(1).trimmed().toUpper();
+    static const QHash<QString, QSerialPort::Parity> parities = {
+        {QStringLiteral("N"), QSerialPort::NoParity},   {QStringLiteral("E"), QSerialPort::EvenParity},
+        {QStringLiteral("O"), QSerialPort::OddParity},  {QStringLiteral("M"), QSerialPort::MarkParity},
+        {QStringLiteral("S"), QSerialPort::SpaceParity},
+    };
+    if (!parities.contains(parity))
+        return false;
+    const int dataBits = parts.at(2).trimmed().toInt(&ok);
+    if (!ok || dataBits < 5 || dataBits > 8)
+        return false;
+    const QString stop = parts.at(3).trimmed();
+    QSerialPort::StopBits stopBits;
+    if (stop == QLatin1String("1"))
+        stopBits = QSerialPort::OneStop;
+    else if (stop == QLatin1String("1.5"))
+        stopBits = QSerialPort::OneAndHalfStop;
+    else if (stop == QLatin1String("2"))
+        stopBits = QSerialPort::TwoStop;
+    else
+        return false;
+    *out = {baud, parities.value(parity), QSerialPort::DataBits(dataBits), stopBits};
+    return true;
+}
+
+} // namespace
+
+CommPort::CommPort(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
+    connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        // The device went away (an adapter pulled out): the port is closed, as nothing more
+        // can come from it.
+        if (error == QSerialPort::ResourceError && m_port.isOpen()) {
+            m_error = m_port.errorString();
+            m_port.close();
+        }
+    });
+}
+
+CommPort::~CommPort()
+{
+    close();
+}
+
+void CommPort::setPortNumber(int number)
+{
+    m_number = number;
+}
+
+int CommPort::portNumber() const
+{
+    return m_number;
+}
+
+bool CommPort::setSettings(const QString &settings)
+{
+    LineSettings parsed;
+    if (!parseSettings(settings, &parsed))
+        return false;
+    m_baud = parsed.baud;
+    m_parity = parsed.parity;
+    m_dataBits = parsed.dataBits;
+    m_stopBits = parsed.stopBits;
+    m_settings = settings;
+    if (m_port.isOpen())
+        applySettings();
+    return true;
+}
+
+QString CommPort::settings() const
+{
+    return m_settings;
+}
+
+bool CommPort::applySettings()
+{
+    // Each setter is tried; a pseudo-terminal refuses some line controls, which does no harm.
+    bool ok = m_port.setBaudRate(m_baud);
+    ok = m_port.setParity(m_parity) && ok;
+    ok = m_port.setDataBits(m_dataBits) && ok;
+    ok = m_port.setStopBits(m_stopBits) && ok;
+    ok = m_port.setFlowControl(QSerialPort::NoFlowControl) && ok;
+    return ok;
+}
+
+bool CommPort::open()
+{
+    if (m_port.isOpen())
+        return true;
+    const QString device = deviceForPort(m_number);
+    if (device.isEmpty()) {
+        m_error = tr("Port %1 does not exist").arg(m_number);
+        return false;
+    }
+    m_port.setPortName(device);
+    applySettings();
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        m_error = m_port.errorString();
+        return false;
+    }
+    m_error.clear();
+    m_device = device;
+    return true;
+}
+
+void CommPort::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+    m_signalHeld = false;
+}
+
+bool CommPort::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+QString CommPort::errorString() const
+{
+    return m_error;
+}
+
+QString CommPort::devicePath() const
+{
+    return m_port.isOpen() ? m_device : QString();
+}
+
+qint64 CommPort::write(const QByteArray &bytes)
+{
+    if (!m_port.isOpen())
+        return -1;
+    const qint64 written = m_port.write(bytes);
+    // A loop that never yields must still get its bytes out.
+    m_port.flush();
+    return written;
+}
+
+QByteArray CommPort::readAll()
+{
+    if (!m_port.isOpen())
+        return {};
+    pump();
+    return m_port.readAll();
+}
+
+qint64 CommPort::bytesWaiting()
+{
+    if (!m_port.isOpen())
+        return 0;
+    pump();
+    return m_port.bytesAvailable();
+}
+
+// Holds the receive signal back while the port is read from inside a wait.
+class SignalHold {
+public:
+    SignalHold(bool &hold, bool &held, CommPort *port, void (CommPort::*notify)())
+        : m_hold(hold), m_held(held), m_port(port), m_notify(notify), m_was(hold)
+    {
+        m_hold = true;
+    }
+    ~SignalHold()
+    {
+        m_hold = m_was;
+        if (!m_hold && m_held) {
+            m_held = false;
+            QMetaObject::invokeMethod(m_port, m_notify, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    bool &m_hold;
+    bool &m_held;
+    CommPort *m_port;
+    void (CommPort::*m_notify)();
+    bool m_was;
+};
+
+// Takes the bytes that reached the device into the port's buffer, without the event loop.
+void CommPort::pump()
+{
+    int waiting = 0;
+    if (::ioctl(m_port.handle(), FIONREAD, &waiting) != 0 || waiting <= 0)
+        return;
+    SignalHold hold(m_holdSignal, m_signalHeld, this, &CommPort::notifyIfWaiting);
+    m_port.waitForReadyRead(0);
+}
+
+bool CommPort::waitForReadyRead(int msecs)
+{
+    if (!m_port.isOpen())
+        return false;
+    pump();
+    if (m_port.bytesAvailable() > 0)
+        return true;
+    {
+        SignalHold hold(m_holdSignal, m_signalHeld, this, &CommPort::notifyIfWaiting);
+        m_port.waitForReadyRead(qMax(0, msecs));
+    }
+    return m_port.isOpen() && m_port.bytesAvailable() > 0;
+}
+
+void CommPort::onReadyRead()
+{
+    if (m_holdSignal) {
+        m_signalHeld = true;
+        return;
+    }
+    emit received();
+}
+
+void CommPort::notifyIfWaiting()
+{
+    if (m_port.isOpen() && m_port.bytesAvailable() > 0)
+        emit received();
+}
+
+QString CommPort::deviceForPort(int number)
+{
+    if (number < FirstPort || number > LastPort)
+        return {};
+    const QString ports = QDir(programFolder()).filePath(QStringLiteral("ports"));
+    if (QFileInfo(ports).isDir()) {
+        // exists() follows the link: a link to nothing is no port.
+        const QFileInfo link(QDir(ports).filePath(QStringLiteral("com%1").arg(number)));
+        return link.exists() ? link.canonicalFilePath() : QString();
+    }
+    QHash<QString, QString> locations;
+    QStringList names;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+        names << info.portName();
+        locations.insert(info.portName(), info.systemLocation());
+    }
+    names = orderedPortNames(names);
+    return number <= names.size() ? locations.value(names.at(number - 1)) : QString();
+}
+
+QStringList CommPort::orderedPortNames(QStringList names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const bool adapterA = isAdapter(a);
+        const bool adapterB = isAdapter(b);
+        if (adapterA != adapterB)
+            return adapterA;
+        return naturalLess(a, b);
+    });
+    return names;
+}
+
+} // namespace marlune

@@ -1,0 +1,85 @@
+#pragma once
+// The serial port of the link and reprogramming windows, as the comm control offered it:
+// a port number 1 to 16, a settings text such as "9600,N,8,1", open and close, writes, a read
+// of everything waiting, the count of bytes waiting and a receive signal.
+//
+// Port numbers: when the program folder has a `ports` folder, port N is the device that its
+// link `comN` points to, and a number without a link has no port. Without that folder, port N
+// is the N-th serial port of the system: USB and ACM adapters first, then the others, each
+// group by name.
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+
+namespace marlune {
+
+class CommPort : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int FirstPort = 1;
+    static constexpr int LastPort = 16;
+
+    explicit CommPort(QObject *parent = nullptr);
+    ~CommPort() override;
+
+    // The number takes effect at the next open.
+    void setPortNumber(int number);
+    int portNumber() const;
+
+    // "baud,parity,data bits,stop bits", for example "9600,N,8,1" or "38400,n,8,1". Returns
+    // false, changing nothing, for a text that does not read that way. Applied at once when
+    // the port is open.
+    bool setSettings(const QString &settings);
+    QString settings() const;
+
+    // Opens the port of the current number. Fails when the number has no port, or the port
+    // cannot be opened (missing, or in use: ports are opened exclusively).
+    bool open();
+    void close();
+    bool isOpen() const;
+    QString errorString() const;
+    // The device the open port is on.
+    QString devicePath() const;
+
+    // Writes the bytes and hands them to the device at once. -1 when the port is closed.
+    qint64 write(const QByteArray &bytes);
+    // Everything waiting, the bytes that reached the device since the last read included.
+    QByteArray readAll();
+    qint64 bytesWaiting();
+    // Waits up to msecs for bytes to be waiting; true when there are. The receive signal is
+    // held back during the wait, as the comm control raised no event inside a loop; bytes that
+    // are still waiting after it raise the signal from the event loop.
+    bool waitForReadyRead(int msecs);
+
+    // The device of port `number` (1 to 16), or an empty text when the number has no port.
+    static QString deviceForPort(int number);
+    // Serial port names in port-number order: names of USB ("ttyUSB") and ACM ("ttyACM")
+    // adapters first, then the others, each group by name (numbers in names compare as numbers).
+    static QStringList orderedPortNames(QStringList names);
+
+signals:
+    // Bytes arrived (the comm control's receive event with a threshold of 1).
+    void received();
+
+private:
+    void pump();
+    void onReadyRead();
+    void notifyIfWaiting();
+    bool applySettings();
+
+    QSerialPort m_port;
+    int m_number = 0;
+    qint32 m_baud = 9600;
+    QSerialPort::Parity m_parity = QSerialPort::NoParity;
+    QSerialPort::DataBits m_dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits m_stopBits = QSerialPort::OneStop;
+    QString m_settings = QStringLiteral("9600,N,8,1");
+    QString m_error;
+    QString m_device;
+    bool m_holdSignal = false;
+    bool m_signalHeld = false;
+};
+
+} // namespace marlune

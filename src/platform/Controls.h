@@ -1,0 +1,46 @@
+#pragma once
+// Small controls the windows lean on: labels and pictures that take clicks and double clicks,
+// and the busy mouse pointer.
+
+#include <QLabel>
+
+namespace marlune {
+
+// A label (or picture, with a pixmap) with click and double-click reactions.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickLabel(const QString &text = QString(), QWidget *parent = nullptr);
+signals:
+    void clicked();
+    void doubleClicked();
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};
+
+// The hourglass pointer: set and reset, not a stack, as the windows use it.
+void setBusyCursor(bool busy);
+bool busyCursorShown();
+
+// Colours as &HBBGGRR values.
+QColor colorFromBgr(unsigned int bgr);
+unsigned int bgrFromColor(const QColor &color);
+QColor rgb(int r, int g, int b);
+
+// Sets a widget's background (and optionally text) colour.
+void setBackColor(QWidget *widget, const QColor &color);
+void setForeColor(QWidget *widget, const QColor &color);
+QColor backColor(const QWidget *widget);
+
+} // namespace marlune
+
+#include <functional>
+
+namespace marlune {
+
+// Runs a handler that has no error handling of its own: a failure it lets through is shown in a
+// message box instead of ending the program.
+void guard(const std::function<void()> &handler);
+
+} // namespace marlune

@@ -1,0 +1,499 @@
+#include "platform/Database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+namespace marlune {
+
+namespace {
+
+const char *kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                         "jul", "aug", "sep", "oct", "nov", "dec"};
+
+// The sort key of a stored date text "mmm/dd/yyyy hh:mm:ss": "yyyy-mm-dd hh:mm:ss", so that a
+// sort by date orders by time and not by month name. Other texts sort after every date.
+void dateKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QString text = QString::fromUtf8(
+        reinterpret_cast<const char *>(sqlite3_value_text(argv[0]))).trimmed();
+    static const QRegularExpression re(
+        QStringLiteral("^([A-Za-z]{3})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2}):(\\d{2}))?"));
+    const auto m = re.match(text);
+    QByteArray key;
+    int month = -1;
+    if (m.hasMatch()) {
+        for (int i = 0; i < 12; ++i)
+            if (m.captured(1).compare(QLatin1String(kMonths[i]), Qt::CaseInsensitive) == 0)
+                month = i + 1;
+    }
+    if (month > 0) {
+        key = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                  .arg(m.captured(3))
+                  .arg(month, 2, 10, QLatin1Char('0'))
+                  .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'))
+                  .arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0'))
+                  .arg(m.captured(5).toInt(), 2, 10, QLatin1Char('0'))
+                  .arg(m.captured(6).toInt(), 2, 10, QLatin1Char('0'))
+                  .toUtf8();
+    } else {
+        key = "~" + text.toUtf8();
+    }
+    sqlite3_result_text(context, key.constData(), key.size(), SQLITE_TRANSIENT);
+}
+
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.data());
+    return nullptr;
+}
+
+// A sort on a stored date orders by time: "ORDER BY startdate" sorts on the date's key.
+QString withDateSort(const QString &sql)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const auto m = orderBy.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    QString tail = sql.mid(m.capturedEnd());
+    static const QRegularExpression dateField(QStringLiteral("\\b(startdate|finisheddate)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    tail.replace(dateField, QStringLiteral("marlune_datekey(\\1)"));
+    return sql.left(m.capturedEnd()) + tail;
+}
+
+QString quotedName(const QString &name)
+{
+    // Table and field names come only from the program's fixed texts; quote them all the same.
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QSqlQuery runQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec())
+        throw DbError(QStringLiteral("%1 [%2]").arg(q.lastError().text(), sql));
+    return q;
+}
+
+} // namespace
+
+// ----- Database -----
+
+Database::Database(const QString &path) : m_path(path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
+    m_connectionName = QStringLiteral("marlune-") + QUuid::createUuid().toString(QUuid::Id128);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    // mode=rw: an existing file only; a missing one is never created.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    bool ok = db.open();
+    if (ok) {
+        QSqlQuery probe(db);
+        ok = probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    }
+    if (!ok) {
+        const QString err = db.lastError().text();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_connectionName.clear();
+        throw DbError(QStringLiteral("Unrecognized database format '%1'. %2").arg(path, err));
+    }
+    if (sqlite3 *h = handleOf(db))
+        sqlite3_create_function(h, "marlune_datekey", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                nullptr, dateKeyFunction, nullptr, nullptr);
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::close()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+}
+
+bool Database::isOpen() const
+{
+    return !m_connectionName.isEmpty();
+}
+
+QSqlDatabase Database::connection() const
+{
+    if (m_connectionName.isEmpty())
+        throw DbError(QStringLiteral("Object invalid or no longer set."));
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Database::hasTable(const QString &table) const
+{
+    QSqlQuery q = runQuery(connection(),
+                           QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                          "AND name = ? COLLATE NOCASE"),
+                           {table});
+    return q.next();
+}
+
+QStringList Database::fieldNames(const QString &table) const
+{
+    if (!hasTable(table))
+        throw DbError(QStringLiteral("Item not found in this collection: %1").arg(table));
+    QSqlQuery q = runQuery(connection(),
+                           QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"),
+                           {table});
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+int Database::fieldCount(const QString &table) const
+{
+    return fieldNames(table).size();
+}
+
+bool Database::tableUpdatable(const QString &table) const
+{
+    if (!hasTable(table))
+        return false;
+    return !QFileInfo(m_path).exists() || QFileInfo(m_path).isWritable();
+}
+
+void Database::addTextField(const QString &table, const QString &field, int maxLength)
+{
+    if (!hasTable(table))
+        throw DbError(QStringLiteral("Item not found in this collection: %1").arg(table));
+    execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(%3) COLLATE NOCASE")
+                .arg(quotedName(table), quotedName(field))
+                .arg(maxLength));
+}
+
+void Database::execute(const QString &sql, const QVariantList &values)
+{
+    runQuery(connection(), withDateSort(sql), values);
+}
+
+void Database::beginTransaction()
+{
+    if (!connection().transaction())
+        throw DbError(connection().lastError().text());
+}
+
+void Database::commit()
+{
+    if (!connection().commit())
+        throw DbError(connection().lastError().text());
+}
+
+void Database::rollback()
+{
+    connection().rollback();
+}
+
+void Database::compact(const QString &source, const QString &destination)
+{
+    if (QFileInfo::exists(destination))
+        throw DbError(QStringLiteral("Database '%1' already exists.").arg(destination));
+    {
+        Database db(source);
+        db.execute(QStringLiteral("VACUUM INTO ?"), {destination});
+    }
+    // The copy must exist and open as a database before anyone relies on it.
+    Database check(destination);
+    check.close();
+}
+
+bool Database::holdsTables(const QString &path, const QStringList &tables)
+{
+    try {
+        Database db(path);
+        for (const QString &t : tables)
+            if (!db.hasTable(t))
+                return false;
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+// ----- Recordset -----
+
+void Recordset::open(Database &db, const QString &sql, const QVariantList &values)
+{
+    close();
+    // A statement on one table is updatable: its rows carry their rowid.
+    static const QRegularExpression single(
+        QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*"
+                       "(where\\b.*|order\\s+by\\b.*)?$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString text = withDateSort(sql);
+    const auto m = single.match(text);
+    bool updatable = m.hasMatch() && !m.captured(1).contains(QLatin1Char('('));
+    if (updatable) {
+        m_table = m.captured(2);
+        text = QStringLiteral("SELECT %1, rowid AS marlune_rowid FROM %2 %3")
+                   .arg(m.captured(1), m.captured(2), m.captured(3));
+    }
+    QSqlQuery q = runQuery(db.connection(), text, values);
+    const QSqlRecord rec = q.record();
+    const int columns = updatable ? rec.count() - 1 : rec.count();
+    for (int i = 0; i < columns; ++i)
+        m_fields << rec.fieldName(i);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << q.value(i);
+        m_rows << row;
+        m_rowIds << (updatable ? q.value(columns).toLongLong() : -1);
+        m_deleted << false;
+    }
+    m_db = &db;
+    m_current = 0;
+}
+
+void Recordset::close()
+{
+    m_db = nullptr;
+    m_table.clear();
+    m_fields.clear();
+    m_rows.clear();
+    m_rowIds.clear();
+    m_deleted.clear();
+    m_current = 0;
+    m_mode = Mode::None;
+}
+
+bool Recordset::bof() const
+{
+    return m_rows.isEmpty() || m_current < 0;
+}
+
+bool Recordset::eof() const
+{
+    return m_rows.isEmpty() || m_current >= m_rows.size();
+}
+
+int Recordset::recordCount() const
+{
+    int n = 0;
+    for (bool d : m_deleted)
+        n += d ? 0 : 1;
+    return n;
+}
+
+void Recordset::moveFirst()
+{
+    if (m_rows.isEmpty())
+        throw DbError(QStringLiteral("No current record."));
+    m_current = 0;
+    while (m_current < m_rows.size() && m_deleted[m_current])
+        ++m_current;
+}
+
+void Recordset::moveLast()
+{
+    if (m_rows.isEmpty())
+        throw DbError(QStringLiteral("No current record."));
+    m_current = m_rows.size() - 1;
+    while (m_current >= 0 && m_deleted[m_current])
+        --m_current;
+}
+
+void Recordset::moveNext()
+{
+    if (eof())
+        throw DbError(QStringLiteral("No current record."));
+    do {
+        ++m_current;
+    } while (m_current < m_rows.size() && m_deleted[m_current]);
+}
+
+void Recordset::movePrevious()
+{
+    if (bof())
+        throw DbError(QStringLiteral("No current record."));
+    do {
+        --m_current;
+    } while (m_current >= 0 && m_deleted[m_current]);
+}
+
+QString Recordset::fieldName(int position) const
+{
+    if (position < 0 || position >= m_fields.size())
+        throw DbError(QStringLiteral("Item not found in this collection."));
+    return m_fields.at(position);
+}
+
+int Recordset::fieldPosition(const QString &name) const
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void Recordset::requireRow() const
+{
+    if (!m_db)
+        throw DbError(QStringLiteral("Object invalid or no longer set."));
+    if (bof() || eof() || m_deleted[m_current])
+        throw DbError(QStringLiteral("No current record."));
+}
+
+const QVariantList &Recordset::row() const
+{
+    requireRow();
+    return m_rows.at(m_current);
+}
+
+QVariant Recordset::value(int position) const
+{
+    if (m_mode != Mode::None && position >= 0 && position < m_buffer.size())
+        return m_buffer.at(position);
+    const QVariantList &r = row();
+    if (position < 0 || position >= r.size())
+        throw DbError(QStringLiteral("Item not found in this collection."));
+    return r.at(position);
+}
+
+QVariant Recordset::value(const QString &name) const
+{
+    const int pos = fieldPosition(name);
+    if (pos < 0)
+        throw DbError(QStringLiteral("Item not found in this collection: %1").arg(name));
+    return value(pos);
+}
+
+void Recordset::edit()
+{
+    requireRow();
+    if (m_table.isEmpty())
+        throw DbError(QStringLiteral("Operation is not supported for this type of object."));
+    m_mode = Mode::Edit;
+    m_buffer = m_rows.at(m_current);
+    m_changed = QVector<bool>(m_fields.size(), false);
+}
+
+void Recordset::addNew()
+{
+    if (!m_db || m_table.isEmpty())
+        throw DbError(QStringLiteral("Operation is not supported for this type of object."));
+    m_mode = Mode::Add;
+    m_buffer = QVariantList();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_buffer << QVariant();
+    m_changed = QVector<bool>(m_fields.size(), false);
+}
+
+void Recordset::setValue(int position, const QVariant &v)
+{
+    if (m_mode == Mode::None)
+        throw DbError(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    if (position < 0 || position >= m_fields.size())
+        throw DbError(QStringLiteral("Item not found in this collection."));
+    m_buffer[position] = v;
+    m_changed[position] = true;
+}
+
+void Recordset::setValue(const QString &name, const QVariant &v)
+{
+    const int pos = fieldPosition(name);
+    if (pos < 0)
+        throw DbError(QStringLiteral("Item not found in this collection: %1").arg(name));
+    setValue(pos, v);
+}
+
+void Recordset::update()
+{
+    if (m_mode == Mode::None)
+        throw DbError(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
+    QStringList names;
+    QVariantList values;
+    for (int i = 0; i < m_fields.size(); ++i) {
+        if (m_changed[i]) {
+            names << quotedName(m_fields.at(i));
+            values << m_buffer.at(i);
+        }
+    }
+    const Mode mode = m_mode;
+    m_mode = Mode::None;
+    if (mode == Mode::Edit) {
+        if (!names.isEmpty()) {
+            QStringList sets;
+            for (const QString &n : names)
+                sets << n + QStringLiteral(" = ?");
+            values << m_rowIds.at(m_current);
+            m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                              .arg(quotedName(m_table), sets.join(QStringLiteral(", "))),
+                          values);
+        }
+        m_rows[m_current] = m_buffer;
+    } else {
+        QString sql;
+        if (names.isEmpty()) {
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedName(m_table));
+        } else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?");
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quotedName(m_table), names.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", ")));
+        }
+        QSqlQuery q = runQuery(m_db->connection(), sql, values);
+        // A new row joins the end of the set; the current row stays where it was.
+        m_rows << m_buffer;
+        m_rowIds << q.lastInsertId().toLongLong();
+        m_deleted << false;
+    }
+    m_buffer.clear();
+}
+
+void Recordset::deleteCurrent()
+{
+    requireRow();
+    if (m_table.isEmpty())
+        throw DbError(QStringLiteral("Operation is not supported for this type of object."));
+    m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName(m_table)),
+                  {m_rowIds.at(m_current)});
+    m_deleted[m_current] = true;
+}
+
+} // namespace marlune

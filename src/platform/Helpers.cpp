@@ -1,0 +1,128 @@
+#include "platform/Helpers.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace marlune {
+
+double val(const QString &text)
+{
+    // Blanks, tabs and line feeds are skipped anywhere in the number, as VB's Val does.
+    QString s;
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+            s += c;
+    if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
+        long long v = 0;
+        int i = 2;
+        for (; i < s.size(); ++i) {
+            const int d = QString(s.at(i)).toInt(nullptr, 16);
+            if (!s.at(i).isLetterOrNumber() || (d == 0 && s.at(i) != QLatin1Char('0')))
+                break;
+            v = v * 16 + d;
+        }
+        return double(v);
+    }
+    int i = 0;
+    QString num;
+    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+')))
+        num += s.at(i++);
+    bool point = false;
+    bool digits = false;
+    for (; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c.isDigit() && c.unicode() < 128) {
+            num += c;
+            digits = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            num += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return 0.0;
+    if (i < s.size() && (s.at(i) == QLatin1Char('E') || s.at(i) == QLatin1Char('e')
+                         || s.at(i) == QLatin1Char('D') || s.at(i) == QLatin1Char('d'))) {
+        QString exp = QStringLiteral("e");
+        int j = i + 1;
+        if (j < s.size() && (s.at(j) == QLatin1Char('-') || s.at(j) == QLatin1Char('+')))
+            exp += s.at(j++);
+        bool expDigits = false;
+        for (; j < s.size() && s.at(j).isDigit(); ++j) {
+            exp += s.at(j);
+            expDigits = true;
+        }
+        if (expDigits)
+            num += exp;
+    }
+    return num.toDouble();
+}
+
+bool isNumeric(const QString &text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    // Digits with an optional sign, decimal point and exponent; no "inf" or "nan".
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eEdD][+-]?\\d+)?$"));
+    return number.match(s).hasMatch();
+}
+
+double roundHalfEven(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    // The default rounding mode rounds halves to even.
+    return std::nearbyint(value * scale) / scale;
+}
+
+long long cLng(double value)
+{
+    return static_cast<long long>(roundHalfEven(value));
+}
+
+QString mid(const QString &text, int start, int length)
+{
+    if (start < 1)
+        start = 1;
+    if (start > text.size())
+        return QString();
+    return length < 0 ? text.mid(start - 1) : text.mid(start - 1, length);
+}
+
+int inStr(int start, const QString &text, const QString &what, Qt::CaseSensitivity cs)
+{
+    if (start < 1)
+        start = 1;
+    if (start > text.size())
+        return 0;
+    if (what.isEmpty())
+        return start;
+    const int at = text.indexOf(what, start - 1, cs);
+    return at < 0 ? 0 : at + 1;
+}
+
+QString left(const QString &text, int n)
+{
+    return text.left(qMax(0, n));
+}
+
+QString right(const QString &text, int n)
+{
+    return text.right(qMax(0, n));
+}
+
+int twipsToPixels(int twips)
+{
+    return twips / 15;
+}
+
+int pixelsToTwips(int pixels)
+{
+    return pixels * 15;
+}
+
+} // namespace marlune

@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers the program leans on everywhere, written once.
+
+#include <QByteArray>
+#include <QString>
+
+namespace marlune {
+
+// The leading number of a text, as VB's Val reads it: leading blanks, tabs and line feeds
+// skipped, an optional sign, digits with at most one decimal point, an optional exponent;
+// "&H" hexadecimal; 0 when there is no number. Blanks inside the digits are skipped too.
+double val(const QString &text);
+
+// Whether the text is a number, allowing white space (blank, tab, CR, LF) around it.
+bool isNumeric(const QString &text);
+
+// Rounds half to even, as VB's CInt/CLng and Round do.
+double roundHalfEven(double value, int decimals = 0);
+long long cLng(double value);
+
+// 1-based Mid and InStr. mid(s, start) takes the rest; a start beyond the end gives "".
+QString mid(const QString &text, int start, int length = -1);
+// The 1-based position of `what` in `text` from `start`, 0 when absent.
+int inStr(int start, const QString &text, const QString &what,
+          Qt::CaseSensitivity cs = Qt::CaseSensitive);
+inline int inStr(const QString &text, const QString &what) { return inStr(1, text, what); }
+QString left(const QString &text, int n);
+QString right(const QString &text, int n);
+
+// A colour value &HBBGGRR from red, green and blue.
+constexpr unsigned int bgrValue(int r, int g, int b)
+{
+    return unsigned(r) | (unsigned(g) << 8) | (unsigned(b) << 16);
+}
+
+// Twips to pixels and back: 15 twips a pixel.
+int twipsToPixels(int twips);
+int pixelsToTwips(int pixels);
+
+// Serial text is Latin-1, one byte a character.
+inline QString fromLatin1Bytes(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
+inline QByteArray toLatin1Bytes(const QString &text) { return text.toLatin1(); }
+
+} // namespace marlune

@@ -1,0 +1,126 @@
+#include "platform/WindowRegistry.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+
+namespace marlune {
+
+Form::Form(const QString &formName, QWidget *parent) : QWidget(parent), m_formName(formName)
+{
+    setObjectName(formName);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void Form::unloadMe()
+{
+    WindowRegistry::instance().unload(m_formName);
+}
+
+void Form::setWindowStateNormal()
+{
+    setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    // The close box unloads the window; the registry's own unloading closes it quietly.
+    WindowRegistry &r = WindowRegistry::instance();
+    if (r.loadedForm(m_formName) == this)
+        r.unload(m_formName);
+    event->accept();
+}
+
+bool Form::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        formActivate();
+    return QWidget::event(event);
+}
+
+WindowRegistry &WindowRegistry::instance()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+void WindowRegistry::registerForm(const QString &name, Factory factory)
+{
+    m_factories.insert(name, std::move(factory));
+}
+
+bool WindowRegistry::isRegistered(const QString &name) const
+{
+    return m_factories.contains(name);
+}
+
+Form *WindowRegistry::loadedForm(const QString &name) const
+{
+    const auto it = m_forms.constFind(name);
+    return it == m_forms.constEnd() ? nullptr : it.value().data();
+}
+
+bool WindowRegistry::isLoaded(const QString &name) const
+{
+    return loadedForm(name) != nullptr;
+}
+
+Form *WindowRegistry::form(const QString &name)
+{
+    if (Form *f = loadedForm(name))
+        return f;
+    const auto factory = m_factories.constFind(name);
+    Q_ASSERT_X(factory != m_factories.constEnd(), "WindowRegistry", qPrintable(name));
+    Form *f = (*factory)();
+    // The window counts as loaded while its loading runs, so references from inside reach it.
+    m_forms.insert(name, f);
+    m_order.removeAll(name);
+    m_order << name;
+    m_journal << QStringLiteral("load:") + name;
+    f->formLoad();
+    return f;
+}
+
+void WindowRegistry::show(const QString &name)
+{
+    Form *f = form(name);
+    if (loadedForm(name) != f)
+        return;  // the window unloaded itself while loading
+    f->show();
+    f->raise();
+    f->activateWindow();
+}
+
+void WindowRegistry::unload(const QString &name)
+{
+    Form *f = loadedForm(name);
+    if (!f || m_unloading.contains(name))
+        return;
+    m_unloading << name;
+    m_journal << QStringLiteral("unload:") + name;
+    f->formUnload();
+    m_unloading.removeAll(name);
+    // Only the instance that was unloaded leaves; one loaded afresh meanwhile stays.
+    if (loadedForm(name) == f) {
+        m_forms.remove(name);
+        m_order.removeAll(name);
+    }
+    f->hide();
+    f->deleteLater();
+}
+
+void WindowRegistry::unloadAll()
+{
+    while (!m_order.isEmpty()) {
+        const QString name = m_order.last();
+        unload(name);
+        m_order.removeAll(name);
+        m_forms.remove(name);
+    }
+}
+
+QStringList WindowRegistry::loadedNames() const
+{
+    return m_order;
+}
+
+} // namespace marlune

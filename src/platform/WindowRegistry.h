@@ -1,0 +1,90 @@
+#pragma once
+// Windows (forms): every window exists at most once. The registry creates a window on first
+// reference and runs its loading while it is hidden; show() loads it when needed and shows it
+// modeless; unload() runs the window's unload reaction and destroys it; a reference after that
+// loads it afresh. Code reaches another window only through the registry, never through a pointer
+// kept across events.
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace marlune {
+
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form(const QString &formName, QWidget *parent = nullptr);
+    QString formName() const { return m_formName; }
+
+    // The window's loading (runs once, hidden, right after creation).
+    virtual void formLoad() {}
+    // The window's unloading; the window is destroyed afterwards.
+    virtual void formUnload() {}
+    // The window became the active one.
+    virtual void formActivate() {}
+
+    // Unloads this window through the registry (the close box does the same).
+    void unloadMe();
+
+    // VB's window state: normal or minimised.
+    void setWindowStateNormal();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    QString m_formName;
+};
+
+class WindowRegistry {
+public:
+    using Factory = std::function<Form *()>;
+    static WindowRegistry &instance();
+
+    void registerForm(const QString &name, Factory factory);
+    bool isRegistered(const QString &name) const;
+
+    // The loaded window, loading it hidden when it is not loaded.
+    Form *form(const QString &name);
+    bool isLoaded(const QString &name) const;
+    Form *loadedForm(const QString &name) const;   // nullptr when not loaded
+    void show(const QString &name);
+    void unload(const QString &name);                // unloading one not loaded does nothing
+    void unloadAll();                                // tests: back to no windows
+
+    // Names of the windows loaded now, in loading order.
+    QStringList loadedNames() const;
+
+    // A record of every load and unload in this run ("load:main", "unload:main"); tests read it.
+    QStringList &journal() { return m_journal; }
+
+private:
+    QHash<QString, Factory> m_factories;
+    QHash<QString, QPointer<Form>> m_forms;
+    QStringList m_order;
+    QStringList m_unloading;
+    QStringList m_journal;
+};
+
+// Typed access: each window class has `static constexpr const char *FormName`.
+template <class T> T &form() {
+    return *static_cast<T *>(WindowRegistry::instance().form(QString::fromLatin1(T::FormName)));
+}
+template <class T> bool isLoaded() {
+    return WindowRegistry::instance().isLoaded(QString::fromLatin1(T::FormName));
+}
+template <class T> void showForm() {
+    WindowRegistry::instance().show(QString::fromLatin1(T::FormName));
+}
+template <class T> void unloadForm() {
+    WindowRegistry::instance().unload(QString::fromLatin1(T::FormName));
+}
+template <class T> void registerForm() {
+    WindowRegistry::instance().registerForm(QString::fromLatin1(T::FormName), [] { return new T; });
+}
+
+} // namespace marlune

@@ -1,0 +1,13 @@
+# Sources of platform/: the stand-ins for the original platform.
+list(APPEND MARLUNE_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Database.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Helpers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CommPort.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Dialogs.cpp
+)
+list(APPEND MARLUNE_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/WindowRegistry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QtDialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Controls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Desktop.cpp
+)

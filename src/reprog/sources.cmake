@@ -1,0 +1,5 @@
+# Sources of reprog/.
+list(APPEND MARLUNE_CORE_SOURCES
+)
+list(APPEND MARLUNE_UI_SOURCES
+)

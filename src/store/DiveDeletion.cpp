@@ -1,0 +1,87 @@
+#include "store/DiveDeletion.h"
+
+#include "common/AppState.h"
+
+namespace marlune {
+
+namespace {
+
+qlonglong countRows(const QString &sql, const QVariantList &values = {})
+{
+    AppState &s = app();
+    s.SqlText = sql;
+    s.CountRecordset.open(s.db(), s.SqlText, values);
+    s.CountRecordset.moveFirst();
+    return s.CountRecordset.value(0).toLongLong();
+}
+
+// Opens `sql` into DiveRecordset and deletes its rows (only the first when `firstOnly`), then
+// closes the result set.
+void deleteRows(const QString &sql, const QVariantList &values, bool firstOnly = false)
+{
+    AppState &s = app();
+    Recordset &rs = s.DiveRecordset;
+    s.SqlText = sql;
+    rs.open(s.db(), s.SqlText, values);
+    if (rs.recordCount() > 0) {
+        rs.moveFirst();
+        while (!rs.eof()) {
+            rs.deleteCurrent();
+            if (firstOnly)
+                break;
+            rs.moveNext();
+        }
+    }
+    rs.close();
+}
+
+// Runs `work` in one transaction: all of its changes land, or none.
+template <class F> void inTransaction(F &&work)
+{
+    Database &db = app().db();
+    db.beginTransaction();
+    try {
+        work();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+} // namespace
+
+void DeleteDiveRecords()
+{
+    const QString id = app().CurrentDiveID;
+    inTransaction([&] {
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM gas  WHERE  DiveID = ?"), {id}) != 0)
+            deleteRows(QStringLiteral("select * FROM gas WHERE DiveID = ?"), {id});
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM tissue  WHERE  DiveID = ?"), {id}) != 0)
+            deleteRows(QStringLiteral("select * FROM tissue WHERE DiveID = ?"), {id});
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM main  WHERE  DiveID = ?"), {id}) != 0) {
+            deleteRows(QStringLiteral("select * FROM main WHERE DiveID = ?"), {id}, true);
+            if (countRows(QStringLiteral("SELECT COUNT(*) FROM main  WHERE  DiveID = ?"), {id}) == 0)
+                deleteRows(QStringLiteral("select * FROM buddylist WHERE DiveID = ?"), {id});
+        }
+    });
+}
+
+void PurgeBlankDive()
+{
+    const QVariantList blank{QString(), QStringLiteral("*")};
+    inTransaction([&] {
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM gas ")) != 0)
+            deleteRows(QStringLiteral("select * FROM gas WHERE DiveID IS NULL OR DiveID = ? "
+                                      "OR DiveID = ?"),
+                       blank);
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM tissue ")) != 0)
+            deleteRows(QStringLiteral("select * FROM tissue WHERE DiveID IS NULL OR DiveID = ?"),
+                       {QString()});
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM main ")) != 0)
+            deleteRows(QStringLiteral("select * FROM main WHERE DiveID IS NULL OR DiveID = ?"),
+                       {QString()});
+    });
+}
+
+} // namespace marlune

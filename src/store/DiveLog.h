@@ -1,0 +1,33 @@
+#pragma once
+// The dive log's identifier counter, the one-field update and the device-time conversion.
+
+#include <QString>
+#include <QVariant>
+
+namespace marlune {
+
+// The identifier that follows the stored counter value `serialNo` (Null gives D0000002, an empty
+// text or "D0000000" gives D0000001, D0000009 gives D0000010, D9999999 gives 10000000).
+QString nextDiveId(const QVariant &serialNo);
+
+// Issues the next DiveID, stores it in SERIALNO.serial_no and in CurrentDiveID, and adds the
+// dive's main row with diveid and Version set. Returns the new identifier. Throws DbError.
+QString NewDiveRecord(const QString &version);
+
+// Sets serial_no to the highest stored DiveID ("D0000000" for an empty log). Throws DbError.
+void UpdateSerialNo();
+
+// The one-field update: puts the main row of `diveId` (blanks trimmed) into editing, assigns
+// `field` and updates. Throws DbError when the dive has no row.
+void updateDiveField(const QString &diveId, const QString &field, const QVariant &value);
+
+// Device time (decimal seconds since 12/31/1991 00:00:00) as "mmm/dd/yyyy hh:mm:ss".
+// Throws std::invalid_argument when the text is not a number.
+QString deviceTimeText(const QString &seconds);
+
+// Convert the shared StartTime / FinishTime in place; on a text that is not a number they throw
+// and the variable keeps its text.
+void ConvertStartTime();
+void ConvertFinishTime();
+
+} // namespace marlune

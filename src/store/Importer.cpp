@@ -1,0 +1,476 @@
+#include "store/Importer.h"
+
+#include "common/AppState.h"
+#include "common/ProgramFolder.h"
+#include "platform/Dialogs.h"
+#include "platform/Helpers.h"
+#include "store/Maintenance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <stdexcept>
+
+namespace marlune {
+
+QString runIdAt(const QDateTime &now)
+{
+    // Exact arithmetic: the seconds of the day are s / 86400 of a day, so the fraction times
+    // 100000 is s * 125 / 108. Its remainder decides the rounding; a half rounds to even.
+    const qint64 day = QDate(1899, 12, 30).daysTo(now.date());
+    const qint64 seconds = now.time().msecsSinceStartOfDay() / 1000;
+    const qint64 scaled = seconds * 125;
+    qint64 whole = (day % 10000) * 100000 + scaled / 108;
+    const qint64 rest = scaled % 108;
+    if (rest * 2 > 108 || (rest * 2 == 108 && (whole % 2) != 0))
+        ++whole;
+    return QString::number(whole, 16).toUpper();
+}
+
+QString dbtxtCopyName(const QString &runId, const QString &fileName)
+{
+    return runId + (fileName.size() > 20 ? right(fileName, 20) : fileName);
+}
+
+QString uniqueFileName(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (!dir.exists(name))
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QLatin1Char('_') + QString::number(n) + ext;
+        if (!dir.exists(candidate))
+            return candidate;
+    }
+}
+
+namespace {
+
+enum Keyword {
+    KVer, KRecint, KSN, KStart, KFinish, KStatus, KDescend, KDAtmos, KDStack, KDUsage, KMaxD,
+    KOTU, KHPCylinder, KGas, KTissue, KProfile, KeywordCount
+};
+
+// Tested in this order in every cycle.
+const char *const kKeywords[KeywordCount] = {
+    "ver=", "Recint=", "SN=", "Start", "Finish", "Status", "Descend", "DAtmos", "DStack",
+    "DUsage", "MaxD", "OTU", "HPCylinder", "Gas", "Tissue", "Profile"};
+
+constexpr int kScanCycles = 1000;
+constexpr char CR = '\r';
+
+enum class Filter { Every, Numeric, Digits };
+
+bool passes(Filter f, char b)
+{
+    switch (f) {
+    case Filter::Every:
+        return true;
+    case Filter::Numeric:
+        return (b >= '0' && b <= '9') || b == '.';
+    case Filter::Digits:
+        return b >= '0' && b <= '9';
+    }
+    return false;
+}
+
+// A failing step is skipped; the scan goes on with the next one.
+template <class F> void step(F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+struct Importer::Scan {
+    explicit Scan(QIODevice &f) : file(f) {}
+    QIODevice &file;
+    bool open = true;               // false once the file is dropped
+    bool ended = false;
+    ScanEnd end = ScanEnd::Completed;
+    bool VersionFound = false;
+    bool RecintFound = false;
+    bool StartFound = false;
+    bool FinishFound = false;
+    unsigned present = 0;           // keywords that occur in Text1
+
+    bool next(char &b) { return open && file.getChar(&b); }
+    void finish(ScanEnd how)
+    {
+        ended = true;
+        end = how;
+    }
+};
+
+Importer::Importer(ImportHost &host) : m_host(host)
+{
+}
+
+bool Importer::storePending(Scan &scan)
+{
+    try {
+        storeDive(m_st);
+        return true;
+    } catch (const std::exception &) {
+        msgBox(storeFailureText());
+        scan.open = false;
+        scan.finish(ScanEnd::Dropped);
+        return false;
+    }
+}
+
+Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
+                                     const QString &dbtxtName)
+{
+    AppState &s = app();
+    WriterState &st = m_st;
+    st.dive = PendingDive();
+    st.ImportFileName = fileName;
+    st.dbtxtName = dbtxtName;
+
+    Scan scan(file);
+    // Text1 keeps what earlier scans left in it.
+    for (int k = 0; k < KeywordCount; ++k)
+        if (st.Text1.contains(kKeywords[k]))
+            scan.present |= 1u << k;
+
+    // Reads up to n bytes into `target` through the filter; at a CR runs `atCR` and reads
+    // exactly `extra` further bytes (a window without a CR runs nothing).
+    auto valueWindow = [&](int n, Filter f, QString &target, int extra, auto &&atCR) {
+        int read = 0;
+        int limit = n;
+        char b;
+        while (read < limit && scan.next(b)) {
+            ++read;
+            if (passes(f, b))
+                target += QChar(uchar(b));
+            if (b == CR) {
+                atCR();
+                if (scan.ended)
+                    return;
+                limit = read + extra;
+            }
+        }
+    };
+    // Reads w bytes of its own; each ',' among them starts the value window.
+    auto commaWindow = [&](int w, auto &&value) {
+        int own = 0;
+        char b;
+        while (own < w && scan.next(b)) {
+            ++own;
+            if (b == ',') {
+                value();
+                if (scan.ended)
+                    return;
+            }
+        }
+    };
+    auto startDive = [&] {
+        if (st.dive.created && !storePending(scan))
+            return;
+        step([&] { NewDiveRecord(st); });
+        step([&] { StoreDbtxtName(st); });
+    };
+    auto fallbackStart = [&] {
+        s.StartTime = QStringLiteral("140000000");
+        scan.StartFound = true;
+        step([&] { WriteStartDate(st); });
+    };
+    auto fallbackRecint = [&] {
+        scan.RecintFound = true;
+        s.HeaderRecint = QStringLiteral("10");
+        step([&] { WriteInterval(st); });
+    };
+    auto allFound = [&] {
+        return scan.VersionFound && scan.RecintFound && scan.StartFound && scan.FinishFound;
+    };
+    // A Gas or Tissue line: at most `fields` values of at most 9 characters each.
+    auto valueLine = [&](int fields, void (*writer)(WriterState &), ScanEnd rejected) {
+        st.fieldIndex = 0;
+        st.FieldBuffer[0].clear();
+        char b;
+        while (scan.next(b)) {
+            if (b == CR)
+                step([&] { writer(st); });
+            if (b == ',') {
+                ++st.fieldIndex;
+                st.FieldBuffer[st.fieldIndex].clear();
+            } else if (b != ' ') {
+                st.FieldBuffer[st.fieldIndex] += QChar(uchar(b));
+            }
+            if ((b != ',' && st.FieldBuffer[st.fieldIndex].size() > 9)
+                || st.fieldIndex >= fields) {
+                scan.finish(rejected);
+                return;
+            }
+            if (b == CR)
+                return;
+        }
+    };
+    auto trimmedSection = [&](int commas, QString &target, int extra, void (*writer)(WriterState &)) {
+        st.Text1.clear();
+        commaWindow(commas, [&] {
+            valueWindow(13, Filter::Numeric, target, extra, [&] { step([&] { writer(st); }); });
+        });
+    };
+
+    auto section = [&](int k) {
+        switch (k) {
+        case KVer:
+            scan.VersionFound = true;
+            valueWindow(13, Filter::Every, s.HeaderVersion, 1, startDive);
+            break;
+        case KRecint:
+            st.Text1.clear();
+            scan.RecintFound = true;
+            if (!scan.VersionFound) {
+                scan.VersionFound = true;
+                s.HeaderVersion = QStringLiteral("Null");
+                startDive();
+                if (scan.ended)
+                    return;
+            }
+            valueWindow(6, Filter::Numeric, s.HeaderRecint, 2, [&] {
+                s.HeaderRecint = trimBlanks(s.HeaderRecint);
+                if (val(s.HeaderRecint) > 100)
+                    s.HeaderRecint = QStringLiteral("10");
+                step([&] { WriteInterval(st); });
+            });
+            break;
+        case KSN: {
+            st.Text1.clear();
+            char b;
+            for (int i = 0; i < 17 && scan.next(b); ++i) {
+                s.HeaderSN1 += QChar(uchar(b));
+                s.HeaderSN2 += QChar(uchar(b));
+                if (b == CR) {
+                    step([&] { WriteUserName(st); });
+                    step([&] { WriteSuit(st); });
+                }
+            }
+            break;
+        }
+        case KStart:
+            s.StartTime.clear();
+            scan.StartFound = true;
+            st.Text1.clear();
+            if (!scan.RecintFound)
+                fallbackRecint();
+            if (!scan.VersionFound) {
+                scan.finish(ScanEnd::VersionMissing);
+                return;
+            }
+            commaWindow(6, [&] {
+                valueWindow(13, Filter::Digits, s.StartTime, 1,
+                            [&] { step([&] { WriteStartDate(st); }); });
+            });
+            break;
+        case KFinish:
+            scan.FinishFound = true;
+            if (!scan.StartFound)
+                fallbackStart();
+            if (scan.RecintFound && scan.VersionFound && scan.StartFound) {
+                st.Text1.clear();
+                commaWindow(6, [&] {
+                    valueWindow(13, Filter::Digits, s.FinishTime, 0, [&] {
+                        step([&] { WriteFinishDate(st); });
+                        st.Text1.clear();
+                        step([&] { WriteDuration(st); });
+                    });
+                });
+            }
+            break;
+        case KStatus:
+            st.Text1.clear();
+            commaWindow(6, [&] {
+                valueWindow(13, Filter::Numeric, s.HeaderStatus, 0,
+                            [&] { s.HeaderStatus = trimBlanks(s.HeaderStatus); });
+            });
+            break;
+        case KDescend:
+            trimmedSection(11, s.HeaderDescend, 0, WriteDescend);
+            break;
+        case KDAtmos:
+            trimmedSection(6, s.HeaderDAtmos, 0, WriteDAtmos);
+            break;
+        case KDStack:
+            trimmedSection(6, s.HeaderDStack, 0, WriteDStack);
+            break;
+        case KDUsage:
+            trimmedSection(6, s.HeaderDUsage, 0, WriteDUsage);
+            break;
+        case KMaxD:
+            if (!scan.FinishFound) {
+                if (!scan.StartFound)
+                    fallbackStart();
+                if (!scan.RecintFound)
+                    fallbackRecint();
+                s.FinishTime = QStringLiteral("150000000");
+                scan.FinishFound = true;
+                step([&] { WriteFinishDate(st); });
+                st.Text1.clear();
+                step([&] { WriteDuration(st); });
+            }
+            if (allFound())
+                trimmedSection(6, s.HeaderMaxD, 0, WriteMaxDepth);
+            break;
+        case KOTU:
+            trimmedSection(6, s.HeaderOTU, 1, WriteOtu);
+            break;
+        case KHPCylinder:
+            st.Text1.clear();
+            commaWindow(6, [&] {
+                valueWindow(18, Filter::Every, s.HeaderHPCylinder, 1,
+                            [&] { step([&] { WriteHPCylinder(st); }); });
+            });
+            break;
+        case KGas:
+            st.Text1.clear();
+            valueLine(5, WriteGasRow, ScanEnd::GasRejected);
+            break;
+        case KTissue:
+            st.Text1.clear();
+            valueLine(3, WriteTissueRow, ScanEnd::TissueRejected);
+            break;
+        case KProfile:
+            break;
+        }
+    };
+
+    for (int cycle = 0; cycle < kScanCycles && !scan.ended; ++cycle) {
+        char b;
+        if (scan.next(b)) {
+            st.Text1 += b;
+            // Text1 only grew by one byte: a keyword not present before is present now exactly
+            // when Text1 ends with it.
+            for (int k = 0; k < KeywordCount; ++k)
+                if (!(scan.present & (1u << k)) && st.Text1.endsWith(kKeywords[k]))
+                    scan.present |= 1u << k;
+        }
+        for (int k = 0; k < KeywordCount && !scan.ended; ++k) {
+            if (!(scan.present & (1u << k)))
+                continue;
+            section(k);
+            // Sections never add to Text1; they only empty it.
+            if (st.Text1.isEmpty())
+                scan.present = 0;
+        }
+        if (scan.ended)
+            break;
+        m_host.yieldEvents();
+    }
+
+    // The dive of the file is complete (or the file was refused after some of its lines): its
+    // rows are stored before anything else happens.
+    if (!(scan.ended && scan.end == ScanEnd::Dropped))
+        storePending(scan);
+    m_host.setAccumulator(st.Text1);
+    return scan.end;
+}
+
+void Importer::endRun(bool normal)
+{
+    if (normal) {
+        m_host.clearProgress();
+        msgBox(QStringLiteral("Dive(s) put into database."));
+        m_host.showResults();
+    }
+    m_host.leaveImport();
+    app().ImportRunning = false;
+}
+
+void Importer::Command4_Click()
+{
+    AppState &s = app();
+    if (s.ImportRunning)
+        return;
+    m_runId = runIdAt(m_clock ? m_clock() : QDateTime::currentDateTime());
+    m_host.beginCall();
+
+    const QDir folder(m_folder.isEmpty() ? programFolder() : m_folder);
+    const QString newFolder = folder.filePath(QStringLiteral("new"));
+    const QStringList files = m_host.listDiveFiles(newFolder);
+    if (files.isEmpty()) {
+        m_host.noFiles();
+        return;
+    }
+
+    // Copy phase: a raw copy in old and the per-dive copy in dbtxt. A copy that fails is skipped.
+    const QString dbtxt = folder.filePath(QStringLiteral("dbtxt"));
+    QHash<QString, QString> dbtxtNames;
+    qint64 totalSize = 1;
+    for (const QString &name : files) {
+        const QString source = QDir(newFolder).filePath(name);
+        copyOver(source, folder.filePath(QStringLiteral("old/") + name));
+        m_host.addToList(name);
+        const QString copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name));
+        dbtxtNames.insert(name, copyName);
+        copyOver(source, QDir(dbtxt).filePath(copyName));
+        totalSize += QFileInfo(source).size();
+    }
+
+    s.DiveFileCount = int(files.size());
+    m_host.showTotals(s.DiveFileCount, totalSize);
+    m_host.importStarting();
+    s.ImportRunning = true;
+
+    for (int k = 1; k <= int(files.size()); ++k) {
+        const QString &name = files.at(k - 1);
+        const QString path = QDir(newFolder).filePath(name);
+        ClearDiveHeader();
+        s.HeaderDAtmos.clear();
+        s.HeaderDStack.clear();
+        s.HeaderSN1.clear();
+        s.HeaderDUsage.clear();
+        s.HeaderSN2.clear();
+        s.HeaderDescend.clear();
+        s.HeaderHPCylinder.clear();
+
+        m_host.fileStarting(k, name);
+        m_host.addToList(name);
+        s.ImportRunning = true;
+        m_host.yieldEvents();
+        if (k > s.DiveFileCount) {
+            endRun(false);
+            return;
+        }
+        m_continueImport = true;
+        m_host.showStopButton(true);
+
+        ScanEnd end = ScanEnd::Completed;
+        {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                end = scanFile(file, name, dbtxtNames.value(name));
+        }
+        switch (end) {
+        case ScanEnd::Completed:
+        case ScanEnd::Dropped:
+            QFile::remove(path);
+            break;
+        case ScanEnd::VersionMissing:
+        case ScanEnd::GasRejected:
+        case ScanEnd::TissueRejected:
+            msgBox(end == ScanEnd::VersionMissing ? QStringLiteral("Version or Interval not found !")
+                   : end == ScanEnd::GasRejected
+                       ? QStringLiteral("Errors Gas - Too many parameters  !")
+                       : QStringLiteral("Errors Tissue - Too many parametre  !"));
+            // A refused file goes to corrupt, so it cannot stop every later import.
+            if (copyOver(path, folder.filePath(QStringLiteral("corrupt/") + name)))
+                QFile::remove(path);
+            endRun(false);
+            return;
+        }
+        if (!m_continueImport)
+            break;
+    }
+    endRun(true);
+}
+
+} // namespace marlune

@@ -1,0 +1,112 @@
+#pragma once
+// The dive file importer: copies each dive text file waiting in `new` to `old` and `dbtxt`,
+// scans its first bytes for header keywords, stores its dive through the record writers and
+// deletes it from `new`.
+//
+// The run logic lives here; the main window implements ImportHost for its controls (labels,
+// file list, progress frame, stop button) and for the yields to the event loop.
+
+#include "store/RecordWriters.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QIODevice;
+
+namespace marlune {
+
+// The run identifier of a call at local time `now`: (time of day as a fraction of a day + the
+// day number since 30 Dec 1899 modulo 10000) * 100000, rounded (halves to even), in upper-case
+// hexadecimal. 15 Mar 2024 13:45:30 gives 1FFCBDAE.
+QString runIdAt(const QDateTime &now);
+
+// The DbtxtCopy name of `fileName`: runId followed by the name, or by its last 20 characters
+// when it is longer.
+QString dbtxtCopyName(const QString &runId, const QString &fileName);
+
+// `name`, or when a file of that name exists in `folder`, the name with "_2", "_3" ... before
+// its extension: the first that does not exist.
+QString uniqueFileName(const QString &folder, const QString &name);
+
+// The window side of an import run.
+class ImportHost {
+public:
+    virtual ~ImportHost() = default;
+    // Start of a call: hide Picture9 and Command4, show Frame2.
+    virtual void beginCall() {}
+    // Point File1 at `folder` with "*.txt"; the file names it lists, sorted by name.
+    virtual QStringList listDiveFiles(const QString &folder) = 0;
+    // No file waits: Command4 red and hidden, Frame2 hidden.
+    virtual void noFiles() {}
+    // Adds a name to List1.
+    virtual void addToList(const QString &name) { Q_UNUSED(name); }
+    // After the copy phase: lbltotalfiles and lbltotalsizes.
+    virtual void showTotals(int files, qint64 totalSize) { Q_UNUSED(files); Q_UNUSED(totalSize); }
+    // Before the first file: show and repaint the main window, switch off Timer4, hourglass
+    // pointer, LastNewFileCount = 999.
+    virtual void importStarting() {}
+    // File k of the run: select it in File1, lblcurrentfile, lblprogress, repaint.
+    virtual void fileStarting(int k, const QString &name) { Q_UNUSED(k); Q_UNUSED(name); }
+    virtual void showStopButton(bool shown) { Q_UNUSED(shown); }
+    // One yield to the event loop.
+    virtual void yieldEvents() = 0;
+    // The keyword accumulator Text1 after a file's scan.
+    virtual void setAccumulator(const QByteArray &text) { Q_UNUSED(text); }
+    // Normal end, after lblprogress was emptied and the message shown: show lbltotaldive and
+    // reload the dive list.
+    virtual void showResults() {}
+    // Every end: lblprogress empty (normal end only, before the message), default pointer,
+    // Frame2 and stopimport hidden.
+    virtual void clearProgress() {}
+    virtual void leaveImport() {}
+};
+
+class Importer {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit Importer(ImportHost &host);
+
+    // The folder holding new, old, dbtxt and corrupt; the program folder when empty.
+    void setProgramFolder(const QString &folder) { m_folder = folder; }
+    // The local time of each call, for RunId; the current time when empty.
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // One call of the importer (Command4_Click): imports every *.txt in `new`. Does nothing while
+    // ImportRunning is set.
+    void Command4_Click();
+    // The stop button: the file being scanned is finished, then the run ends.
+    void stopimport_Click() { m_continueImport = false; }
+
+    QString RunId() const { return m_runId; }
+    WriterState &writerState() { return m_st; }
+
+    // How the scan of one file ended.
+    enum class ScanEnd {
+        Completed,
+        VersionMissing,     // "Version or Interval not found !"
+        GasRejected,        // "Errors Gas - Too many parameters  !"
+        TissueRejected,     // "Errors Tissue - Too many parametre  !"
+        Dropped             // the dive could not be stored; the file was deleted
+    };
+    // Scans one open dive file (the 1000 cycles with their sections and yields) and stores its
+    // dive. `fileName` is the name in `new`, `dbtxtName` its DbtxtCopy name.
+    ScanEnd scanFile(QIODevice &file, const QString &fileName, const QString &dbtxtName);
+
+private:
+    struct Scan;
+    bool storePending(Scan &scan);
+    void endRun(bool normal);
+
+    ImportHost &m_host;
+    QString m_folder;
+    Clock m_clock;
+    QString m_runId;
+    bool m_continueImport = true;
+    WriterState m_st;
+};
+
+} // namespace marlune

@@ -1,0 +1,5 @@
+# Sources of viewer/.
+list(APPEND MARLUNE_CORE_SOURCES
+)
+list(APPEND MARLUNE_UI_SOURCES
+)

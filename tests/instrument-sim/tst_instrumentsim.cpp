@@ -1,0 +1,763 @@
+// The simulated instrument, talked to over a real pseudo-terminal through marlune::CommPort,
+// and the port-number resolution of CommPort.
+
+#include "InstrumentSim.h"
+#include "platform/CommPort.h"
+#include "support/Fixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <unistd.h>
+
+using marlune::CommPort;
+using marlune::sim::InstrumentSim;
+using marlune::sim::LogEntry;
+
+Q_DECLARE_METATYPE(InstrumentSim::Upload)
+Q_DECLARE_METATYPE(InstrumentSim::BootMarker)
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr int kPort = 3;
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(SIM_TEST_DATA "/") + name;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    return marlune::test::readFile(path);
+}
+
+// Reads until `marker` has arrived (true) or `msecs` have passed (false); every wait is a
+// wait for bytes, bounded in time.
+bool readUntil(CommPort &port, QByteArray *into, const QByteArray &marker, int msecs = 3000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        *into += port.readAll();
+        if (into->contains(marker))
+            return true;
+        const qint64 left = msecs - clock.elapsed();
+        if (left <= 0)
+            return false;
+        port.waitForReadyRead(int(left));
+    }
+}
+
+// Everything that arrives within `msecs`.
+QByteArray readFor(CommPort &port, int msecs)
+{
+    QByteArray bytes;
+    readUntil(port, &bytes, QByteArray(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < msecs) {
+        port.waitForReadyRead(int(msecs - clock.elapsed()));
+        bytes += port.readAll();
+    }
+    return bytes;
+}
+
+// A dive file as the link writes it: 14 blanks, the reply, CR LF.
+QByteArray asDiveFile(const QByteArray &reply)
+{
+    return QByteArray(14, ' ') + reply + "\r\n";
+}
+
+// The link's reading of one dive-list value: the value starts at the 8th character after the
+// keyword and runs to a CR that has to come within `window` characters.
+QByteArray listValue(const QByteArray &block, const QByteArray &keyword, int window)
+{
+    const int at = block.indexOf(keyword);
+    if (at < 0)
+        return "<missing>";
+    const int start = at + keyword.size() + 7;
+    const int cr = block.indexOf('\r', start);
+    if (cr < 0 || cr - start + 1 > window)
+        return "<no CR in window>";
+    return block.mid(start, cr - start);
+}
+
+} // namespace
+
+class TestInstrumentSim : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void portResolution_data();
+    void portResolution();
+    void systemPortOrder_data();
+    void systemPortOrder();
+    void linkLifecycle();
+    void openCloseReopen();
+    void settingsText_data();
+    void settingsText();
+    void receiveSignalHeldDuringWait();
+
+    void presenceMarker();
+    void presenceNeverInsideAnswer();
+    void diveList();
+    void diveDownload_data();
+    void diveDownload();
+    void fullBackup();
+    void settingsRecord_data();
+    void settingsRecord();
+    void interval_data();
+    void interval();
+    void upload_data();
+    void upload();
+    void settingsUploadReplacesRecord();
+    void readings();
+    void quitLeavesPcLink();
+    void bootMarkers_data();
+    void bootMarkers();
+
+    void faultSilent();
+    void faultDelay();
+    void faultCut();
+    void faultNoise();
+    void faultLineRate();
+    void byteLog();
+
+private:
+    // Starts the instrument on kPort with the two fixture dives and opens the port.
+    void startAndOpen();
+    QByteArray exchange(const QByteArray &command, const QByteArray &until, int msecs = 3000);
+
+    std::unique_ptr<marlune::test::ProgramFolder> m_folder;
+    std::unique_ptr<InstrumentSim> m_sim;
+    std::unique_ptr<CommPort> m_port;
+};
+
+void TestInstrumentSim::init()
+{
+    m_folder = std::make_unique<marlune::test::ProgramFolder>(false);
+    QVERIFY(qEnvironmentVariable("MARLUNE_HOME") == m_folder->path());
+    m_sim = std::make_unique<InstrumentSim>();
+    m_sim->setPresenceInterval(0);   // markers only when a case sends them
+    m_port = std::make_unique<CommPort>();
+}
+
+void TestInstrumentSim::cleanup()
+{
+    m_port.reset();
+    m_sim.reset();
+    m_folder.reset();
+}
+
+void TestInstrumentSim::startAndOpen()
+{
+    QString error;
+    QVERIFY2(m_sim->setDives({fixture("dive1.txt"), fixture("dive2.txt")}, &error), qPrintable(error));
+    QVERIFY2(m_sim->start(m_folder->path(), kPort, &error), qPrintable(error));
+    m_port->setPortNumber(kPort);
+    QVERIFY2(m_port->open(), qPrintable(m_port->errorString()));
+}
+
+QByteArray TestInstrumentSim::exchange(const QByteArray &command, const QByteArray &until, int msecs)
+{
+    m_port->write(command);
+    QByteArray reply;
+    readUntil(*m_port, &reply, until, msecs);
+    return reply;
+}
+
+void TestInstrumentSim::portResolution_data()
+{
+    QTest::addColumn<QString>("link");     // what ports/com<number> is
+    QTest::addColumn<int>("number");
+    QTest::addColumn<bool>("isPort");
+
+    QTest::newRow("link to the instrument") << "instrument" << 3 << true;
+    QTest::newRow("no link of that number") << "none" << 4 << false;
+    QTest::newRow("link to nothing") << "dangling" << 5 << false;
+    QTest::newRow("number 16 is the last") << "instrument" << 16 << true;
+    QTest::newRow("number 17 is never a port") << "instrument" << 17 << false;
+    QTest::newRow("number 0 is never a port") << "instrument" << 0 << false;
+}
+
+void TestInstrumentSim::portResolution()
+{
+    QFETCH(QString, link);
+    QFETCH(int, number);
+    QFETCH(bool, isPort);
+
+    QString error;
+    if (link == QLatin1String("instrument")) {
+        QVERIFY2(m_sim->start(m_folder->path(), number == 0 ? 1 : number, &error), qPrintable(error));
+        if (number == 0)   // a link "com0" next to com1
+            QVERIFY(QFile::link(m_sim->devicePath(), m_folder->file("ports/com0")));
+    } else {
+        QVERIFY2(m_sim->start(m_folder->path(), 3, &error), qPrintable(error));
+        if (link == QLatin1String("dangling"))
+            QVERIFY(QFile::link(m_folder->file("no-such-device"),
+                                m_folder->file(QStringLiteral("ports/com%1").arg(number))));
+    }
+
+    const QString device = CommPort::deviceForPort(number);
+    m_port->setPortNumber(number);
+    if (isPort) {
+        QCOMPARE(device, m_sim->devicePath());
+        QVERIFY2(m_port->open(), qPrintable(m_port->errorString()));
+        QCOMPARE(m_port->devicePath(), m_sim->devicePath());
+    } else {
+        QVERIFY(device.isEmpty());
+        QVERIFY(!m_port->open());
+        QVERIFY(!m_port->isOpen());
+    }
+}
+
+void TestInstrumentSim::systemPortOrder_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("ordered");
+
+    QTest::newRow("adapters first, each group by name")
+        << QStringList{"ttyS1", "ttyUSB1", "ttyS0", "ttyACM0", "ttyUSB0"}
+        << QStringList{"ttyACM0", "ttyUSB0", "ttyUSB1", "ttyS0", "ttyS1"};
+    QTest::newRow("numbers compare as numbers")
+        << QStringList{"ttyS10", "ttyS2", "ttyUSB10", "ttyUSB9", "ttyS1"}
+        << QStringList{"ttyUSB9", "ttyUSB10", "ttyS1", "ttyS2", "ttyS10"};
+    QTest::newRow("no adapters") << QStringList{"ttyS3", "rfcomm0", "ttyAMA0"}
+                                 << QStringList{"rfcomm0", "ttyAMA0", "ttyS3"};
+    QTest::newRow("none") << QStringList{} << QStringList{};
+}
+
+// Without a ports folder the system's own listing is used; the tests never touch it, so only
+// the order that maps names to numbers is checked here.
+void TestInstrumentSim::systemPortOrder()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, ordered);
+    QCOMPARE(CommPort::orderedPortNames(names), ordered);
+}
+
+void TestInstrumentSim::linkLifecycle()
+{
+    const QString ports = m_folder->file("ports");
+    QVERIFY(QDir().mkpath(ports));
+    // A link left over from an earlier run is replaced.
+    QVERIFY(QFile::link(m_folder->file("gone"), ports + "/com2"));
+    QString error;
+    QVERIFY2(m_sim->start(m_folder->path(), 2, &error), qPrintable(error));
+    QCOMPARE(QFileInfo(ports + "/com2").symLinkTarget(), m_sim->devicePath());
+    m_sim->stop();
+    QVERIFY(!QFileInfo(ports + "/com2").isSymLink());
+
+    // Something that is not a link is left alone, and the instrument does not start.
+    QVERIFY(marlune::test::writeFile(ports + "/com4", "not a link"));
+    InstrumentSim other;
+    QVERIFY(!other.start(m_folder->path(), 4, &error));
+    QVERIFY(error.contains("com4"));
+    QCOMPARE(fileBytes(ports + "/com4"), QByteArray("not a link"));
+}
+
+void TestInstrumentSim::openCloseReopen()
+{
+    startAndOpen();
+    m_sim->sendPresence();
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "PPP"));
+
+    // The port is the program's alone while it is open.
+    CommPort second;
+    second.setPortNumber(kPort);
+    QVERIFY(!second.open());
+
+    m_port->close();
+    QVERIFY(!m_port->isOpen());
+    QCOMPARE(m_port->write("M"), qint64(-1));
+    QVERIFY(m_port->readAll().isEmpty());
+
+    // The instrument goes on while the port is closed; what it sent waits on the line.
+    m_sim->sendPresence();
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->sentBytes() == "PPPPPP"; }, 3000));
+    QVERIFY(second.open());
+    got.clear();
+    QVERIFY(readUntil(second, &got, "PPP"));
+    QCOMPARE(got, QByteArray("PPP"));
+    QCOMPARE(second.write("M"), qint64(1));
+    got.clear();
+    QVERIFY(readUntil(second, &got, "End"));
+    second.close();
+
+    QVERIFY(m_port->open());
+    m_sim->sendPresence();
+    got.clear();
+    QVERIFY(readUntil(*m_port, &got, "PPP"));
+}
+
+void TestInstrumentSim::settingsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("link") << "9600,N,8,1" << true;
+    QTest::newRow("reprogramming, lower case") << "38400,n,8,1" << true;
+    QTest::newRow("even parity, two stop bits") << "9600,E,7,2" << true;
+    QTest::newRow("unknown parity") << "9600,X,8,1" << false;
+    QTest::newRow("nine data bits") << "9600,N,9,1" << false;
+    QTest::newRow("no baud rate") << ",N,8,1" << false;
+    QTest::newRow("three parts") << "9600,N,8" << false;
+    QTest::newRow("not settings") << "fast" << false;
+}
+
+void TestInstrumentSim::settingsText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    startAndOpen();
+    QCOMPARE(m_port->setSettings(text), valid);
+    QCOMPARE(m_port->settings(), valid ? text : QStringLiteral("9600,N,8,1"));
+    // The port keeps working whatever the line settings of a pseudo-terminal.
+    QCOMPARE(exchange("R", "\r\n").left(6), QByteArray("r= 010"));
+}
+
+// The receive signal comes from the event loop, never from inside a wait; bytes the wait left
+// unread raise it afterwards, bytes it read do not.
+void TestInstrumentSim::receiveSignalHeldDuringWait()
+{
+    startAndOpen();
+    QSignalSpy received(m_port.get(), &CommPort::received);
+
+    m_sim->sendPresence();
+    QVERIFY(m_port->waitForReadyRead(3000));
+    QCOMPARE(received.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(m_port->readAll(), QByteArray("PPP"));
+
+    m_sim->sendPresence();
+    QVERIFY(m_port->waitForReadyRead(3000));
+    QCOMPARE(m_port->readAll(), QByteArray("PPP"));
+    QCoreApplication::processEvents();
+    QCOMPARE(received.count(), 1);
+
+    // With the event loop running, arrivals raise it by themselves.
+    m_sim->sendPresence();
+    QVERIFY(QTest::qWaitFor([&] { return received.count() == 2; }, 3000));
+    QCOMPARE(m_port->bytesWaiting(), qint64(3));
+}
+
+void TestInstrumentSim::presenceMarker()
+{
+    startAndOpen();
+    m_sim->sendPresence();
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "PPP"));
+    QCOMPARE(got, QByteArray("PPP"));
+
+    // Periodic markers while idle.
+    m_sim->setPresenceInterval(20);
+    got.clear();
+    QVERIFY(readUntil(*m_port, &got, "PPPPPPPPP"));
+    QVERIFY(got.count('P') == got.size());
+}
+
+void TestInstrumentSim::presenceNeverInsideAnswer()
+{
+    startAndOpen();
+    const QByteArray dive = fileBytes(fixture("dive1.txt")).mid(14).chopped(2);
+    m_sim->setQuietAfterAnswer(0);
+    m_sim->setLineRate(20000);   // the answer lasts many marker periods
+    m_sim->setPresenceInterval(5);
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "PPP"));
+
+    m_port->write("D0");
+    QVERIFY(readUntil(*m_port, &got, "End"));
+    QVERIFY(readUntil(*m_port, &got, "EndPPP"));   // and back to markers afterwards
+    const int start = got.indexOf("ver=");
+    QVERIFY(start > 0);
+    QVERIFY(got.left(start).count('P') == start);
+    QCOMPARE(got.mid(start, dive.size()), dive);
+}
+
+void TestInstrumentSim::diveList()
+{
+    startAndOpen();
+    const QByteArray reply = exchange("M", "End");
+    const QByteArray firstBlock = "ver=V3.14 QK3\r\n"
+                                  "Recint=10\r\n"
+                                  "Start     , 1016359200\r\n"
+                                  "Finish     , 1016361907\r\n"
+                                  "Status     , 0\r\n"
+                                  "Descend prob     , 0\r\n"
+                                  "DAtmos     , 1013\r\n"
+                                  "DStack     , 95\r\n"
+                                  "DUsage     , 12\r\n"
+                                  "MaxD     , 18.6\r\n"
+                                  "OTU     , 12\r\n"
+                                  "HPCylinder     , 200\r\n";
+    QVERIFY(reply.startsWith(firstBlock));
+    QVERIFY(reply.endsWith("End"));
+    QCOMPARE(reply.count("End"), 1);
+    QCOMPARE(reply.count("ver"), 2);
+
+    // Each block read by the link's windows gives the values of its dive file's header.
+    const QList<QByteArray> blocks = reply.chopped(3).split('v').mid(1);
+    QCOMPARE(blocks.size(), 2);
+    const struct {
+        QByteArray recint, start, finish, maxd, status, otu, descend, hp, dstack, dusage, datmos;
+    } expected[] = {
+        {"10", "1016359200", "1016361907", "18.6", "0", "12", "0", "200", "95", "12", "1013"},
+        {"20", "1016375400", "1016379000", "31.2", "1", "25", "2", "185", "88", "20", "1011"},
+    };
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray block = "v" + blocks.at(i);
+        const auto &e = expected[i];
+        const int recint = block.indexOf("Recint=") + 7;
+        QCOMPARE(block.mid(recint, block.indexOf('\r', recint) - recint), e.recint);
+        QCOMPARE(listValue(block, "Start", 13), e.start);
+        QCOMPARE(listValue(block, "Finish", 13), e.finish);
+        QCOMPARE(listValue(block, "MaxD", 7), e.maxd);
+        QCOMPARE(listValue(block, "Status", 7), e.status);
+        QCOMPARE(listValue(block, "OTU", 7), e.otu);
+        QCOMPARE(listValue(block, "Descend prob", 7), e.descend);
+        QCOMPARE(listValue(block, "HPCylinder", 11), e.hp);
+        QCOMPARE(listValue(block, "DStack", 5), e.dstack);
+        QCOMPARE(listValue(block, "DUsage", 5), e.dusage);
+        QCOMPARE(listValue(block, "DAtmos", 7), e.datmos);
+    }
+    QCOMPARE(m_sim->commands(), QList<QByteArray>{"M"});
+}
+
+void TestInstrumentSim::diveDownload_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QString>("file");   // empty: no such dive
+
+    QTest::newRow("dive 1 is D0") << QByteArray("D0") << "dive1.txt";
+    QTest::newRow("dive 2 is D1") << QByteArray("D1") << "dive2.txt";
+    QTest::newRow("dive 3 does not exist") << QByteArray("D2") << QString();
+    QTest::newRow("dive 0 does not exist") << QByteArray("D/") << QString();
+}
+
+void TestInstrumentSim::diveDownload()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QString, file);
+    startAndOpen();
+    if (file.isEmpty()) {
+        // Back to idle at once: the idle run ends the link's wait without a file.
+        const QByteArray reply = exchange(command, "PPPPPPPP");
+        QCOMPARE(reply, QByteArray("PPPPPPPP"));
+    } else {
+        const QByteArray reply = exchange(command, "End");
+        QVERIFY(reply.startsWith("ver="));
+        QVERIFY(reply.endsWith("End"));
+        // Written as the link writes it, the reply is the dive file again, byte for byte.
+        QCOMPARE(asDiveFile(reply), fileBytes(fixture(file)));
+    }
+    QCOMPARE(m_sim->commands(), QList<QByteArray>{command});
+}
+
+void TestInstrumentSim::fullBackup()
+{
+    startAndOpen();
+    const QByteArray reply = exchange("Dy", "backsenddonePPPPPPPP");
+    QVERIFY(reply.endsWith("End\r\nbacksenddonePPPPPPPP"));
+
+    // Cut as the link cuts it: from each "ver" to the "End" after it, while more than 50
+    // characters follow.
+    QList<QByteArray> files;
+    int pos = 0;
+    while (pos < reply.size() - 51) {
+        const int v = reply.indexOf("ver", pos);
+        QVERIFY(v >= 0);
+        const int e = reply.indexOf("End", v);
+        QVERIFY(e >= 0);
+        files << asDiveFile(reply.mid(v, e + 3 - v));
+        pos = e + 2;
+    }
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.at(0), fileBytes(fixture("dive1.txt")));
+    QCOMPARE(files.at(1), fileBytes(fixture("dive2.txt")));
+    QCOMPARE(m_sim->commands(), QList<QByteArray>{"Dy"});
+}
+
+void TestInstrumentSim::settingsRecord_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("N after a V3 list") << QByteArray("N");
+    QTest::newRow("H otherwise") << QByteArray("H");
+}
+
+void TestInstrumentSim::settingsRecord()
+{
+    QFETCH(QByteArray, command);
+    startAndOpen();
+    const QByteArray reply = exchange(command, QByteArray(1, kEsc));
+    const int a = reply.indexOf("A079");
+    QVERIFY(a >= 0);
+    const QByteArray record = reply.mid(a);
+    QCOMPARE(record.size(), 226);
+    QCOMPARE(record.at(221), 'Y');
+    QVERIFY(record.endsWith(QByteArray("Z") + kEsc));
+    QCOMPARE(record, InstrumentSim::defaultSettingsRecord());
+    // What stands in front names the type and ends in two blanks, which the record readers
+    // skip.
+    QCOMPARE(reply.left(a), QByteArray("QK3  "));
+}
+
+void TestInstrumentSim::interval_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("5 seconds") << QByteArray("005") << QByteArray("005");
+    QTest::newRow("240 seconds, the most") << QByteArray("240") << QByteArray("240");
+    QTest::newRow("300 seconds is refused") << QByteArray("300") << QByteArray("010");
+    QTest::newRow("nothing typed") << QByteArray() << QByteArray("010");
+}
+
+void TestInstrumentSim::interval()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, after);
+    startAndOpen();
+    // "r", two characters, three digits; then the HUD brightness and the PO2 alarm levels.
+    QCOMPARE(exchange("R", "\r\n"), QByteArray("r= 010 A050 B040 C050 D150 E160\r\n"));
+
+    m_port->write("S" + value + "F\r\n");
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "+^+"));
+    QVERIFY(readUntil(*m_port, &got, "+^+00" + after));
+    QCOMPARE(got, "s+^+00" + after);
+    QCOMPARE(exchange("R", "\r\n").mid(3, 3), after);
+}
+
+void TestInstrumentSim::upload_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("echo");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("ending");   // what ends the body
+    QTest::addColumn<QByteArray>("ack");
+    QTest::addColumn<InstrumentSim::Upload>("kind");
+
+    QTest::newRow("logo") << QByteArray("L") << QByteArray("l") << QByteArray("0F0F1E1E")
+                          << QByteArray(1, kEsc) << QByteArray("+++") << InstrumentSim::Upload::Logo;
+    QTest::newRow("book, with its closing") << QByteArray("B") << QByteArray("b")
+                                            << QByteArray("Chapter one: the reef.")
+                                            << QByteArray(1, kEsc) + " * * " << QByteArray("+++")
+                                            << InstrumentSim::Upload::Book;
+    QTest::newRow("setup data") << QByteArray("G") << QByteArray("g") << QByteArray("   A079 000")
+                                << QByteArray(1, kEsc) << QByteArray("+=+")
+                                << InstrumentSim::Upload::Setup;
+    QTest::newRow("personal details")
+        << QByteArray("A") << QByteArray("a")
+        << QByteArray("^Jo") + QByteArray(30, ' ') + "B*@ " + QByteArray(30, 'C')
+        << QByteArray("\r\n") << QByteArray("+++") << InstrumentSim::Upload::PersonalDetails;
+}
+
+// The echo, then the body one character per write up to its end, then the acknowledgement.
+void TestInstrumentSim::upload()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, echo);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, ending);
+    QFETCH(QByteArray, ack);
+    QFETCH(InstrumentSim::Upload, kind);
+    startAndOpen();
+
+    QCOMPARE(exchange(command, echo), echo);
+    for (char c : body + ending)
+        m_port->write(QByteArray(1, c));
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, ack));
+    QCOMPARE(got, ack);
+    QCOMPARE(m_sim->upload(kind), body);
+    // Nothing of the body or its closing is taken as a command.
+    QCOMPARE(m_sim->commands(), QList<QByteArray>{command});
+    QVERIFY(exchange("M", "End").endsWith("End"));
+}
+
+void TestInstrumentSim::settingsUploadReplacesRecord()
+{
+    startAndOpen();
+    QByteArray record = InstrumentSim::defaultSettingsRecord();
+    record.replace("P130", "P115");
+    // As the settings window sends it: "G", three blanks, the record and one more ESC, CR LF.
+    m_port->write("G   " + record + kEsc + "\r\n");
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "+=+"));
+    QCOMPARE(got, QByteArray("g+=+"));
+    QCOMPARE(m_sim->settingsRecord(), record);
+    QCOMPARE(exchange("N", QByteArray(1, kEsc)), "QK3  " + record);
+
+    // A body that is no whole record leaves the record as it was.
+    m_port->write(QByteArray("G   A079 000") + kEsc);
+    got.clear();
+    QVERIFY(readUntil(*m_port, &got, "+=+"));
+    QCOMPARE(m_sim->settingsRecord(), record);
+}
+
+void TestInstrumentSim::readings()
+{
+    startAndOpen();
+    const QByteArray asked = exchange("J", "\r\n");
+    QVERIFY(asked.startsWith("R0000,"));
+    QVERIFY(asked.endsWith("\r\n"));
+    QCOMPARE(asked.count(','), 24);
+    const QList<QByteArray> fields = asked.chopped(2).split(',');
+    QCOMPARE(fields.at(1), QByteArray("0128"));   // four characters of depth
+    QVERIFY(fields.at(4).startsWith('M') && fields.at(4).size() == 5);
+    QCOMPARE(fields.at(15), QByteArray("J12"));
+
+    m_sim->pushReadings();
+    QByteArray pushed;
+    QVERIFY(readUntil(*m_port, &pushed, "\r\n"));
+    QCOMPARE(pushed, "R-001" + asked.mid(5));
+}
+
+void TestInstrumentSim::quitLeavesPcLink()
+{
+    startAndOpen();
+    QCOMPARE(exchange("Q", "Wait.."), QByteArray("Wait.."));
+    QCOMPARE(m_sim->state(), InstrumentSim::State::Off);
+    m_sim->sendPresence();
+    m_port->write("M");
+    QCOMPARE(readFor(*m_port, 300), QByteArray());
+
+    m_sim->setState(InstrumentSim::State::PcLink);
+    m_sim->sendPresence();
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "PPP"));
+}
+
+void TestInstrumentSim::bootMarkers_data()
+{
+    QTest::addColumn<InstrumentSim::BootMarker>("marker");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("eleven o") << InstrumentSim::BootMarker::Lower << QByteArray(11, 'o');
+    QTest::newRow("nine O") << InstrumentSim::BootMarker::Upper << QByteArray(9, 'O');
+}
+
+void TestInstrumentSim::bootMarkers()
+{
+    QFETCH(InstrumentSim::BootMarker, marker);
+    QFETCH(QByteArray, expected);
+    startAndOpen();
+    m_sim->enterReprogramming(marker);
+    m_sim->sendPresence();
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, expected));
+    QCOMPARE(got, expected);
+    // The link's commands get no answer in this state.
+    m_port->write("M");
+    QCOMPARE(readFor(*m_port, 300), QByteArray());
+    QCOMPARE(m_sim->receivedBytes(), QByteArray("M"));
+}
+
+void TestInstrumentSim::faultSilent()
+{
+    startAndOpen();
+    m_sim->setSilent(true);
+    m_sim->setPresenceInterval(10);
+    m_sim->sendPresence();
+    m_port->write("M");
+    QCOMPARE(readFor(*m_port, 300), QByteArray());
+    QCOMPARE(m_sim->receivedBytes(), QByteArray("M"));
+
+    m_sim->setSilent(false);
+    QVERIFY(exchange("M", "End").endsWith("End"));
+}
+
+void TestInstrumentSim::faultDelay()
+{
+    startAndOpen();
+    m_sim->setReplyDelay(400);
+    QElapsedTimer clock;
+    clock.start();
+    m_port->write("R");
+    QCOMPARE(readFor(*m_port, 200), QByteArray());
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "\r\n"));
+    QVERIFY(clock.elapsed() >= 400);
+    QVERIFY(got.startsWith("r= 010"));
+}
+
+void TestInstrumentSim::faultCut()
+{
+    startAndOpen();
+    m_sim->setCutAfter(40);
+    m_port->write("D0");
+    QByteArray got;
+    readUntil(*m_port, &got, QByteArray(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->sentBytes().size() >= 40; }, 3000));
+    got += readFor(*m_port, 300);
+    QCOMPARE(got, fileBytes(fixture("dive1.txt")).mid(14, 40));
+
+    // Every answer is cut; a later one just as well.
+    QCOMPARE(exchange("M", "x", 300), marlune::sim::diveListReply(m_sim->dives()).left(40));
+}
+
+void TestInstrumentSim::faultNoise()
+{
+    startAndOpen();
+    m_sim->sendNoise(64);
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->sentBytes().size() == 64; }, 3000));
+    QByteArray got = readFor(*m_port, 300);
+    QCOMPARE(got.size(), 64);
+    for (char c : got)
+        QVERIFY(quint8(c) >= 0x80);
+
+    // In place of the presence marker.
+    m_sim->setNoise(true);
+    m_sim->sendPresence();
+    got = readFor(*m_port, 300);
+    QCOMPARE(got.size(), 8);
+    QVERIFY(!got.contains("PPP"));
+    QVERIFY(exchange("M", "End").endsWith("End"));   // commands are still answered
+}
+
+void TestInstrumentSim::faultLineRate()
+{
+    startAndOpen();
+    m_sim->setLineRate(InstrumentSim::LineRate9600);
+    const QByteArray dive = fileBytes(fixture("dive1.txt")).mid(14).chopped(2);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(exchange("D0", "End", 5000), dive);
+    // 960 bytes a second: the last byte leaves (size - 1) / 960 seconds after the first.
+    const qint64 least = (dive.size() - 1) * 1000 / InstrumentSim::LineRate9600;
+    QVERIFY2(clock.elapsed() >= least, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestInstrumentSim::byteLog()
+{
+    startAndOpen();
+    const QByteArray reply = exchange("M", "End");
+    m_sim->sendPresence();
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "PPP"));
+
+    QCOMPARE(m_sim->receivedBytes(), QByteArray("M"));
+    QCOMPARE(m_sim->sentBytes(), reply + "PPP");
+    const QList<LogEntry> log = m_sim->log();
+    QVERIFY(log.size() >= 2);
+    QCOMPARE(log.first().direction, LogEntry::Direction::FromProgram);
+    QCOMPARE(log.first().bytes, QByteArray("M"));
+    QCOMPARE(log.last().direction, LogEntry::Direction::ToProgram);
+    for (int i = 1; i < log.size(); ++i)
+        QVERIFY(log.at(i).msecs >= log.at(i - 1).msecs);
+
+    m_sim->clearLog();
+    QVERIFY(m_sim->log().isEmpty());
+    QVERIFY(m_sim->commands().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestInstrumentSim)
+#include "tst_instrumentsim.moc"

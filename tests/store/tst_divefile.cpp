@@ -1,0 +1,192 @@
+// Dive text files: framing, names, the backup cutter; the run identifier and copy names.
+
+#include "store/DiveFile.h"
+#include "store/Importer.h"
+#include "support/Fixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <stdexcept>
+
+using namespace marlune;
+
+class TestDiveFile : public QObject {
+    Q_OBJECT
+private slots:
+    void framingIsByteForByte();
+    void downloadedDiveNames_data();
+    void downloadedDiveNames();
+    void numberWithoutDigitsGivesNoName();
+    void writingReplacesAFileAndFailsOnAMissingFolder();
+    void backupCut_data();
+    void backupCut();
+    void backupFilesAreFramedAndNumbered();
+    void runId_data();
+    void runId();
+    void dbtxtCopyNames_data();
+    void dbtxtCopyNames();
+    void uniqueNamesSkipExistingFiles();
+};
+
+void TestDiveFile::framingIsByteForByte()
+{
+    QCOMPARE(framedDiveFile("abc"), QByteArray(14, ' ') + "abc\r\n");
+    QCOMPARE(framedDiveFile("abc").size(), 19);
+    // No line-end conversion, no trimming, bytes above 127 as they came.
+    const QByteArray body("\n ver=\r\xe9\xff\0End  ", 15);
+    QCOMPARE(framedDiveFile(body), QByteArray(14, ' ') + body + "\r\n");
+}
+
+void TestDiveFile::downloadedDiveNames_data()
+{
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("default series") << "MyLatestDives" << "12" << "MyLatestDives12.txt";
+    QTest::newRow("empty series") << "" << "7" << "7.txt";
+    QTest::newRow("leading zeros") << "" << "007" << "7.txt";
+    QTest::newRow("get dives") << "MyLatestDives" << "0" << "MyLatestDives0.txt";
+    QTest::newRow("rounded half to even") << "S" << "2.5" << "S2.txt";
+    QTest::newRow("rounded up") << "S" << "2.6" << "S3.txt";
+}
+
+void TestDiveFile::downloadedDiveNames()
+{
+    QFETCH(QString, series);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QCOMPARE(diveFileName(series, number), name);
+}
+
+void TestDiveFile::numberWithoutDigitsGivesNoName()
+{
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, diveFileName("MyLatestDives", "1x"));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, diveFileName("MyLatestDives", ""));
+}
+
+void TestDiveFile::writingReplacesAFileAndFailsOnAMissingFolder()
+{
+    QTemporaryDir dir;
+    const QString path = writeDiveFile(dir.path(), "MyLatestDives", "3", "first reply, longer");
+    QCOMPARE(path, dir.filePath("MyLatestDives3.txt"));
+    writeDiveFile(dir.path(), "MyLatestDives", "03", "second");
+    QCOMPARE(test::readFile(path), QByteArray(14, ' ') + "second\r\n");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             writeDiveFile(dir.filePath("missing"), "S", "1", "x"));
+}
+
+static QByteArray record(char tag)
+{
+    return QByteArray("ver= V3.1\r\nRecint=10\r\nStart     , 99") + tag
+           + "\r\nProfile\r\n1,2,3,4\r\nEnd";
+}
+
+void TestDiveFile::backupCut_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QList<QByteArray>>("records");
+
+    const QByteArray a = record('1'), b = record('2'), c = record('3');
+    QTest::newRow("three records")
+        << QByteArray("PPP" + a + "\r\n" + b + "\r\n" + c + "\r\nbacksenddone PPPPPPPP")
+        << int(BackupCut::Complete) << QList<QByteArray>{a, b, c};
+    QTest::newRow("ver at the first character")
+        << QByteArray(a + "\r\n" + b + "\r\nbacksenddone") << int(BackupCut::Complete)
+        << QList<QByteArray>{a, b};
+    QTest::newRow("51 characters after the last End without ver")
+        << QByteArray(a + "\r\n" + b + QByteArray(51, 'P')) << int(BackupCut::Broken)
+        << QList<QByteArray>{a, b};
+    QTest::newRow("50 characters after the last End")
+        << QByteArray(a + "\r\n" + b + QByteArray(50, 'P')) << int(BackupCut::Complete)
+        << QList<QByteArray>{a, b};
+    QByteArray noEnd = a;
+    noEnd.chop(3);
+    QTest::newRow("a record without its End spans the next")
+        << QByteArray(noEnd + "\r\n" + b + "\r\nbacksenddone") << int(BackupCut::Complete)
+        << QList<QByteArray>{noEnd + "\r\n" + b};
+    QTest::newRow("ver without End")
+        << QByteArray(a + "\r\n" + noEnd + QByteArray(60, 'x')) << int(BackupCut::Broken)
+        << QList<QByteArray>{a};
+    QTest::newRow("51 characters or fewer") << QByteArray("ver= V3.1\r\nEnd") << int(BackupCut::Complete)
+                                            << QList<QByteArray>{};
+    QTest::newRow("no ver= at all") << QByteArray(200, 'P') << int(BackupCut::NoRecord)
+                                    << QList<QByteArray>{};
+}
+
+void TestDiveFile::backupCut()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, outcome);
+    QFETCH(QList<QByteArray>, records);
+    const BackupCut cut = cutBackupReply(reply);
+    QCOMPARE(int(cut.outcome), outcome);
+    QCOMPARE(cut.records, records);
+}
+
+void TestDiveFile::backupFilesAreFramedAndNumbered()
+{
+    QTemporaryDir dir;
+    const QByteArray a = record('1'), b = record('2'), c = record('3');
+    const BackupCut cut = writeBackupDiveFiles(
+        dir.path(), "PPP" + a + "\r\n" + b + "\r\n" + c + "\r\nbacksenddone PPPPPPPP");
+    QCOMPARE(cut.records.size(), 3);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"backdive1.txt", "backdive2.txt", "backdive3.txt"}));
+    QCOMPARE(test::readFile(dir.filePath("backdive2.txt")), QByteArray(14, ' ') + b + "\r\n");
+}
+
+void TestDiveFile::runId_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("runId");
+    // 15 Mar 2024 is day 45366: (0.5732638... + 5366) * 100000 = 536657326.39 -> 1FFCBDAE.
+    QTest::newRow("afternoon") << QDateTime(QDate(2024, 3, 15), QTime(13, 45, 30)) << "1FFCBDAE";
+    QTest::newRow("midnight") << QDateTime(QDate(2024, 3, 15), QTime(0, 0, 0))
+                              << QString::number(536600000, 16).toUpper();
+    // 54 s is 62.5 hundred-thousandths of a day: the half goes to the even 62; 162 s is 187.5 -> 188.
+    QTest::newRow("half to even, down") << QDateTime(QDate(2024, 3, 15), QTime(0, 0, 54))
+                                        << QString::number(536600062, 16).toUpper();
+    QTest::newRow("half to even, up") << QDateTime(QDate(2024, 3, 15), QTime(0, 2, 42))
+                                      << QString::number(536600188, 16).toUpper();
+    QTest::newRow("repeats after 10000 days")
+        << QDateTime(QDate(2024, 3, 15).addDays(10000), QTime(13, 45, 30)) << "1FFCBDAE";
+}
+
+void TestDiveFile::runId()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, runId);
+    QCOMPARE(runIdAt(time), runId);
+}
+
+void TestDiveFile::dbtxtCopyNames_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("copy");
+    QTest::newRow("19 characters") << "MyLatestDives12.txt" << "1FFCBDAEMyLatestDives12.txt";
+    QTest::newRow("20 characters") << "MyLatestDives123.txt" << "1FFCBDAEMyLatestDives123.txt";
+    QTest::newRow("25 characters keep the last 20")
+        << "OtherMyLatestDives123.txt" << "1FFCBDAEMyLatestDives123.txt";
+}
+
+void TestDiveFile::dbtxtCopyNames()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, copy);
+    QCOMPARE(dbtxtCopyName("1FFCBDAE", file), copy);
+}
+
+void TestDiveFile::uniqueNamesSkipExistingFiles()
+{
+    QTemporaryDir dir;
+    QCOMPARE(uniqueFileName(dir.path(), "1FFCBDAEA.txt"), QString("1FFCBDAEA.txt"));
+    QVERIFY(test::writeFile(dir.filePath("1FFCBDAEA.txt"), "x"));
+    QCOMPARE(uniqueFileName(dir.path(), "1FFCBDAEA.txt"), QString("1FFCBDAEA_2.txt"));
+    QVERIFY(test::writeFile(dir.filePath("1FFCBDAEA_2.txt"), "x"));
+    QCOMPARE(uniqueFileName(dir.path(), "1FFCBDAEA.txt"), QString("1FFCBDAEA_3.txt"));
+}
+
+QTEST_GUILESS_MAIN(TestDiveFile)
+#include "tst_divefile.moc"

@@ -1,0 +1,122 @@
+#include "support/Fixture.h"
+
+#include "app/Forms.h"
+#include "app/Startup.h"
+#include "common/AppState.h"
+#include "common/ProgramFolder.h"
+#include "platform/Controls.h"
+#include "platform/Desktop.h"
+#include "platform/WindowRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace marlune::test {
+
+void ScriptedDialogs::expectBox(const QString &text, MsgAnswer answer)
+{
+    m_boxes.append({text, answer});
+}
+
+void ScriptedDialogs::expectFile(const QString &path)
+{
+    m_files.append(path);
+}
+
+void ScriptedDialogs::expectPrinter(bool accept)
+{
+    m_printers.append(accept);
+}
+
+MsgAnswer ScriptedDialogs::messageBox(const MsgBoxRequest &request)
+{
+    boxes.append(request);
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        if (request.text.contains(m_boxes.at(i).first)) {
+            const MsgAnswer answer = m_boxes.at(i).second;
+            m_boxes.removeAt(i);
+            return answer;
+        }
+    }
+    unexpected << request.text;
+    QTest::qFail(qPrintable(QStringLiteral("unexpected message box: ") + request.text), __FILE__,
+                 __LINE__);
+    return request.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+}
+
+QString ScriptedDialogs::openFile(const FileDialogRequest &request)
+{
+    fileDialogs.append(request);
+    if (m_files.isEmpty()) {
+        unexpected << QStringLiteral("file dialog");
+        QTest::qFail("unexpected file dialog", __FILE__, __LINE__);
+        return {};
+    }
+    return m_files.takeFirst();
+}
+
+QString ScriptedDialogs::saveFile(const FileDialogRequest &request)
+{
+    return openFile(request);
+}
+
+bool ScriptedDialogs::printerDialog()
+{
+    if (m_printers.isEmpty()) {
+        unexpected << QStringLiteral("printer dialog");
+        QTest::qFail("unexpected printer dialog", __FILE__, __LINE__);
+        return false;
+    }
+    return m_printers.takeFirst();
+}
+
+ProgramFolder::ProgramFolder(bool layOut)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("MARLUNE_HOME", m_dir.path().toLocal8Bit());
+    WindowRegistry::instance().unloadAll();
+    WindowRegistry::instance().journal().clear();
+    resetAppState();
+    resetProgramEnd();
+    if (layOut)
+        layOutProgramFolder();
+    QDir::setCurrent(m_dir.path());
+    auto scripted = std::make_unique<ScriptedDialogs>();
+    m_dialogs = scripted.get();
+    installDialogs(std::move(scripted));
+    setDocumentOpener([](const QString &) { return true; });
+    registerForms();
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    WindowRegistry::instance().unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    releaseInstanceLock();
+    resetAppState();
+    setBusyCursor(false);
+    installDialogs(nullptr);
+    QDir::setCurrent(QDir::tempPath());
+}
+
+QString testData(const QString &name)
+{
+    return QStringLiteral(MARLUNE_TEST_DATA) + QLatin1Char('/') + name;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace marlune::test

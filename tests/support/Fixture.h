@@ -1,0 +1,63 @@
+#pragma once
+// Test support: a fresh program folder for every case and the scripted dialog layer.
+
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace marlune::test {
+
+// Dialogs with prepared answers. Every box shown is recorded; a box that no expectation matches
+// fails the running test.
+class ScriptedDialogs : public Dialogs {
+public:
+    // The next box whose text contains `text` gets `answer`.
+    void expectBox(const QString &text, MsgAnswer answer = MsgAnswer::Ok);
+    // The next file dialog (open or save) returns `path` (empty: cancelled).
+    void expectFile(const QString &path);
+    void expectPrinter(bool accept);
+
+    MsgAnswer messageBox(const MsgBoxRequest &request) override;
+    QString openFile(const FileDialogRequest &request) override;
+    QString saveFile(const FileDialogRequest &request) override;
+    bool printerDialog() override;
+
+    QList<MsgBoxRequest> boxes;            // every box shown, in order
+    QList<FileDialogRequest> fileDialogs;  // every file dialog shown
+    QStringList unexpected;                // what came without an expectation
+    // Expectations not used yet.
+    int pending() const { return m_boxes.size() + m_files.size() + m_printers.size(); }
+
+private:
+    QList<QPair<QString, MsgAnswer>> m_boxes;
+    QStringList m_files;
+    QList<bool> m_printers;
+};
+
+// A fresh program folder (MARLUNE_HOME) laid out as on first start, a reset shared state, no
+// windows, per-user settings in test mode and the scripted dialogs installed.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(bool layOut = true);
+    ~ProgramFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    ScriptedDialogs &dialogs() { return *m_dialogs; }
+
+private:
+    QTemporaryDir m_dir;
+    ScriptedDialogs *m_dialogs = nullptr;
+};
+
+// Files of tests/data.
+QString testData(const QString &name);
+
+// Reads a whole file (empty when missing).
+QByteArray readFile(const QString &path);
+bool writeFile(const QString &path, const QByteArray &bytes);
+
+} // namespace marlune::test

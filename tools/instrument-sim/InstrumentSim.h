@@ -1,0 +1,181 @@
+#pragma once
+// The simulated instrument: a pseudo-terminal whose far side is linked as
+// <program folder>/ports/comN, and a thread that answers on it as the instrument does in its
+// PC Link mode (and idles in its reprogramming state).
+//
+// The instrument runs on its own thread, so a program in the same process that blocks in a
+// wait for the port still gets its answers. start() and stop() belong to the owner's thread;
+// every other public function may be called from any thread.
+
+#include "SimDive.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace marlune::sim {
+
+struct LogEntry {
+    enum class Direction { FromProgram, ToProgram };
+    Direction direction;
+    qint64 msecs;      // since start()
+    QByteArray bytes;
+};
+
+class InstrumentSim {
+public:
+    enum class State {
+        PcLink,         // presence markers while idle; answers the link's commands
+        Off,            // out of PC Link mode ("Q"): sends nothing, answers nothing
+        Reprogramming,  // boot markers while idle
+    };
+    enum class BootMarker { Lower, Upper };   // eleven "o" or nine "O"
+    enum class Upload { Logo, Book, Setup, PersonalDetails };
+
+    // Line rate of 9600 baud with 8 data bits, no parity and 1 stop bit: 960 bytes a second.
+    static constexpr int LineRate9600 = 960;
+
+    InstrumentSim();
+    ~InstrumentSim();
+    InstrumentSim(const InstrumentSim &) = delete;
+    InstrumentSim &operator=(const InstrumentSim &) = delete;
+
+    // The dives the instrument holds, from dive text files and folders of them; dive 1 is the
+    // first. Replaces the dives held before.
+    bool setDives(const QStringList &filesOrFolders, QString *error = nullptr);
+    QList<SimDive> dives() const;
+
+    // Opens the pseudo-terminal, links its far side as <programFolder>/ports/com<port> (the
+    // ports folder is created when missing; an old link of that name is replaced) and starts
+    // the instrument's thread.
+    bool start(const QString &programFolder, int port, QString *error = nullptr);
+    // Stops the thread, closes the pseudo-terminal and removes the link.
+    void stop();
+    bool isRunning() const;
+    QString devicePath() const;
+    QString linkPath() const;
+
+    // Period of the idle marker (presence or boot markers); 0 sends none by itself.
+    void setPresenceInterval(int msecs);
+    // The idle markers pause at least this long after an answer (default 1000 ms), so that
+    // none lands in what the link takes as the answer.
+    void setQuietAfterAnswer(int msecs);
+    // Sends one idle marker now, when the instrument is idle (nothing being sent or taken in).
+    void sendPresence();
+
+    void setState(State state);
+    State state() const;
+    void enterReprogramming(BootMarker marker = BootMarker::Lower);
+
+    // Recording interval in seconds (1 to 240), read with "R" and set with "S".
+    void setInterval(int seconds);
+    int interval() const;
+    // The settings record sent for "N" and "H" (226 characters, closing ESC included), and
+    // replaced by a settings upload.
+    void setSettingsRecord(const QByteArray &record);
+    QByteArray settingsRecord() const;
+    static QByteArray defaultSettingsRecord();
+    // Text in front of the settings record that names the instrument type ("QK3" by default).
+    void setProductText(const QByteArray &text);
+
+    // Sends the live readings unasked ("R-001" ...).
+    void pushReadings();
+
+    // Faults.
+    void setSilent(bool silent);            // no markers, no answers
+    void setReplyDelay(int msecs);          // every answer starts this much later
+    void setCutAfter(int bytes);            // every answer ends after this many bytes; -1: whole
+    void setNoise(bool noise);              // line noise in place of the presence marker
+    void sendNoise(int bytes);              // that many bytes of line noise now
+    void setLineRate(int bytesPerSecond);   // pace everything sent; 0: unpaced
+
+    // What the instrument saw and did.
+    QList<LogEntry> log() const;
+    QByteArray receivedBytes() const;
+    QByteArray sentBytes() const;
+    QList<QByteArray> commands() const;     // each command taken, as written ("M", "D0", "S005F")
+    QByteArray upload(Upload kind) const;   // the body last taken (without its ESC)
+    void clearLog();
+
+    // Called on the instrument's thread for every chunk either way (for a program's log).
+    void setLogSink(std::function<void(const LogEntry &)> sink);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    enum class Mode { Idle, DiveNumber, IntervalValue, Body, DetailsLine };
+    struct Outgoing {
+        QByteArray data;
+        Clock::time_point due;
+        bool marker;    // an idle marker (presence, boot markers, noise), not an answer
+    };
+
+    void run();
+    void wake();
+    void take(char byte, Clock::time_point now);
+    void takeIdle(char byte, Clock::time_point now);
+    void answer(const QByteArray &bytes, Clock::time_point now);
+    void queueMarker(Clock::time_point now);
+    QByteArray idleMarker();
+    QByteArray noiseBytes(int count);
+    QByteArray readingsLine(const char *marker) const;
+    QByteArray intervalReply() const;
+    void endBody(Clock::time_point now);
+    void writeDue(Clock::time_point now, std::vector<LogEntry> *forSink);
+    int msecsUntilNextWork(Clock::time_point now) const;
+    bool unreadMarkerWaiting() const;
+    void record(LogEntry::Direction direction, const QByteArray &bytes, Clock::time_point now,
+                std::vector<LogEntry> *forSink);
+
+    mutable std::mutex m_mutex;
+    std::thread m_thread;
+    std::atomic<bool> m_stopping{false};
+    int m_master = -1;
+    int m_spare = -1;   // a handle on the far side, so the program may close and reopen it
+    int m_wakeFd = -1;
+    QString m_devicePath;
+    QString m_linkPath;
+    Clock::time_point m_started;
+
+    QList<SimDive> m_dives;
+    QByteArray m_listReply;
+    QByteArray m_backupReply;
+    QByteArray m_settingsRecord;
+    QByteArray m_productText = "QK3";
+    int m_interval = 10;
+
+    State m_state = State::PcLink;
+    BootMarker m_bootMarker = BootMarker::Lower;
+    Mode m_mode = Mode::Idle;
+    Upload m_bodyKind = Upload::Logo;
+    QByteArray m_collected;
+    Clock::time_point m_modeDeadline;
+
+    int m_presenceInterval = 300;
+    int m_quietAfterAnswer = 1000;
+    Clock::time_point m_nextMarker;
+    qint64 m_markerBytesUnanswered = 0;   // marker bytes sent since the last answer
+    bool m_silent = false;
+    int m_replyDelay = 0;
+    int m_cutAfter = -1;
+    bool m_noise = false;
+    quint32 m_noiseSeed = 0x2545F491u;
+    int m_lineRate = 0;
+    Clock::time_point m_nextByteAt;
+    bool m_outputBlocked = false;
+    std::deque<Outgoing> m_out;
+
+    QList<LogEntry> m_log;
+    QList<QByteArray> m_commands;
+    QByteArray m_uploads[4];
+    std::function<void(const LogEntry &)> m_sink;
+};
+
+} // namespace marlune::sim

@@ -1,0 +1,156 @@
+// marlune-instrument-sim: the simulated instrument as a program, so that a person can try the
+// whole program without an instrument. It links its port into the program folder and runs
+// until Ctrl-C, logging every byte either way.
+
+#include "InstrumentSim.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+using marlune::sim::InstrumentSim;
+using marlune::sim::LogEntry;
+
+namespace {
+
+// The program folder as the program finds it.
+QString defaultProgramFolder()
+{
+    const QString home = qEnvironmentVariable("MARLUNE_HOME");
+    if (!home.isEmpty())
+        return home;
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!data.isEmpty())
+        return QDir(data).filePath(QStringLiteral("marlune"));
+    return QDir::home().filePath(QStringLiteral(".local/share/marlune"));
+}
+
+// Bytes as readable text: printable ASCII as it is, everything else as an escape.
+QByteArray escaped(const QByteArray &bytes)
+{
+    QByteArray out;
+    for (char c : bytes) {
+        const auto u = quint8(c);
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\\')
+            out += "\\\\";
+        else if (u == 27)
+            out += "\\e";
+        else if (u >= 32 && u < 127)
+            out += c;
+        else
+            out += "\\x" + QByteArray::number(u, 16).rightJustified(2, '0');
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("marlune-instrument-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated QK instrument in PC Link mode on a pseudo-terminal, linked as ports/comN in "
+        "the program folder. Runs until Ctrl-C."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port number N (link ports/comN)."), QStringLiteral("N"));
+    const QCommandLineOption homeOption(QStringLiteral("home"), QStringLiteral("Program folder (default: $MARLUNE_HOME, else $XDG_DATA_HOME/marlune, else ~/.local/share/marlune)."), QStringLiteral("DIR"));
+    const QCommandLineOption divesOption(QStringLiteral("dives"), QStringLiteral("Dive text files or folders of them; more may follow as arguments (default: the dives shipped with the simulator)."), QStringLiteral("DIR-or-file"));
+    const QCommandLineOption presenceOption(QStringLiteral("presence"), QStringLiteral("Period of the presence marker in ms (0: none; default 300)."), QStringLiteral("MS"), QStringLiteral("300"));
+    const QCommandLineOption pacedOption(QStringLiteral("paced"), QStringLiteral("Send at the line rate of 9600 baud (960 bytes/s)."));
+    const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Answer this many ms late."), QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption silentOption(QStringLiteral("silent"), QStringLiteral("Send nothing and answer nothing."));
+    const QCommandLineOption noiseOption(QStringLiteral("noise"), QStringLiteral("Send line noise in place of the presence marker."));
+    const QCommandLineOption reprogOption(QStringLiteral("reprogramming"), QStringLiteral("Start in the reprogramming state, sending eleven \"o\" (lower) or nine \"O\" (upper)."), QStringLiteral("lower|upper"));
+    const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Write the byte log to FILE instead of stderr."), QStringLiteral("FILE"));
+    parser.addOptions({portOption, homeOption, divesOption, presenceOption, pacedOption, delayOption,
+                       silentOption, noiseOption, reprogOption, logOption});
+    parser.addPositionalArgument(QStringLiteral("dives"), QStringLiteral("Further dive text files or folders."), QStringLiteral("[DIR-or-file...]"));
+    parser.process(app);
+
+    QTextStream err(stderr);
+    bool ok = false;
+    const int port = parser.value(portOption).toInt(&ok);
+    if (!parser.isSet(portOption) || !ok || port < 1) {
+        err << "marlune-instrument-sim: --port N is required (N = 1 to 16 for the program)\n";
+        return 2;
+    }
+    const QString home = parser.isSet(homeOption) ? parser.value(homeOption) : defaultProgramFolder();
+
+    QStringList divePaths = parser.values(divesOption) + parser.positionalArguments();
+    if (divePaths.isEmpty())
+        divePaths << QStringLiteral(MARLUNE_SIM_DIVES_DIR);
+
+    InstrumentSim sim;
+    QString error;
+    if (!sim.setDives(divePaths, &error)) {
+        err << "marlune-instrument-sim: " << error << "\n";
+        return 1;
+    }
+    sim.setPresenceInterval(parser.value(presenceOption).toInt());
+    sim.setReplyDelay(parser.value(delayOption).toInt());
+    sim.setSilent(parser.isSet(silentOption));
+    sim.setNoise(parser.isSet(noiseOption));
+    if (parser.isSet(pacedOption))
+        sim.setLineRate(InstrumentSim::LineRate9600);
+    if (parser.isSet(reprogOption)) {
+        const QString kind = parser.value(reprogOption);
+        if (kind != QLatin1String("lower") && kind != QLatin1String("upper")) {
+            err << "marlune-instrument-sim: --reprogramming takes lower or upper\n";
+            return 2;
+        }
+        sim.enterReprogramming(kind == QLatin1String("upper") ? InstrumentSim::BootMarker::Upper
+                                                             : InstrumentSim::BootMarker::Lower);
+    }
+
+    FILE *logFile = stderr;
+    if (parser.isSet(logOption)) {
+        logFile = std::fopen(QFile::encodeName(parser.value(logOption)).constData(), "a");
+        if (!logFile) {
+            err << "marlune-instrument-sim: cannot write " << parser.value(logOption) << "\n";
+            return 1;
+        }
+    }
+    sim.setLogSink([logFile](const LogEntry &e) {
+        const bool in = e.direction == LogEntry::Direction::FromProgram;
+        std::fprintf(logFile, "%10.3f %s %s\n", double(e.msecs) / 1000.0,
+                     in ? "program    >" : "instrument <", escaped(e.bytes).constData());
+        std::fflush(logFile);
+    });
+
+    // Ctrl-C and termination are waited for below; the instrument's thread must not take them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    if (!sim.start(home, port, &error)) {
+        err << "marlune-instrument-sim: " << error << "\n";
+        return 1;
+    }
+    err << "marlune-instrument-sim: " << sim.dives().size() << " dive(s); port " << port << " is "
+        << sim.linkPath() << " -> " << sim.devicePath() << "\n";
+    err << "marlune-instrument-sim: Ctrl-C ends it\n";
+    err.flush();
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    sim.stop();
+    if (logFile != stderr)
+        std::fclose(logFile);
+    return 0;
+}
