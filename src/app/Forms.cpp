@@ -1,10 +1,15 @@
 #include "app/Forms.h"
 
+#include "app/AboutWindow.h"
 #include "app/GettingStarted.h"
 #include "app/MainWindow.h"
 #include "app/Splash.h"
 #include "app/TipsWindow.h"
 #include "common/AppState.h"
+#include "divelog/DiveListWindow.h"
+#include "link/LinkWindow.h"
+#include "reprog/ReprogWindow.h"
+#include "viewer/ViewerWindow.h"
 
 #include <QLineEdit>
 
@@ -42,16 +47,16 @@ void registerForms()
     registerForm<GettingStartedWindow>();
     registerForm<MainWindow>();
     registerForm<TipsWindow>();
+    registerForm<AboutWindow>();
+    registerForm<DiveListWindow>();
+    registerForm<ViewerWindow>();
+    registerForm<ReprogWindow>();
+    registerForm<LinkWindow>();
     WindowRegistry &r = WindowRegistry::instance();
     if (!r.isRegistered(QStringLiteral("GasBlend")))
         r.registerForm(QStringLiteral("GasBlend"), [] { return new SettingsPlaceholder; });
-    placeholder("rbmain", "My Dives");
     placeholder("rbdetails", "Dive Details");
-    placeholder("rbinterface", "Dive Profile");
     placeholder("PC_Link_1", "PC Link");
-    placeholder("frmTip", "Connection Tips");
-    placeholder("frmAbout", "About Marlune");
-    placeholder("ReProg_Link", "Reprogram");
     placeholder("BlinkForm", "Do not switch off");
     placeholder("RunProg", "Running programs");
 }

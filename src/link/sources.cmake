@@ -1,5 +1,14 @@
 # Sources of link/.
 list(APPEND MARLUNE_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ComPortFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkText.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/RawTextBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SerialLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinkMonitor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PortSearch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DiveList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Console.cpp
 )

@@ -4,7 +4,6 @@
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
-#include "store/Maintenance.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +74,19 @@ bool passes(Filter f, char b)
         return b >= '0' && b <= '9';
     }
     return false;
+}
+
+// Writes a copy of a dive file, replacing a file of that name.
+bool writeCopy(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+}
+
+bool copyFileOver(const QString &from, const QString &to)
+{
+    QFile in(from);
+    return in.open(QIODevice::ReadOnly) && writeCopy(to, in.readAll());
 }
 
 // A failing step is skipped; the scan goes on with the next one.
@@ -406,12 +418,17 @@ void Importer::Command4_Click()
     QHash<QString, QString> dbtxtNames;
     qint64 totalSize = 1;
     for (const QString &name : files) {
-        const QString source = QDir(newFolder).filePath(name);
-        copyOver(source, folder.filePath(QStringLiteral("old/") + name));
+        QFile source(QDir(newFolder).filePath(name));
+        const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+        const bool readable = source.isOpen();
+        source.close();
+        if (readable)
+            writeCopy(folder.filePath(QStringLiteral("old/") + name), bytes);
         m_host.addToList(name);
         const QString copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name));
         dbtxtNames.insert(name, copyName);
-        copyOver(source, QDir(dbtxt).filePath(copyName));
+        if (readable)
+            writeCopy(QDir(dbtxt).filePath(copyName), bytes);
         totalSize += QFileInfo(source).size();
     }
 
@@ -462,7 +479,7 @@ void Importer::Command4_Click()
                        ? QStringLiteral("Errors Gas - Too many parameters  !")
                        : QStringLiteral("Errors Tissue - Too many parametre  !"));
             // A refused file goes to corrupt, so it cannot stop every later import.
-            if (copyOver(path, folder.filePath(QStringLiteral("corrupt/") + name)))
+            if (copyFileOver(path, folder.filePath(QStringLiteral("corrupt/") + name)))
                 QFile::remove(path);
             endRun(false);
             return;

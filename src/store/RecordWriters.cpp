@@ -248,28 +248,34 @@ QString storeDive(WriterState &st)
         return QString();
     AppState &s = app();
     Database &db = s.db();
-    const QString previousDive = s.CurrentDiveID;
     db.beginTransaction();
     QString id;
     try {
-        id = NewDiveRecord(st.dive.version);
-        Recordset last;
-        last.open(db, QStringLiteral("SELECT last_insert_rowid()"));
-        last.moveFirst();
-        const qlonglong row = last.value(0).toLongLong();
-        last.close();
-        if (!st.dive.fields.isEmpty()) {
-            QStringList sets;
-            QVariantList values;
-            for (const auto &[field, value] : st.dive.fields) {
-                sets << QLatin1Char('"') + field + QStringLiteral("\" = ?");
-                values << value;
-            }
-            values << row;
-            s.SqlText = QStringLiteral("UPDATE main SET ") + sets.join(QStringLiteral(", "))
-                        + QStringLiteral(" WHERE rowid = ?");
-            db.execute(s.SqlText, values);
+        // The next identifier, stored in serial_no (NewDiveRecord's rule).
+        Recordset &rs = s.DiveRecordset;
+        s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
+        rs.open(db, s.SqlText);
+        rs.moveFirst();
+        id = nextDiveId(rs.value(QStringLiteral("serial_no")));
+        rs.edit();
+        rs.setValue(QStringLiteral("serial_no"), id);
+        rs.update();
+        rs.close();
+
+        // The dive's main row with every field its writers collected, in one statement.
+        QStringList names{QStringLiteral("diveid"), QStringLiteral("Version")};
+        QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
+        QVariantList values{id, st.dive.version};
+        for (const auto &[field, value] : st.dive.fields) {
+            names << QLatin1Char('"') + field + QLatin1Char('"');
+            marks << QStringLiteral("?");
+            values << value;
         }
+        s.SqlText = QStringLiteral("INSERT INTO main (") + names.join(QStringLiteral(", "))
+                    + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+                    + QLatin1Char(')');
+        db.execute(s.SqlText, values);
+
         s.SqlText = QStringLiteral("INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, "
                                    "Gasstat) VALUES (?, ?, ?, ?, ?, ?)");
         for (const auto &g : st.dive.gasRows)
@@ -281,10 +287,10 @@ QString storeDive(WriterState &st)
         db.commit();
     } catch (...) {
         db.rollback();
-        s.CurrentDiveID = previousDive;
         st.dive = PendingDive();
         throw;
     }
+    s.CurrentDiveID = id;
     st.dive = PendingDive();
     return id;
 }

@@ -82,10 +82,11 @@ void WriteHPCylinder(WriterState &st);
 void WriteGasRow(WriterState &st);
 void WriteTissueRow(WriterState &st);
 
-// Stores the pending dive, when one was started, in one transaction: issues its DiveID
-// (NewDiveRecord of the dive log, which also sets CurrentDiveID), fills its main row and adds its
-// GAS and tissue rows; then clears st.dive. Returns the identifier ("" when there was no dive).
-// Throws DbError when the dive cannot be stored; then nothing of it is stored.
+// Stores the pending dive, when one was started, in one transaction: issues its DiveID by the
+// counter rule (stored in SERIALNO.serial_no and then in CurrentDiveID), adds its main row with
+// every collected field and its GAS and tissue rows; then clears st.dive. Returns the identifier
+// ("" when there was no dive). Throws DbError when the dive cannot be stored; then nothing of it
+// is stored and the counter is unchanged.
 QString storeDive(WriterState &st);
 
 // The message of a dive whose values could not be stored; the dive file is then deleted.

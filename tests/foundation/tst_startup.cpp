@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(main.mnuUnits->title(), QStringLiteral("metres"));
         QCOMPARE(app().CurrentSystemID, QStringLiteral("Vezezuded"));
         QCOMPARE(app().ProductType, QStringLiteral("OTHER"));
-        QVERIFY(main.lbltotaldive->isHidden());
+        QVERIFY(main.lbltotaldive->text().startsWith(QStringLiteral("System has a total of : ")));
         QVERIFY(folder.dialogs().unexpected.isEmpty());
     }
 

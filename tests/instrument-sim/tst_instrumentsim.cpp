@@ -734,6 +734,11 @@ void TestInstrumentSim::faultLineRate()
     // 960 bytes a second: the last byte leaves (size - 1) / 960 seconds after the first.
     const qint64 least = (dive.size() - 1) * 1000 / InstrumentSim::LineRate9600;
     QVERIFY2(clock.elapsed() >= least, qPrintable(QString::number(clock.elapsed())));
+    // And it keeps that pace rather than falling behind it: by the instrument's own log, the
+    // answer takes about that long (with room for a busy machine).
+    const QList<LogEntry> log = m_sim->log();
+    const qint64 span = log.last().msecs - log.at(1).msecs;
+    QVERIFY2(span <= least * 3 / 2 + 200, qPrintable(QString::number(span)));
 }
 
 void TestInstrumentSim::byteLog()

@@ -188,5 +188,5 @@ void TestDiveFile::uniqueNamesSkipExistingFiles()
     QCOMPARE(uniqueFileName(dir.path(), "1FFCBDAEA.txt"), QString("1FFCBDAEA_3.txt"));
 }
 
-QTEST_GUILESS_MAIN(TestDiveFile)
+QTEST_MAIN(TestDiveFile)
 #include "tst_divefile.moc"

@@ -83,6 +83,9 @@ ProgramFolder::ProgramFolder(bool layOut)
     resetProgramEnd();
     if (layOut)
         layOutProgramFolder();
+    // An empty ports folder: port numbers reach only the links a test makes, never the
+    // machine's own serial ports.
+    QDir(m_dir.path()).mkpath(QStringLiteral("ports"));
     QDir::setCurrent(m_dir.path());
     auto scripted = std::make_unique<ScriptedDialogs>();
     m_dialogs = scripted.get();

@@ -518,12 +518,14 @@ void InstrumentSim::writeDue(Clock::time_point now, std::vector<LogEntry> *forSi
         qsizetype count = front.data.size();
         if (m_lineRate > 0) {
             const nanoseconds perByte(1000000000LL / m_lineRate);
-            if (m_nextByteAt + perByte < now)
-                m_nextByteAt = now;   // the line was idle: start afresh
+            // The line was idle until this chunk was due; within a backlog it keeps its pace.
+            if (!front.started)
+                m_nextByteAt = std::max(m_nextByteAt, front.due);
             if (m_nextByteAt > now)
                 break;
             count = qMin<qsizetype>(count, 1 + (now - m_nextByteAt) / perByte);
         }
+        front.started = true;
         const ssize_t n = ::write(m_master, front.data.constData(), size_t(count));
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -579,8 +581,7 @@ void InstrumentSim::take(char byte, Clock::time_point now)
     if (m_silent || m_state == State::Off)
         return;
     if (m_state == State::Reprogramming) {
-        // The firmware exchange answers here once it is built; for now the bytes are only
-        // logged.
+        takeReprogramming(byte, now);
         return;
     }
     switch (m_mode) {
@@ -648,6 +649,15 @@ void InstrumentSim::take(char byte, Clock::time_point now)
         answer("+++", now);
         return;
     }
+}
+
+// The reprogramming exchange (menu, reprogramming mode, firmware image, checksum report) is
+// answered here. It is not built yet: in this state the instrument sends its boot markers and
+// only logs what it is sent.
+void InstrumentSim::takeReprogramming(char byte, Clock::time_point now)
+{
+    Q_UNUSED(byte);
+    Q_UNUSED(now);
 }
 
 void InstrumentSim::takeIdle(char byte, Clock::time_point now)

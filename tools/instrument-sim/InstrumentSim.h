@@ -115,12 +115,14 @@ private:
         QByteArray data;
         Clock::time_point due;
         bool marker;    // an idle marker (presence, boot markers, noise), not an answer
+        bool started = false;
     };
 
     void run();
     void wake();
     void take(char byte, Clock::time_point now);
     void takeIdle(char byte, Clock::time_point now);
+    void takeReprogramming(char byte, Clock::time_point now);
     void answer(const QByteArray &bytes, Clock::time_point now);
     void queueMarker(Clock::time_point now);
     QByteArray idleMarker();

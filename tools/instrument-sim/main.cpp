@@ -53,6 +53,56 @@ QByteArray escaped(const QByteArray &bytes)
     return out;
 }
 
+// The byte log of the program: chunks that follow each other the same way are one line, so
+// that a paced answer does not give a line per byte. A line is written when the direction
+// changes and, from the main thread, every 200 ms.
+class LogLines {
+public:
+    explicit LogLines(FILE *file)
+        : m_file(file)
+    {
+    }
+
+    void add(const LogEntry &e)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_have && e.direction != m_direction)
+            writeLocked();
+        if (!m_have) {
+            m_have = true;
+            m_direction = e.direction;
+            m_msecs = e.msecs;
+        }
+        m_bytes += e.bytes;
+    }
+
+    void flush()
+    {
+        std::lock_guard lock(m_mutex);
+        writeLocked();
+    }
+
+private:
+    void writeLocked()
+    {
+        if (!m_have)
+            return;
+        const bool in = m_direction == LogEntry::Direction::FromProgram;
+        std::fprintf(m_file, "%10.3f %s %s\n", double(m_msecs) / 1000.0,
+                     in ? "program    >" : "instrument <", escaped(m_bytes).constData());
+        std::fflush(m_file);
+        m_have = false;
+        m_bytes.clear();
+    }
+
+    std::mutex m_mutex;
+    FILE *m_file;
+    bool m_have = false;
+    LogEntry::Direction m_direction = LogEntry::Direction::FromProgram;
+    qint64 m_msecs = 0;
+    QByteArray m_bytes;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -123,12 +173,8 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    sim.setLogSink([logFile](const LogEntry &e) {
-        const bool in = e.direction == LogEntry::Direction::FromProgram;
-        std::fprintf(logFile, "%10.3f %s %s\n", double(e.msecs) / 1000.0,
-                     in ? "program    >" : "instrument <", escaped(e.bytes).constData());
-        std::fflush(logFile);
-    });
+    LogLines logLines(logFile);
+    sim.setLogSink([&logLines](const LogEntry &e) { logLines.add(e); });
 
     // Ctrl-C and termination are waited for below; the instrument's thread must not take them.
     sigset_t stopSignals;
@@ -147,9 +193,11 @@ int main(int argc, char *argv[])
     err << "marlune-instrument-sim: Ctrl-C ends it\n";
     err.flush();
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    const timespec period {0, 200 * 1000 * 1000};
+    while (sigtimedwait(&stopSignals, nullptr, &period) < 0)
+        logLines.flush();
     sim.stop();
+    logLines.flush();
     if (logFile != stderr)
         std::fclose(logFile);
     return 0;

@@ -1,0 +1,68 @@
+#include "link/ComPortFile.h"
+
+#include "common/ProgramFolder.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace marlune {
+
+namespace {
+// A record holds the 2-byte length and the characters.
+constexpr int kMaxText = ComPortRecordLength - 2;
+}
+
+QString comPortFilePath()
+{
+    return programPath(QStringLiteral("comport.txt"));
+}
+
+bool readComPortRecord(const QString &path, QString *text)
+{
+    text->clear();
+    QFile file(path);
+    // ReadWrite creates a missing file empty, as the random-access open did.
+    if (!file.open(QIODevice::ReadWrite) && !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(ComPortRecordLength);
+    if (head.size() < 2)
+        return true;   // empty record
+    const int length = quint8(head.at(0)) | (quint8(head.at(1)) << 8);
+    if (length > kMaxText)
+        return false;  // no string of that length fits a record
+    *text = QString::fromLatin1(head.mid(2, length));
+    return true;
+}
+
+QByteArray comPortRecordBytes(const QString &text)
+{
+    const QByteArray chars = text.toLatin1();
+    QByteArray bytes;
+    bytes += char(chars.size() & 0xFF);
+    bytes += char((chars.size() >> 8) & 0xFF);
+    bytes += chars;
+    return bytes;
+}
+
+bool writeComPortRecord(const QString &path, const QString &text)
+{
+    if (text.size() > kMaxText)
+        return false;
+    // Written whole under a temporary name, so a failed write leaves the old record.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(comPortRecordBytes(text));
+    return file.commit();
+}
+
+bool saveComPortIfChanged(const QString &path, const QString &text)
+{
+    QString stored;
+    readComPortRecord(path, &stored);
+    if (stored == text)
+        return false;
+    return writeComPortRecord(path, text);
+}
+
+} // namespace marlune

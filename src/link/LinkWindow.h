@@ -1,0 +1,270 @@
+#pragma once
+// The link window `PC_Link_1`: the program's one window for talking to the instrument. It owns
+// the instrument port `MSComm1` with its receive path, the link monitor (`Timer1`) whose status
+// label `AFLabel3` every other window reads, the port search over ports 1 to 16 (`Timer8`), the
+// help texts, and the controls of the dive list, the download, the command console and the
+// setup items.
+//
+// Its code is split by concern: LinkWindow.cpp (controls, loading, closing, help texts),
+// SerialLink.cpp (port and receive path), LinkMonitor.cpp, PortSearch.cpp, and DiveList.cpp and
+// Console.cpp for the parts of the dive list and the console that the others call.
+
+#include "platform/WindowRegistry.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTimer;
+
+namespace marlune {
+
+class ClickLabel;
+class CommPort;
+class RawTextBox;
+
+class LinkWindow : public Form {
+    Q_OBJECT
+public:
+    static constexpr const char *FormName = "PC_Link_1";
+    // Scan ports 0 to 16; the search listens on 1 to 16.
+    static constexpr int ScanPortCount = 17;
+
+    LinkWindow();
+
+    void formLoad() override;
+    void formUnload() override;
+
+    // File menu "&Exit": unloads the settings window, then this window.
+    void mnuExit_Click();
+    // Help texts and clock, every 10 s.
+    void Timer4_Timer();
+    // Every change of the dive series name shows the series help.
+    void DiveSeriesName_Change();
+    // "&HUD&&PO2": shows or hides the frame "HUD and PO2 Alarm".
+    void mnuHud_Click();
+
+    // Serial link.
+    void OpenComPort();
+    void ComNum_Change();
+    void MSComm1_OnComm();
+
+    // Link monitor.
+    void Timer1_Timer();
+    void AnimateActivity();
+    void ShowConnecting();
+    void ShowChoosePort();
+
+    // Port search and the tips.
+    void mnuFindQK_Click();
+    void MSComm2_OnComm(int index);
+    void Timer8_Timer();
+    void mnuConnectProb_Click();
+    void mnuTips_Click();
+
+    // Dive list: the grid's headers, and the refresh the monitor starts.
+    void InitDiveGrid();
+    void cmdstore_Click();
+    void Timer2_Timer();
+    // Download: the watcher, the new-folder watcher, and the end of a single dive.
+    void Timer3_Timer();
+    void Timer5_Timer();
+    void WriteDiveFile();
+    void DownloadNextSelected();
+    // Console: the send, the Command menu's "Quit QK", the reply value, the setup items.
+    void Command2_Click();
+    void mnuQuitQK_Click();
+    void UncheckCommandMenus();
+    void ShowResponseValue();
+    void Label19_Click(int index);
+    // Live readings.
+    void Timer6_Timer();
+    void Timer7_Timer();
+
+    // Whether a control is set visible, as its own property says: true for a control of a
+    // hidden window that would show with it.
+    static bool shown(const QWidget *control);
+
+    // ---- Controls -------------------------------------------------------------------------
+    // Left panel.
+    QLabel *AFLabel3 = nullptr;                  // the link status: caption and back colour
+    std::array<QLabel *, 10> AFShape1{};         // activity indicator squares, left to right
+    QLineEdit *Text14 = nullptr;                 // light-blue cover over the indicator
+    QLineEdit *ComNum = nullptr;                 // the port number, "1" to "16"
+    QLabel *Label8 = nullptr;                    // "Scanning.." while the search finds nothing
+    QLineEdit *DiveSeriesName = nullptr;
+    QPushButton *cmdstore = nullptr;             // "Refresh"
+    QPushButton *cmddownloadall = nullptr;       // "Get All Dives"
+    QPushButton *cmddownload = nullptr;          // "Get Selected Dives"
+    QPushButton *cmddownloadnew = nullptr;       // "Get New Dives"
+    QLabel *infotext = nullptr;                  // help text
+    QLabel *lblheading = nullptr;                // "Dive Download" or "Setup Utilities"
+    QLabel *Label20 = nullptr;                   // clock
+    QLabel *Label18 = nullptr;                   // "Connection Tips", never shown
+    ClickLabel *Label10 = nullptr;               // "Refresh"
+    RawTextBox *Text4 = nullptr;                 // the text received, as of the last tick
+    RawTextBox *Text7 = nullptr;                 // the data box
+
+    // Download panel and indicators.
+    QGroupBox *Frame5 = nullptr;
+    std::array<RawTextBox *, 2> TXTWait{};       // index 1 visible while a download runs
+    QProgressBar *ProgressBar1 = nullptr;
+    QLabel *lblBytes = nullptr;
+    QLineEdit *startdivenum = nullptr;
+    QLineEdit *downloadingdive = nullptr;
+    std::array<QLabel *, 3> Label5{};            // index 2 "Downloading Dive"
+    QLineEdit *DiveCount = nullptr;
+    QLineEdit *Text1 = nullptr;                  // characters received of a single dive
+    QLineEdit *txtstatus2 = nullptr;
+    QPushButton *Command1 = nullptr;             // "Get Dive"
+    QPushButton *Command9 = nullptr;             // "Get Dives"
+    QPushButton *Command10 = nullptr;            // "Get Dives"
+    QPushButton *savetodatabase = nullptr;       // "Save to Database"
+    QPushButton *Command3 = nullptr;             // "Store Dive Text"
+    QPushButton *Command8 = nullptr;             // "Convert Logo"
+    std::array<QRadioButton *, 3> Option2{};     // "Last one", "Latest", "All"
+    std::array<ClickLabel *, 2> Picture1{};      // index 1: get new dives
+    std::array<ClickLabel *, 2> Picture2{};      // index 1: get all dives
+    std::array<ClickLabel *, 2> Picture3{};      // index 1: refresh
+    std::array<ClickLabel *, 2> Picture5{};      // index 1: get selected dives
+    QListWidget *File1 = nullptr;
+
+    // Dive list.
+    QGroupBox *frmDive = nullptr;                // "Dives to Download"
+    QTableWidget *Mgrid = nullptr;               // row 0 holds the headers
+
+    // Setup items and console.
+    QGroupBox *Frame1 = nullptr;
+    std::array<ClickLabel *, 12> Label19{};      // items 0, 1, 2, 5, 6, 8, 10, 11
+    std::array<ClickLabel *, 12> Picture14{};
+    ClickLabel *Image1 = nullptr;
+    std::array<QLineEdit *, 7> Text16{};         // 0 interval to send, 1 interval read, 2 to 6 HUD/PO2
+    QGroupBox *Frame4 = nullptr;                 // "HUD and PO2 Alarm"
+    QLineEdit *Text3 = nullptr;                  // command letter
+    QLineEdit *Text6 = nullptr;                  // trigger character
+    QLineEdit *Text11 = nullptr;                 // prefix
+    QLineEdit *Text9 = nullptr;                  // value
+    QLineEdit *Text10 = nullptr;                 // suffix
+    QLineEdit *Text5 = nullptr;                  // upload file name
+    QLineEdit *Text12 = nullptr;                 // book index
+    QLineEdit *TextResponse = nullptr;
+    QLabel *Label1 = nullptr;                    // "Trigger Char"
+    QLabel *Label3 = nullptr;                    // "Data to send"
+    QLabel *Label6 = nullptr;                    // "Location"
+    QLabel *Label7 = nullptr;                    // "Interval :"
+    QLabel *AFLabel1 = nullptr;                  // "Book Index"
+    QLabel *AFLabel2 = nullptr;                  // "File Name"
+    QLabel *AFLabel4 = nullptr;                  // "Results"
+    QPushButton *Command2 = nullptr;             // the console's send
+    QPushButton *Command5 = nullptr;             // "Send File/Text"
+    QFrame *Shape1 = nullptr;                    // outline of the send button
+    std::array<QRadioButton *, 12> Option1{};    // the console's command choice
+
+    // Menus.
+    QMenuBar *menuBar = nullptr;
+    QMenu *mnuFile = nullptr;
+    QAction *mnuOpen = nullptr;
+    QAction *mnuExit = nullptr;
+    QMenu *mnuGas = nullptr;
+    QMenu *mnuCommand = nullptr;
+    QAction *mnuLogo = nullptr;
+    QAction *mnuIntget = nullptr;
+    QAction *mnuIntSend = nullptr;
+    QAction *mnuDiveSum = nullptr;
+    QAction *mnuSumLast = nullptr;
+    QAction *mnuGasUp = nullptr;
+    QAction *mnuBookUp = nullptr;
+    QAction *mnuPersSend = nullptr;
+    QAction *mnuOther = nullptr;
+    QAction *mnuQuitQK = nullptr;
+    QMenu *mnuEdit = nullptr;
+    QMenu *mnuView = nullptr;
+    QAction *mnuTips = nullptr;
+    QAction *mnuDetOn = nullptr;
+    QAction *mnuDetOff = nullptr;
+    QAction *mnuLogoConv = nullptr;
+    QMenu *mnuAdvanced = nullptr;
+    QAction *mnuAdvancedOption = nullptr;
+    QAction *mnuConnectProb = nullptr;
+    QAction *mnuFindQK = nullptr;
+    QAction *mnuHud = nullptr;
+    QAction *mnubackdive = nullptr;
+
+    // Serial ports.
+    CommPort *MSComm1 = nullptr;
+    std::array<CommPort *, ScanPortCount> MSComm2{};
+
+    // Timers, with the window's intervals.
+    QTimer *Timer1 = nullptr;   // 500 ms, link monitor
+    QTimer *Timer2 = nullptr;   // 500 ms, dive-list sequence
+    QTimer *Timer3 = nullptr;   // 500 ms, download watcher
+    QTimer *Timer4 = nullptr;   // 10000 ms, help texts and clock
+    QTimer *Timer5 = nullptr;   // 2000 ms, new-folder watcher
+    QTimer *Timer6 = nullptr;   // 1000 ms, requested readings
+    QTimer *Timer7 = nullptr;   // 1000 ms, unrequested readings
+    QTimer *Timer8 = nullptr;   // 5000 ms, port search
+
+    // ---- State ----------------------------------------------------------------------------
+    QByteArray ReceiveBuffer;            // everything received since last emptied
+    QByteArray RxCopy;                   // the monitor's copy of it
+    qint32 RxChunkCount = 0;             // reads that left the buffer ending in a printable
+    std::array<QByteArray, 36> ScanBuffer;   // text of scan port k since the search started
+    qint16 ScanTicks = 0;                // fruitless search ticks since the start
+    bool TipsShown = false;
+
+    qint32 CommandTicks = 0;
+    qint32 AckCount = 0;
+    qint32 IdleTicks = 0;
+    qint32 LastChunkCount = 0;
+    int CommandWatch = 0;
+    int SingleDiveMode = 0;
+    int DiveFileWritten = 0;
+    int DivesReceived = 0;
+    int ActivityTicks = 0;
+    int ReplyParsed = 0;
+    QString ReplyMarker;
+    int ReplyLength = 0;
+    QString ReplySuffix;
+    int BackupMode = 0;
+    bool DownloadIdle = true;
+    QString LastSent;
+    QString UploadFileShown;
+    QString UploadFileName;
+    QString OptionFileName;
+    QString PersonalDetailsDefault;
+    QString OtherTextDefault;
+
+    // The help text shown last (1 to 5); program-wide, never reset by the window.
+    static int HelpTextIndex;
+
+    // The five help texts and the series help.
+    static const QString &helpText(int index);
+    static const QString &seriesHelpText();
+
+private:
+    void buildUi();
+    void buildMenus();
+    void closeScanPorts(int first, int last);
+    void closeAllPorts();
+    void setStatus(const QString &caption);
+    void setStatus(const QString &caption, const QColor &back);
+    // The three download buttons and the three pictures beside the dive list.
+    void showDownloadControls(bool on);
+
+    bool m_inTimer1 = false;
+    bool m_inTimer8 = false;
+};
+
+} // namespace marlune

@@ -1,0 +1,157 @@
+// The port search: listens on serial ports 1 to 16 at once for the instrument's presence
+// marker or its boot markers; the first port that shows one becomes the instrument port. Also
+// the window's Help menu and the View menu's "Tips".
+
+#include "link/LinkText.h"
+#include "link/LinkWindow.h"
+
+#include "app/MainWindow.h"
+#include "app/TipsWindow.h"
+#include "common/AppState.h"
+#include "link/ComPortFile.h"
+#include "link/RawTextBox.h"
+#include "platform/CommPort.h"
+#include "platform/Helpers.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace marlune {
+
+namespace {
+
+template <class F> void step(F &&f)
+{
+    try {
+        f();
+    } catch (const std::exception &) {
+    }
+}
+
+struct Busy {
+    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Busy() { m_flag = false; }
+    bool &m_flag;
+};
+
+} // namespace
+
+void LinkWindow::mnuFindQK_Click()
+{
+    // 1. An empty grid: once the instrument is connected, the monitor refreshes the list.
+    step([this] {
+        Mgrid->setColumnCount(1);
+        Mgrid->setRowCount(1);
+    });
+    // 2, 3. All scan ports closed; an empty port number closes the instrument port.
+    closeScanPorts(0, ScanPortCount - 1);
+    step([this] { ComNum->setText(QString()); });
+    // 4. Listen on ports 1 to 16; a missing or busy port takes no part.
+    for (int k = 1; k <= 16; ++k) {
+        step([this, k] {
+            ScanBuffer[k].clear();
+            CommPort *port = MSComm2[k];
+            port->setPortNumber(k);
+            if (port->open()) {
+                port->close();
+                port->setSettings(QStringLiteral("9600,n,8,1"));
+                port->open();
+            }
+        });
+    }
+    // 5. Searching.
+    if (!Timer8->isActive())
+        Timer8->start();
+    setStatus(QStringLiteral("Searching.."));
+    Text4->setText(QString());
+    ReceiveBuffer.clear();
+    ScanTicks = 0;
+}
+
+void LinkWindow::MSComm2_OnComm(int index)
+{
+    if (index < 1 || index > 16)
+        return;
+    CommPort *port = MSComm2[index];
+    while (port->isOpen() && port->bytesWaiting() > 0)
+        ScanBuffer[index] += port->readAll();
+}
+
+void LinkWindow::Timer8_Timer()
+{
+    if (m_inTimer8)
+        return;
+    Busy busy(m_inTimer8);
+
+    int found = 0;
+    bool handOver = false;
+    try {
+        // 1. The first port, in number order, whose text shows a marker wins; the ports after
+        //    it are not read in this tick.
+        for (int k = 1; k <= 16; ++k) {
+            CommPort *port = MSComm2[k];
+            if (port->isOpen())
+                ScanBuffer[k] += port->readAll();
+            const ScanFind find = scanFind(ScanBuffer[k]);
+            if (find != ScanFind::None) {
+                found = k;
+                handOver = find == ScanFind::Boot;
+                break;
+            }
+        }
+
+        // 2. Nothing yet.
+        if (found == 0) {
+            Label8->setText(QStringLiteral("Scanning.."));
+            ScanTicks += 1;
+            if (ScanTicks > 10) {
+                mnuFindQK_Click();
+                // The connection tips, once per loading of this window, unless they show.
+                auto &tips = form<TipsWindow>();
+                if (!tips.isVisible() && !TipsShown) {
+                    app().CurrentTip = 0;
+                    tips.DoNextTip();
+                    showForm<TipsWindow>();
+                    TipsShown = true;
+                }
+            }
+            return;
+        }
+
+        // 3. Found on port `found`.
+        MSComm2[found]->close();
+        Timer8->stop();
+        Label8->setText(QString());
+        closeScanPorts(1, 16);
+        ComNum->setText(QString::number(found));
+        saveComPortIfChanged(comPortFilePath(), ComNum->text());
+    } catch (const std::exception &) {
+        // A failed tick leaves no scan port open; the search's state stays as it was.
+        closeScanPorts(1, 16);
+        return;
+    }
+
+    // 4. The instrument waits for new firmware: the reprogramming window takes over, on the
+    //    port just saved.
+    if (handOver)
+        form<MainWindow>().mnuReprogIR_Click();
+}
+
+void LinkWindow::mnuConnectProb_Click()
+{
+    storeShowTipsAtStartup(QStringLiteral("1"));
+    showForm<TipsWindow>();
+}
+
+void LinkWindow::mnuTips_Click()
+{
+    infotext->show();
+    mnuDetOff->setChecked(false);
+    mnuTips->setChecked(true);
+    move(twipsToPixels(2955), y());
+}
+
+} // namespace marlune

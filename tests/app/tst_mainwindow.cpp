@@ -1,0 +1,421 @@
+// The main window: dashboard, item rules, menus, watcher, status mirror, tips, about box and the
+// reprogramming hand-over.
+#include "app/AboutWindow.h"
+#include "app/ImportFrame.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "app/TipsWindow.h"
+#include "common/AppState.h"
+#include "common/ProgramFolder.h"
+#include "link/LinkWindow.h"
+#include "link/RawTextBox.h"
+#include "platform/CommPort.h"
+#include "platform/Controls.h"
+#include "platform/Database.h"
+#include "platform/Outside.h"
+#include "support/Fixture.h"
+
+#include "InstrumentSim.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+
+using namespace marlune;
+
+namespace {
+
+WindowRegistry &windows()
+{
+    return WindowRegistry::instance();
+}
+
+// A started program folder whose wizard is done: the main window loads directly.
+MainWindow &startMain()
+{
+    {
+        Database db(programPath(QStringLiteral("rb.mdb")));
+        db.execute(QStringLiteral("UPDATE SERIALNO SET getstarted = 'Close'"));
+    }
+    windows().show(QStringLiteral("frmGetS"));
+    MainWindow &main = form<MainWindow>();
+    // Timers are driven by hand in these tests.
+    for (QTimer *t : {main.Timer1, main.Timer2, main.Timer3, main.Timer4})
+        t->stop();
+    return main;
+}
+
+void addDive(const QString &id, const QString &startdate)
+{
+    Database db(programPath(QStringLiteral("rb.mdb")));
+    db.execute(QStringLiteral("INSERT INTO main (DiveID, startdate) VALUES (?, ?)"), {id, startdate});
+}
+
+bool highlighted(const QLabel *l)
+{
+    return l->font().bold() && l->font().underline();
+}
+
+int storedDives()
+{
+    Database db(programPath(QStringLiteral("rb.mdb")));
+    Recordset r;
+    r.open(db, QStringLiteral("SELECT COUNT(*) FROM main "));
+    return r.value(0).toInt();
+}
+
+void copyDive(const QString &name, const QString &as)
+{
+    QVERIFY(QFile::copy(test::testData(QStringLiteral("dives/") + name), programPath(QStringLiteral("new/")) + as));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startStateOfDashboard()
+    {
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        QCOMPARE(main.windowTitle(), QStringLiteral("Marlune System"));
+        QCOMPARE(main.DashboardItem, int(MainWindow::MyDives));
+        QVERIFY(highlighted(main.lblodl[0]));
+        QVERIFY(!highlighted(main.lbllo[0]));
+        QCOMPARE(main.Label7->text(), QStringLiteral("My Dives"));
+        QVERIFY(main.Label9->text().startsWith(QStringLiteral("Contains list of all dives")));
+        QCOMPARE(main.lbltotaldive->text(),
+                 QStringLiteral("System has a total of : \r\n0 dives\r\nYour last dive was on : \r\n"));
+        QVERIFY(!main.lbltotaldive->isHidden());
+        QVERIFY(main.Frame2->isHidden());
+        QVERIFY(main.Command4->isHidden());
+        QCOMPARE(main.lblstatus->text(), QStringLiteral("Searching"));
+    }
+
+    void countAndLatestDive()
+    {
+        test::ProgramFolder folder;
+        // Month names would sort April first; the latest by time is the January 2009 dive.
+        addDive(QStringLiteral("D0000001"), QStringLiteral("Apr/02/2008 09:00:00"));
+        addDive(QStringLiteral("D0000002"), QStringLiteral("Jan/10/2009 14:05:09"));
+        addDive(QStringLiteral("D0000003"), QStringLiteral("Dec/24/2008 23:59:59"));
+        MainWindow &main = startMain();
+        const QStringList lines = main.lbltotaldive->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines[1], QStringLiteral("3 dives"));
+        QCOMPARE(lines[2], QStringLiteral("Your last dive was on : "));
+        // Day, month, year and the time, with the system's separators.
+        static const QRegularExpression date(QStringLiteral("^10(\\D)01\\g1(2009) 14(\\D)05\\g3(09)$"));
+        QVERIFY2(date.match(lines[3]).hasMatch(), qPrintable(lines[3]));
+    }
+
+    void itemClickRules()
+    {
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        // First click on the main-panel item only selects it.
+        main.lbllo_Click(0);
+        QCOMPARE(main.DashboardItem, int(MainWindow::Download));
+        QVERIFY(highlighted(main.lbllo[0]) && !highlighted(main.lblodl[0]));
+        QCOMPARE(main.Label7->text(), QStringLiteral("Download Dives to PC"));
+        QVERIFY(!windows().isLoaded(QStringLiteral("PC_Link_1")) || form<LinkWindow>().isHidden());
+        // The second click runs it.
+        main.lbllo_Click(0);
+        QCOMPARE(app().LinkMode, QStringLiteral("Dive"));
+        QVERIFY(form<LinkWindow>().isVisible());
+        windows().unload(QStringLiteral("PC_Link_1"));
+
+        // The side-panel copy runs at once.
+        main.lblodl_Click(0);
+        app().LinkMode.clear();
+        main.lbllo_Click(1);
+        QCOMPARE(app().LinkMode, QStringLiteral("Dive"));
+        QVERIFY(form<LinkWindow>().isVisible());
+        windows().unload(QStringLiteral("PC_Link_1"));
+
+        // Setup + Gas: the picture of the side panel passes index 2 and only selects.
+        main.lblodl_Click(0);
+        main.Label4_Click(2);
+        QCOMPARE(main.DashboardItem, int(MainWindow::SetupGas));
+        QVERIFY(!windows().isLoaded(QStringLiteral("GasBlend")));
+        QCOMPARE(main.Label9->text(),
+                 QStringLiteral("You can set up gasses and download them to you QK/Corvanthe from here"));
+        main.Label4_Click(0);
+        QVERIFY(windows().form(QStringLiteral("GasBlend"))->isVisible());
+
+        // Dive File Find keeps the help area as it was.
+        main.lblmdff_Click(0);
+        QCOMPARE(main.DashboardItem, int(MainWindow::DiveFileFind));
+        QCOMPARE(main.Label7->text(), QStringLiteral("Setup + Gas"));
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+    }
+
+    void doubleClickRunsAtOnce()
+    {
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        main.lbllo_DblClick(0);
+        QCOMPARE(main.DashboardItem, int(MainWindow::Download));
+        QVERIFY(form<LinkWindow>().isVisible());
+    }
+
+    void downloadWhileImportFrameShows()
+    {
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        main.Frame2->show();
+        main.Command2_Click();
+        QCOMPARE(app().LinkMode, QStringLiteral("Dive"));
+        QVERIFY(windows().isLoaded(QStringLiteral("PC_Link_1")));
+        QVERIFY(!form<LinkWindow>().isVisible());
+    }
+
+    void myDivesBringsBackTheViewer()
+    {
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        windows().show(QStringLiteral("rbinterface"));
+        QVERIFY(app().ViewerOpen);
+        main.Command1_Click();
+        QVERIFY(windows().form(QStringLiteral("rbinterface"))->isVisible());
+        QVERIFY(!windows().isLoaded(QStringLiteral("rbmain")));
+        windows().unload(QStringLiteral("rbinterface"));
+        QVERIFY(!app().ViewerOpen);
+        main.Command1_Click();
+        QVERIFY(windows().form(QStringLiteral("rbmain"))->isVisible());
+        QCOMPARE(app().CurrentSystemID, QStringLiteral("Vezezuded"));
+    }
+
+    void watcherImportsOnlyWhenLinkIdle()
+    {
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        LinkWindow &link = form<LinkWindow>();
+        for (QTimer *t : {link.Timer1, link.Timer2, link.Timer3, link.Timer4, link.Timer5,
+                          link.Timer6, link.Timer7, link.Timer8})
+            t->stop();
+        link.show();
+        link.AFLabel3->setText(QStringLiteral("Connected"));
+        copyDive(QStringLiteral("sound-dive.txt"), QStringLiteral("MyLatestDives1.txt"));
+        copyDive(QStringLiteral("sound-dive-2.txt"), QStringLiteral("MyLatestDives2.txt"));
+
+        // Shown and connected: nothing is imported.
+        main.Timer1_Timer();
+        QCOMPARE(storedDives(), 0);
+        QCOMPARE(app().LinkConnected, 1);
+
+        // Searching: the files are imported, item 2 selected, the dive list comes up.
+        link.AFLabel3->setText(QStringLiteral("Searching.."));
+        folder.dialogs().expectBox(QStringLiteral("Dive(s) put into database."));
+        main.Timer1_Timer();
+        QCOMPARE(storedDives(), 2);
+        QCOMPARE(main.DashboardItem, int(MainWindow::DatabaseUpdate));
+        QVERIFY(QDir(programPath(QStringLiteral("new"))).entryList(QDir::Files).isEmpty());
+        QVERIFY(main.Frame2->isHidden());
+        QVERIFY(windows().form(QStringLiteral("rbmain"))->isVisible());
+        QCOMPARE(app().LinkConnected, 0);
+        // The count of this pass is the importer's list; the next pass finds new empty.
+        QCOMPARE(main.LastNewFileCount, 2);
+        main.Timer1_Timer();
+        QVERIFY(main.Command4->isHidden());
+        QCOMPARE(backColor(main.Command4), QColor(255, 0, 0));
+        QVERIFY(main.Picture9->isHidden());
+        QCOMPARE(main.LastNewFileCount, 0);
+
+        // A file left in new is not imported again until more arrive than the last pass saw.
+        link.hide();
+        main.LastNewFileCount = 1;
+        copyDive(QStringLiteral("sound-dive-3.txt"), QStringLiteral("MyLatestDives3.txt"));
+        main.Timer1_Timer();
+        QCOMPARE(storedDives(), 2);
+        QVERIFY(!main.Command4->isHidden());
+        QCOMPARE(backColor(main.Command4), QColor(0, 255, 0));
+        QCOMPARE(main.LastNewFileCount, 1);
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+
+        // While an import runs the watcher does nothing.
+        app().ImportRunning = true;
+        main.LastNewFileCount = 0;
+        main.Timer1_Timer();
+        QCOMPARE(main.LastNewFileCount, 0);
+        app().ImportRunning = false;
+    }
+
+    void statusMirror()
+    {
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        LinkWindow &link = form<LinkWindow>();
+        for (QTimer *t : {link.Timer1, link.Timer8})
+            t->stop();
+        link.AFLabel3->setText(QStringLiteral("Searching.."));
+        setBackColor(link.AFLabel3, rgb(255, 255, 128));
+        main.Timer2_Timer();
+        QCOMPARE(main.lblstatus->text(), QStringLiteral("Searching.."));
+        QCOMPARE(backColor(main.lblstatus), QColor(255, 255, 128));
+        QVERIFY(!main.Text14->isHidden());
+
+        link.AFLabel3->setText(QStringLiteral("Connected"));
+        setBackColor(link.AFLabel3, rgb(0, 255, 0));
+        main.Timer2_Timer();
+        QCOMPARE(main.lblstatus->text(), QStringLiteral("Connected"));
+        QVERIFY(main.Text14->isHidden());
+
+        link.TXTWait[1]->setVisible(true);
+        main.Timer2_Timer();
+        QCOMPARE(main.lblstatus->text(), QStringLiteral("Downloading"));
+        QCOMPARE(backColor(main.lblstatus), QColor(0, 255, 0));
+        QVERIFY(!main.Text14->isHidden());
+    }
+
+    void tipsStepAndWrap()
+    {
+        test::ProgramFolder folder;
+        QSettings(QSettings::UserScope, QStringLiteral("marlune"), QStringLiteral("marlune")).clear();
+        test::writeFile(programPath(QStringLiteral("TIPOFDAY.TXT")), "first\r\n\r\nthird");
+        MainWindow &main = startMain();
+        TipsWindow &tips = form<TipsWindow>();
+        QCOMPARE(app().Tips.size(), 3);
+        QCOMPARE(app().CurrentTip, 1);
+        QCOMPARE(main.Label6->text(), QStringLiteral("Tip 1:   \r\nfirst\r\n\r\n>>>Next"));
+        QCOMPARE(tips.lblTipText->text(), QStringLiteral("Tip 1:   first"));
+        main.cmdNextTip_Click();
+        QCOMPARE(tips.lblTipText->text(), QStringLiteral("Tip 2:   "));
+        main.Label10_Click(0);
+        main.Label10_Click(0);
+        QCOMPARE(app().CurrentTip, 1);
+        main.Label10_Click(1);
+        QCOMPARE(app().CurrentTip, 3);
+        QCOMPARE(main.Label6->text(), QStringLiteral("Tip 3:   \r\nthird\r\n\r\n>>>Next"));
+
+        // Closing the window moves the panel on by one at the next refresh.
+        tips.unloadMe();
+        main.Timer1_Timer();
+        QCOMPARE(app().CurrentTip, 1);
+
+        // Unticking stores "0"; the menu stores "1" again and shows the window ticked.
+        form<TipsWindow>().chkLoadTipsAtStartup->setChecked(false);
+        QCOMPARE(showTipsAtStartup(), 0);
+        windows().unload(QStringLiteral("frmTip"));
+        main.mnuTips_Click();
+        QCOMPARE(showTipsAtStartup(), 1);
+        QVERIFY(form<TipsWindow>().isVisible());
+        QVERIFY(form<TipsWindow>().chkLoadTipsAtStartup->isChecked());
+    }
+
+    void tipsWithoutFile()
+    {
+        test::ProgramFolder folder;
+        QFile::remove(programPath(QStringLiteral("TIPOFDAY.TXT")));
+        app().FeatureFlag = 1;
+        TipsWindow &tips = form<TipsWindow>();
+        QVERIFY(tips.lblTipText->text().startsWith(QStringLiteral("That the TIPOFDAY.TXT file was not found? ")));
+        QCOMPARE(tips.windowTitle(), QStringLiteral("Connection Tips"));
+        tips.DoNextTip();
+        QCOMPARE(app().CurrentTip, 1);
+        tips.DoPreviousTip();
+        QCOMPARE(app().CurrentTip, 0);
+    }
+
+    void manualDiveFileFind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("lower-case extension") << "dive.txt" << true;
+        QTest::newRow("upper-case extension") << "DIVE.TXT" << false;
+    }
+    void manualDiveFileFind()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, imported);
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        const QString source = folder.file(QStringLiteral("elsewhere/") + name);
+        QDir(folder.path()).mkpath(QStringLiteral("elsewhere"));
+        QVERIFY(QFile::copy(test::testData(QStringLiteral("dives/sound-dive.txt")), source));
+        folder.dialogs().expectFile(source);
+        folder.dialogs().expectBox(imported ? QStringLiteral("Dive(s) put into database.")
+                                            : QStringLiteral("File Extention is wrong !"));
+        main.Command3_Click();
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(folder.dialogs().fileDialogs[0].initialFolder, programPath(QStringLiteral("old/")));
+        QCOMPARE(storedDives(), imported ? 1 : 0);
+        QVERIFY(main.Frame2->isHidden());
+        QVERIFY(!busyCursorShown());
+    }
+
+    void aboutBox()
+    {
+        test::ProgramFolder folder;
+        windows().show(QStringLiteral("frmAbout"));
+        AboutWindow &about = form<AboutWindow>();
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Marlune"));
+        QCOMPARE(about.lblDescription->text(),
+                 QStringLiteral("This product provides interface applications for use with the "
+                                "Corvanthe and QK product ranges"));
+
+        // No system-information program on the PATH: the message.
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryDir bin;
+        qputenv("PATH", bin.path().toLocal8Bit());
+        QStringList started;
+        setProgramStarter([&](const QString &p, const QStringList &) { started << p; return true; });
+        folder.dialogs().expectBox(QStringLiteral("System Information Is Unavailable At This Time"));
+        about.StartSysInfo();
+        QVERIFY(started.isEmpty());
+
+        // One installed: it is started.
+        const QString fake = bin.filePath(QStringLiteral("gnome-system-monitor"));
+        test::writeFile(fake, "#!/bin/sh\n");
+        QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        about.StartSysInfo();
+        QCOMPARE(started, QStringList{fake});
+        qputenv("PATH", path);
+        setProgramStarter({});
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        about.cmdOK->click();
+        QVERIFY(!windows().isLoaded(QStringLiteral("frmAbout")));
+    }
+
+    void reprogramHandOver()
+    {
+        test::ProgramFolder folder;
+        sim::InstrumentSim instrument;
+        QVERIFY(instrument.start(folder.path(), 3));
+        MainWindow &main = startMain();
+        LinkWindow &link = form<LinkWindow>();
+        link.Timer8->stop();
+        // The port search finds the instrument and opens the link's port on it.
+        QVERIFY(QTest::qWaitFor([&] { return link.ScanBuffer[3].contains("PPP"); }, 5000));
+        link.Timer8_Timer();
+        QVERIFY(link.MSComm1->isOpen());
+
+        main.mnuReprogIR_Click();
+        QVERIFY(!windows().isLoaded(QStringLiteral("main")));
+        QVERIFY(windows().form(QStringLiteral("ReProg_Link"))->isVisible());
+        QVERIFY(!programEndRequested());
+        // The link window went with the main window; its ports are closed, so the instrument's
+        // port can be opened again.
+        QVERIFY(!windows().isLoaded(QStringLiteral("PC_Link_1")));
+        CommPort probe;
+        probe.setPortNumber(3);
+        QVERIFY(probe.open());
+        probe.close();
+
+        // Closing the reprogramming window brings the main window back.
+        windows().unload(QStringLiteral("ReProg_Link"));
+        QVERIFY(windows().isLoaded(QStringLiteral("main")));
+        QVERIFY(form<MainWindow>().isVisible());
+        instrument.stop();
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,103 @@
+#include "LinkFixture.h"
+
+#include "app/MainWindow.h"
+#include "common/AppState.h"
+#include "platform/CommPort.h"
+#include "platform/WindowRegistry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+
+namespace marlune::test {
+
+LinkCase::LinkCase()
+{
+    // Only this case's links: the machine's own serial ports are never touched.
+    QDir(m_folder.path()).mkpath(QStringLiteral("ports"));
+}
+
+LinkCase::~LinkCase()
+{
+    // The windows close their ports before the instruments go.
+    WindowRegistry::instance().unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (auto &[port, instrument] : m_instruments)
+        instrument->stop();
+}
+
+sim::InstrumentSim &LinkCase::instrument(int port)
+{
+    auto &slot = m_instruments[port];
+    if (!slot) {
+        slot = std::make_unique<sim::InstrumentSim>();
+        QString error;
+        if (!slot->start(m_folder.path(), port, &error))
+            qFatal("instrument on port %d: %s", port, qPrintable(error));
+    }
+    return *slot;
+}
+
+LinkWindow &LinkCase::load(const QString &mode)
+{
+    form<MainWindow>();
+    holdTimers();
+    app().LinkMode = mode;
+    LinkWindow &w = form<LinkWindow>();
+    holdTimers();
+    return w;
+}
+
+LinkWindow &LinkCase::window()
+{
+    return form<LinkWindow>();
+}
+
+void LinkCase::holdTimers()
+{
+    WindowRegistry &r = WindowRegistry::instance();
+    for (const QString &name : r.loadedNames()) {
+        if (Form *f = r.loadedForm(name)) {
+            for (QTimer *t : f->findChildren<QTimer *>())
+                t->blockSignals(true);
+        }
+    }
+}
+
+bool LinkCase::waitForScanText(int port, const QByteArray &marker, int msecs)
+{
+    LinkWindow &w = window();
+    return QTest::qWaitFor([&] { return w.ScanBuffer[port].contains(marker); }, msecs);
+}
+
+bool LinkCase::waitForReceived(const QByteArray &marker, int msecs)
+{
+    LinkWindow &w = window();
+    return QTest::qWaitFor([&] { return w.ReceiveBuffer.contains(marker); }, msecs);
+}
+
+bool LinkCase::findInstrument(int port)
+{
+    if (!waitForScanText(port, "PPP"))
+        return false;
+    LinkWindow &w = window();
+    w.Timer8_Timer();
+    return w.ComNum->text() == QString::number(port) && w.MSComm1->isOpen();
+}
+
+bool LinkCase::connect()
+{
+    if (!waitForReceived("PPP"))
+        return false;
+    LinkWindow &w = window();
+    w.Timer1_Timer();
+    return w.AFLabel3->text() == QLatin1String("Connected");
+}
+
+QString LinkCase::comPortFile() const
+{
+    return QDir(m_folder.path()).filePath(QStringLiteral("comport.txt"));
+}
+
+} // namespace marlune::test

@@ -1,0 +1,521 @@
+// The importer's run logic, its byte windows and fallbacks, and the record writers, on real dive
+// log files in a fresh program folder.
+
+#include "StoreFixture.h"
+
+#include "store/DiveDeletion.h"
+#include "store/DiveLog.h"
+#include "store/RecordChecks.h"
+
+#include <QBuffer>
+#include <QTest>
+
+using namespace marlune;
+using namespace marlune::test;
+
+namespace {
+
+const QString kDone = QStringLiteral("Dive(s) put into database.");
+
+QByteArray framed(const QByteArray &body)
+{
+    return QByteArray(14, ' ') + body + "\r\n";
+}
+
+QByteArray soundData(const QString &name = QStringLiteral("sound-dive.txt"))
+{
+    return readFile(testData(QStringLiteral("dives/") + name));
+}
+
+QStringList expectedSoundMain()
+{
+    // Field, stored text of sound-dive.txt imported as MyLatestDives1.txt with RunId 1FFCBDAE.
+    return {"Location=MyLatestDives1.txt", "Username=QK30001234567AB\r", "startdate=Jul/15/2023 10:12:34",
+            "finisheddate=Jul/15/2023 11:03:51", "Duration=51:17", "MaxDepth=0045.1",
+            "Suit=QK30001234567AB\r", "Startcode=995278354", "descend=0", "Dstack=120",
+            "HPCylinder=2345", "Version=V3.1\r", "Interval=10", "otu=27", "systemid=QK3",
+            "datmos=1013", "Dusage=35", "dbtxtname=1FFCBDAEMyLatestDives1.txt"};
+}
+
+} // namespace
+
+class TestImporter : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_log = std::make_unique<DiveLogFolder>(); }
+    void cleanup()
+    {
+        QVERIFY2(m_log->dialogs().unexpected.isEmpty(),
+                 qPrintable(m_log->dialogs().unexpected.join(" | ")));
+        QCOMPARE(m_log->dialogs().pending(), 0);
+        m_log.reset();
+    }
+
+    void runOfThreeFiles();
+    void noFilesDoesNothing();
+    void byteWindows_data();
+    void byteWindows();
+    void fallbacks_data();
+    void fallbacks();
+    void refusals_data();
+    void refusals();
+    void stopDuringARun();
+    void secondCallWhileRunning();
+    void lowerFileCountEndsTheRun();
+    void sameLastCharactersGetTheirOwnCopies();
+    void writersStayOnTheFilesOwnDive();
+    void twoRecordsInOneFileGiveTwoDives();
+    void gasLineOfThreeValuesKeepsTheLoneCr();
+    void importedDivesPassTheChecks();
+    void deletedNewestIdentifierIsIssuedAgain();
+
+private:
+    // Imports what waits in `new` with a fixed clock; returns the host's record.
+    std::unique_ptr<RecordingHost> importAll(const std::function<void(Importer &, RecordingHost &)>
+                                                 &duringYield = {},
+                                             Importer **out = nullptr);
+    std::unique_ptr<DiveLogFolder> m_log;
+    std::unique_ptr<Importer> m_importer;
+};
+
+std::unique_ptr<RecordingHost>
+TestImporter::importAll(const std::function<void(Importer &, RecordingHost &)> &duringYield,
+                        Importer **out)
+{
+    auto host = std::make_unique<RecordingHost>();
+    m_importer = std::make_unique<Importer>(*host);
+    m_importer->setClock(fixedTime);
+    if (out)
+        *out = m_importer.get();
+    if (duringYield) {
+        Importer *imp = m_importer.get();
+        RecordingHost *h = host.get();
+        host->onYield = [=] { duringYield(*imp, *h); };
+    }
+    m_importer->Command4_Click();
+    return host;
+}
+
+void TestImporter::runOfThreeFiles()
+{
+    const QByteArray one = soundData(), two = soundData("sound-dive-2.txt"),
+                     three = soundData("sound-dive-3.txt");
+    m_log->addNewFile("MyLatestDives1.txt", one);
+    m_log->addNewFile("MyLatestDives2.txt", two);
+    m_log->addNewFile("MyLatestDives3.txt", three);
+    m_log->dialogs().expectBox(kDone);
+
+    bool runningWhileScanning = false;
+    auto host = importAll([&](Importer &, RecordingHost &) {
+        runningWhileScanning = runningWhileScanning || app().ImportRunning;
+    });
+
+    QCOMPARE(host->currentFiles, (QList<int>{1, 2, 3}));
+    QCOMPARE(host->totalFiles, 3);
+    QCOMPARE(host->totalSize, 1 + one.size() + two.size() + three.size());
+    QCOMPARE(host->calls, (QStringList{"begin", "start", "results", "end"}));
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);
+    QCOMPARE(m_log->dialogs().boxes.first().text, kDone);
+    QVERIFY(runningWhileScanning);
+    QVERIFY(!app().ImportRunning);
+    QCOMPARE(app().DiveFileCount, 3);
+    QCOMPARE(m_importer->RunId(), QString("1FFCBDAE"));
+
+    // new is empty, old and dbtxt hold byte-for-byte copies.
+    QVERIFY(m_log->files("new").isEmpty());
+    QCOMPARE(m_log->files("old"),
+             (QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt", "MyLatestDives3.txt"}));
+    QCOMPARE(readFile(m_log->path("old/MyLatestDives2.txt")), two);
+    QCOMPARE(m_log->files("dbtxt"), (QStringList{"1FFCBDAEMyLatestDives1.txt",
+                                                 "1FFCBDAEMyLatestDives2.txt",
+                                                 "1FFCBDAEMyLatestDives3.txt"}));
+    QCOMPARE(readFile(m_log->path("dbtxt/1FFCBDAEMyLatestDives3.txt")), three);
+
+    // The installed log's counter is Null: the first dive is D0000002.
+    QCOMPARE(rows("SELECT DiveID FROM main ORDER BY DiveID"),
+             (QList<QVariantList>{{"D0000002"}, {"D0000003"}, {"D0000004"}}));
+    QCOMPARE(rows("SELECT serial_no FROM SERIALNO").first().first().toString(), QString("D0000004"));
+    QCOMPARE(app().CurrentDiveID, QString("D0000004"));
+    for (const QString &pair : expectedSoundMain()) {
+        const QString field = pair.section('=', 0, 0), value = pair.section('=', 1);
+        QCOMPARE(mainField("D0000002", field).toString(), value);
+    }
+    QCOMPARE(mainField("D0000003", "MaxDepth").toString(), QString("0018.4"));
+    QCOMPARE(mainField("D0000004", "Interval").toString(), QString("5"));
+    QCOMPARE(mainField("D0000004", "MaxDepth").toString(), QString("31"));
+
+    QCOMPARE(rows("SELECT * FROM GAS WHERE diveid = 'D0000002'"),
+             (QList<QVariantList>{{"D0000002", "0001", "79", "0", "567", "1\r"},
+                                  {"D0000002", "0002", "68", "0", "337", "1\r"},
+                                  {"D0000002", "0003", "37", "45", "677", "1\r"},
+                                  {"D0000002", "0004", "50", "0", "180", "1\r"},
+                                  {"D0000002", "0005", "0", "0", "60", "0\r"}}));
+    const auto tissue = rows("SELECT * FROM tissue WHERE diveid = 'D0000002'");
+    QCOMPARE(tissue.size(), 16);
+    QCOMPARE(tissue.first(), (QVariantList{"D0000002", "0001", "140", "14\r"}));
+    QCOMPARE(tissue.last(), (QVariantList{"D0000002", "0016", "295", "89\r"}));
+    QCOMPARE(count("GAS"), 5 + 1 + 2);
+    QCOMPARE(count("tissue"), 48);
+}
+
+void TestImporter::noFilesDoesNothing()
+{
+    app().DiveFileCount = 4;
+    auto host = importAll();
+    QCOMPARE(host->calls, (QStringList{"begin", "noFiles"}));
+    QCOMPARE(app().DiveFileCount, 4);
+    QVERIFY(m_log->dialogs().boxes.isEmpty());
+    QCOMPARE(count("main"), 0);
+}
+
+void TestImporter::byteWindows_data()
+{
+    QTest::addColumn<QByteArray>("lines");   // what follows "ver= V3.1" CR LF
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("gasRows");        // whether the Gas line after them was still found
+
+    const QVariant none;   // Null: never written
+    QTest::newRow("version keeps its CR")
+        << QByteArray("Recint=10\r\n SN=QK30001234567AB\r\n") << "Version" << QVariant("V3.1\r") << 1;
+    QTest::newRow("recint 100") << QByteArray("Recint=100\r\n ") << "Interval" << QVariant("100") << 1;
+    QTest::newRow("recint 100.5") << QByteArray("Recint=100.5\r\n ") << "Interval" << QVariant("10") << 1;
+    QTest::newRow("recint 250") << QByteArray("Recint=250\r\n ") << "Interval" << QVariant("10") << 1;
+    QTest::newRow("recint eats two bytes after its CR")
+        << QByteArray("Recint=10\r\n") << "Interval" << QVariant("10") << 0;
+    QTest::newRow("serial up to its first CR")
+        << QByteArray("SN=QK30001234567AB\r\n") << "Username" << QVariant("QK30001234567AB\r") << 1;
+    QTest::newRow("second CR among the 17 bytes writes again")
+        << QByteArray("SN=QK3\r\n1234\r\n1234567\r\n") << "Suit" << QVariant("QK3\r\n1234\r") << 1;
+    QTest::newRow("start") << QByteArray("Start     , 995278354\r\n") << "Startcode"
+                           << QVariant("995278354") << 1;
+    QTest::newRow("start 11 digits") << QByteArray("Start     , 12345678901\r\n") << "Startcode"
+                                     << QVariant("12345678901") << 1;
+    QTest::newRow("start 12 digits: no CR in the window")
+        << QByteArray("Start     , 123456789012\r\n") << "Startcode" << none << 1;
+    QTest::newRow("maxd four characters") << QByteArray("MaxD     , 12.5\r\n") << "MaxDepth"
+                                          << QVariant("0012.5") << 1;
+    QTest::newRow("maxd five characters") << QByteArray("MaxD     , 12345\r\n") << "MaxDepth"
+                                          << QVariant("012345") << 1;
+    QTest::newRow("maxd three characters") << QByteArray("MaxD     , 9.5\r\n") << "MaxDepth"
+                                           << QVariant("9.5") << 1;
+    QTest::newRow("maxd seven characters") << QByteArray("MaxD     , 1234567\r\n") << "MaxDepth"
+                                           << QVariant("1234567") << 1;
+    QTest::newRow("maxd letters dropped") << QByteArray("MaxD     , 45.1m\r\n") << "MaxDepth"
+                                          << QVariant("0045.1") << 1;
+    QTest::newRow("comma right after the keyword swallows the next keyword")
+        << QByteArray("MaxD, 45.1\r\n") << "MaxDepth" << QVariant("0045.1") << 0;
+    QTest::newRow("comma beyond the window: no value")
+        << QByteArray("MaxD       , 45.1\r\n") << "MaxDepth" << none << 1;
+    QTest::newRow("hp cylinder after a blank") << QByteArray("HPCylinder     , 2345\r\n")
+                                               << "HPCylinder" << QVariant("2345") << 1;
+    QTest::newRow("hp cylinder without the blank loses a digit")
+        << QByteArray("HPCylinder     ,2345\r\n") << "HPCylinder" << QVariant("345\r") << 1;
+    QTest::newRow("descend prob") << QByteArray("Descend prob     , 3\r\n") << "descend"
+                                  << QVariant("3") << 1;
+    QTest::newRow("descend alone reads into the next line")
+        << QByteArray("Descend     , 3\r\n") << "descend" << QVariant("3") << 0;
+    QTest::newRow("datmos") << QByteArray("DAtmos     , 1013\r\n") << "datmos" << QVariant("1013") << 1;
+    QTest::newRow("dstack") << QByteArray("DStack     , 120\r\n") << "Dstack" << QVariant("120") << 1;
+    QTest::newRow("dusage") << QByteArray("DUsage     , 35\r\n") << "Dusage" << QVariant("35") << 1;
+    QTest::newRow("otu") << QByteArray("OTU     , 27\r\n") << "otu" << QVariant("27") << 1;
+}
+
+void TestImporter::byteWindows()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, field);
+    QFETCH(QVariant, stored);
+    QFETCH(int, gasRows);
+    m_log->addNewFile("MyLatestDives1.txt",
+                      framed("ver= V3.1\r\n" + lines + "Gas 0001, 79, 0, 567, 1\r\nProfile\r\nEnd"));
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    const QVariant value = mainField("D0000002", field);
+    QCOMPARE(value.isNull(), stored.isNull());
+    if (!stored.isNull())
+        QCOMPARE(value.toString(), stored.toString());
+    QCOMPARE(count("GAS"), gasRows);
+}
+
+void TestImporter::fallbacks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("expected");   // field=value
+    QTest::newRow("recint first: version Null")
+        << "recint-first.txt"
+        << QStringList{"Version=Null", "Interval=10", "Startcode=995278354", "Duration=51:17"};
+    QTest::newRow("no recint: interval 10")
+        << "no-recint.txt" << QStringList{"Version=V3.1\r", "Interval=10", "Duration=51:17"};
+    QTest::newRow("finish without start")
+        << "no-start.txt"
+        << QStringList{"Startcode=140000000", "startdate=Jun/07/1996 08:53:20",
+                       "finisheddate=Jul/15/2023 11:03:51", "Duration=14254690:31",
+                       "Interval=10"};
+    QTest::newRow("maxd without start and finish")
+        << "no-start-finish.txt"
+        << QStringList{"Startcode=140000000", "startdate=Jun/07/1996 08:53:20", "Interval=10",
+                       "finisheddate=Oct/01/1996 02:40:00", "Duration=166666:40",
+                       "MaxDepth=0045.1"};
+}
+
+void TestImporter::fallbacks()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, expected);
+    m_log->addNewDataFile("MyLatestDives1.txt", file);
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    for (const QString &pair : expected)
+        QCOMPARE(pair.section('=', 0, 0) + "=" + mainField("D0000002", pair.section('=', 0, 0)).toString(),
+                 pair);
+    // The rest of the file still arrives.
+    QCOMPARE(count("GAS"), 1);
+    QCOMPARE(count("tissue"), 16);
+    QVERIFY(m_log->files("new").isEmpty());
+}
+
+void TestImporter::refusals_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("mainRows");
+    QTest::addColumn<int>("gasRows");
+    QTest::addColumn<int>("tissueRows");
+    QTest::newRow("no version or interval before start")
+        << "version-missing.txt" << "Version or Interval not found !" << 0 << 0 << 0;
+    QTest::newRow("gas line of six values")
+        << "gas-six-values.txt" << "Errors Gas - Too many parameters  !" << 1 << 2 << 0;
+    QTest::newRow("gas value of ten characters")
+        << "gas-long-value.txt" << "Errors Gas - Too many parameters  !" << 1 << 2 << 0;
+    QTest::newRow("tissue line of four values")
+        << "tissue-four-values.txt" << "Errors Tissue - Too many parametre  !" << 1 << 2 << 2;
+    QTest::newRow("tissue value of ten characters")
+        << "tissue-long-value.txt" << "Errors Tissue - Too many parametre  !" << 1 << 2 << 2;
+}
+
+void TestImporter::refusals()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    QFETCH(int, mainRows);
+    QFETCH(int, gasRows);
+    QFETCH(int, tissueRows);
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->addNewDataFile("MyLatestDives2.txt", file);
+    m_log->addNewDataFile("MyLatestDives3.txt", "sound-dive-2.txt");
+    m_log->dialogs().expectBox(message);
+    auto host = importAll();
+
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);   // no "Dive(s) put into database."
+    QCOMPARE(host->calls, (QStringList{"begin", "start", "end"}));
+    QVERIFY(!app().ImportRunning);
+    // The refused file went to corrupt; the later file waits in new; all three have copies.
+    QCOMPARE(m_log->files("corrupt"), QStringList{"MyLatestDives2.txt"});
+    QCOMPARE(readFile(m_log->path("corrupt/MyLatestDives2.txt")),
+             readFile(testData("dives/" + file)));
+    QCOMPARE(m_log->files("new"), QStringList{"MyLatestDives3.txt"});
+    QCOMPARE(m_log->files("old").size(), 3);
+    QCOMPARE(m_log->files("dbtxt").size(), 3);
+    // The first dive is whole; the refused one keeps the rows before its bad line.
+    QCOMPARE(count("main"), 1 + mainRows);
+    QCOMPARE(rows("SELECT COUNT(*) FROM GAS WHERE diveid = 'D0000003'").first().first().toInt(), gasRows);
+    QCOMPARE(rows("SELECT COUNT(*) FROM tissue WHERE diveid = 'D0000003'").first().first().toInt(),
+             tissueRows);
+    QCOMPARE(rows("SELECT COUNT(*) FROM GAS WHERE diveid = 'D0000002'").first().first().toInt(), 5);
+
+    // The next run goes on with the file that waited.
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QVERIFY(m_log->files("new").isEmpty());
+    QCOMPARE(count("main"), 2 + mainRows);
+}
+
+void TestImporter::stopDuringARun()
+{
+    for (int i = 1; i <= 4; ++i)
+        m_log->addNewDataFile(QString("MyLatestDives%1.txt").arg(i), "sound-dive.txt");
+    m_log->dialogs().expectBox(kDone);
+    int yieldsInSecond = 0;
+    auto host = importAll([&](Importer &imp, RecordingHost &h) {
+        if (h.fileNumber == 2 && h.stopShown && ++yieldsInSecond == 20)
+            imp.stopimport_Click();
+    });
+    QCOMPARE(host->currentFiles, (QList<int>{1, 2}));
+    // The second file was scanned to its end: its dive is whole.
+    QCOMPARE(count("main"), 2);
+    QCOMPARE(rows("SELECT COUNT(*) FROM tissue WHERE diveid = 'D0000003'").first().first().toInt(), 16);
+    QCOMPARE(mainField("D0000003", "otu").toString(), QString("27"));
+    QCOMPARE(m_log->files("new"), (QStringList{"MyLatestDives3.txt", "MyLatestDives4.txt"}));
+    QCOMPARE(m_log->files("old").size(), 4);
+    QCOMPARE(m_log->files("dbtxt").size(), 4);
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);
+    QVERIFY(!app().ImportRunning);
+}
+
+void TestImporter::secondCallWhileRunning()
+{
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->dialogs().expectBox(kDone);
+    bool called = false;
+    QString runIdDuring;
+    Importer *imp = nullptr;
+    auto host = importAll(
+        [&](Importer &importer, RecordingHost &) {
+            if (called)
+                return;
+            called = true;
+            importer.setClock([] { return QDateTime(QDate(2030, 1, 1), QTime(1, 2, 3)); });
+            importer.Command4_Click();
+            runIdDuring = importer.RunId();
+        },
+        &imp);
+    QVERIFY(called);
+    QCOMPARE(runIdDuring, QString("1FFCBDAE"));
+    QCOMPARE(host->calls, (QStringList{"begin", "start", "results", "end"}));
+    QCOMPARE(count("main"), 1);
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);
+}
+
+void TestImporter::lowerFileCountEndsTheRun()
+{
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
+    auto host = importAll([](Importer &, RecordingHost &h) {
+        if (h.fileNumber == 1)
+            app().DiveFileCount = 1;   // the link window's download sets it meanwhile
+    });
+    QCOMPARE(count("main"), 1);
+    QCOMPARE(m_log->files("new"), QStringList{"MyLatestDives2.txt"});
+    QVERIFY(m_log->dialogs().boxes.isEmpty());
+    QCOMPARE(host->calls.last(), QString("end"));
+    QVERIFY(!app().ImportRunning);
+}
+
+void TestImporter::sameLastCharactersGetTheirOwnCopies()
+{
+    // Both names end in the same 20 characters; a copy of that name exists from an earlier run
+    // in the same second.
+    const QByteArray earlier = "an earlier dive's copy";
+    QVERIFY(writeFile(m_log->path("dbtxt/1FFCBDAEMyLatestDives123.txt"), earlier));
+    m_log->addNewDataFile("firstMyLatestDives123.txt", "sound-dive.txt");
+    m_log->addNewDataFile("otherMyLatestDives123.txt", "sound-dive-2.txt");
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+
+    QCOMPARE(readFile(m_log->path("dbtxt/1FFCBDAEMyLatestDives123.txt")), earlier);
+    const QString first = mainField("D0000002", "dbtxtname").toString();
+    const QString other = mainField("D0000003", "dbtxtname").toString();
+    QCOMPARE(first, QString("1FFCBDAEMyLatestDives123_2.txt"));
+    QCOMPARE(other, QString("1FFCBDAEMyLatestDives123_3.txt"));
+    QCOMPARE(readFile(m_log->path("dbtxt/" + first)), soundData());
+    QCOMPARE(readFile(m_log->path("dbtxt/" + other)), soundData("sound-dive-2.txt"));
+    QCOMPARE(mainField("D0000003", "Location").toString(), QString("otherMyLatestDives123.txt"));
+}
+
+void TestImporter::writersStayOnTheFilesOwnDive()
+{
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    const auto before = rows("SELECT * FROM main WHERE DiveID = 'D0000002'");
+
+    // A file whose serial and pressure lines come before its "ver=" line, while the dive
+    // list points CurrentDiveID at the earlier dive during every yield.
+    m_log->addNewFile("MyLatestDives2.txt",
+                      framed("SN=XXXXXXXXXXXXXXX\r\nDAtmos     , 999\r\nver= V3.2\r\nRecint=20\r\n "
+                             "Start     , 995360405\r\nFinish     , 995362925\r\n"
+                             "Gas 0001, 79, 0, 567, 1\r\nTissue 0001, 140, 14\r\nProfile\r\nEnd"));
+    m_log->dialogs().expectBox(kDone);
+    importAll([](Importer &, RecordingHost &) { app().CurrentDiveID = "D0000002"; });
+
+    QCOMPARE(rows("SELECT * FROM main WHERE DiveID = 'D0000002'"), before);
+    QCOMPARE(rows("SELECT COUNT(*) FROM GAS WHERE diveid = 'D0000002'").first().first().toInt(), 5);
+    QCOMPARE(mainField("D0000003", "Version").toString(), QString("V3.2\r"));
+    QCOMPARE(mainField("D0000003", "Interval").toString(), QString("20"));
+    QCOMPARE(mainField("D0000003", "Startcode").toString(), QString("995360405"));
+    QCOMPARE(mainField("D0000003", "Duration").toString(), QString("42:0"));
+    // The lines met before the dive's row existed wrote nothing anywhere.
+    QVERIFY(mainField("D0000003", "Username").isNull());
+    QVERIFY(mainField("D0000003", "datmos").isNull());
+    QCOMPARE(rows("SELECT * FROM GAS WHERE diveid = 'D0000003'").size(), 1);
+    QCOMPARE(rows("SELECT * FROM tissue WHERE diveid = 'D0000003'").size(), 1);
+}
+
+void TestImporter::twoRecordsInOneFileGiveTwoDives()
+{
+    m_log->addNewFile("MyLatestDives1.txt",
+                      framed("ver= V3.1\r\nRecint=10\r\n Start     , 995278354\r\n"
+                             "Gas 0001, 79, 0, 567, 1\r\n"
+                             "ver= V3.2\r\nRecint=20\r\n Start     , 995360405\r\n"
+                             "Gas 0002, 68, 0, 337, 1\r\nProfile\r\nEnd"));
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(rows("SELECT DiveID, Startcode, dbtxtname FROM main ORDER BY DiveID"),
+             (QList<QVariantList>{{"D0000002", "995278354", "1FFCBDAEMyLatestDives1.txt"},
+                                  {"D0000003", "995360405", "1FFCBDAEMyLatestDives1.txt"}}));
+    QCOMPARE(mainField("D0000002", "Version").toString(), QString("V3.1\r"));
+    QCOMPARE(mainField("D0000002", "Interval").toString(), QString("10"));
+    QCOMPARE(rows("SELECT diveid, Gastype FROM GAS ORDER BY diveid"),
+             (QList<QVariantList>{{"D0000002", "0001"}, {"D0000003", "0002"}}));
+}
+
+void TestImporter::gasLineOfThreeValuesKeepsTheLoneCr()
+{
+    // After a line of five values the fifth entry holds the CR; a later line of three values
+    // leaves it there.
+    m_log->addNewFile("MyLatestDives1.txt",
+                      framed("ver= V3.1\r\nRecint=10\r\n Gas 0001, 79, 0, 567, 1\r\n"
+                             "Gas 0002, 68, 5\r\nProfile\r\nEnd"));
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(rows("SELECT Gastype, GasN2, GasHe, gasmod, Gasstat FROM GAS ORDER BY Gastype"),
+             (QList<QVariantList>{{"0001", "79", "0", "567", "1\r"}, {"0002", "68", "5\r", "", "\r"}}));
+}
+
+void TestImporter::importedDivesPassTheChecks()
+{
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
+    m_log->addNewDataFile("MyLatestDives3.txt", "sound-dive-3.txt");
+    m_log->addNewDataFile("MyLatestDives4.txt", "recint-first.txt");
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(count("main"), 4);
+    // The last value of each Gas and Tissue line ends with CR; the checks take it as a number.
+    QVERIFY(mainField("D0000002", "Version").toString().endsWith('\r'));
+    for (const QString id : {"D0000002", "D0000003", "D0000004", "D0000005"}) {
+        AppState &s = app();
+        s.ProfileErrorText.clear();
+        s.CurrentDiveID = id;
+        CheckMainProfile();
+        CheckProfileData();
+        CheckGasProfile();
+        CheckTissueProfile();
+        QVERIFY2(s.ProfileErrorText.isEmpty(),
+                 qPrintable(id + QString(":") + s.ProfileErrorText.replace('\r', " | ")));
+    }
+}
+
+void TestImporter::deletedNewestIdentifierIsIssuedAgain()
+{
+    for (int i = 1; i <= 3; ++i)
+        m_log->addNewDataFile(QString("MyLatestDives%1.txt").arg(i), "sound-dive.txt");
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(count("main"), 3);
+    // The dive list deletes the newest dive and resynchronises the counter.
+    app().CurrentDiveID = "D0000004";
+    DeleteDiveRecords();
+    UpdateSerialNo();
+    QCOMPARE(rows("SELECT serial_no FROM SERIALNO").first().first().toString(), QString("D0000003"));
+
+    m_log->addNewDataFile("MyLatestDives9.txt", "sound-dive-2.txt");
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(mainField("D0000004", "Location").toString(), QString("MyLatestDives9.txt"));
+    QCOMPARE(rows("SELECT COUNT(*) FROM GAS WHERE diveid = 'D0000004'").first().first().toInt(), 1);
+}
+
+QTEST_MAIN(TestImporter)
+#include "tst_importer.moc"

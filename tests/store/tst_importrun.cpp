@@ -1,0 +1,165 @@
+// The importer on the main window: its controls, the stop button and a second call during a run.
+
+#include "StoreFixture.h"
+
+#include "app/ImportFrame.h"
+#include "app/ImportRun.h"
+#include "app/MainWindow.h"
+#include "platform/Controls.h"
+#include "platform/Helpers.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace marlune;
+using namespace marlune::test;
+
+namespace {
+
+const QString kDone = QStringLiteral("Dive(s) put into database.");
+
+QStringList listItems(const QListWidget *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+// Runs `action` at the n-th yield from now (each yield processes the posted calls once).
+void atYield(int n, std::function<void()> action)
+{
+    QTimer::singleShot(0, qApp, [n, action] {
+        if (n <= 1)
+            action();
+        else
+            atYield(n - 1, action);
+    });
+}
+
+} // namespace
+
+class TestImportRun : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_log = std::make_unique<DiveLogFolder>();
+        mainImporter().setClock(fixedTime);
+        mainImporter().writerState() = WriterState();
+    }
+    void cleanup()
+    {
+        QVERIFY2(m_log->dialogs().unexpected.isEmpty(),
+                 qPrintable(m_log->dialogs().unexpected.join(" | ")));
+        QCOMPARE(m_log->dialogs().pending(), 0);
+        m_log.reset();
+    }
+
+    void runShowsProgressOnTheMainWindow();
+    void noFilesTurnsTheButtonRed();
+    void stopButtonEndsTheRunAfterTheCurrentFile();
+    void secondCallWhileRunningDoesNothing();
+
+private:
+    std::unique_ptr<DiveLogFolder> m_log;
+};
+
+void TestImportRun::runShowsProgressOnTheMainWindow()
+{
+    MainWindow &w = form<MainWindow>();
+    const QByteArray one = readFile(testData("dives/sound-dive.txt"));
+    const QByteArray two = readFile(testData("dives/sound-dive-2.txt"));
+    m_log->addNewFile("MyLatestDives1.txt", one);
+    m_log->addNewFile("MyLatestDives2.txt", two);
+    w.Timer4->start();
+    m_log->dialogs().expectBox(kDone);
+
+    QStringList seen;
+    atYield(3, [&] {
+        seen << (w.Frame2->isVisible() ? "frame" : "no frame")
+             << w.Frame2->lblcurrentfile->text() << w.Frame2->lblprogress->text()
+             << (w.Frame2->stopimport->isVisible() ? "stop" : "no stop")
+             << (busyCursorShown() ? "busy" : "idle") << QString::number(w.LastNewFileCount);
+    });
+    w.Command4_Click();
+
+    QCOMPARE(seen, (QStringList{"frame", "1", "System processing : MyLatestDives1.txt", "stop",
+                                "busy", "999"}));
+    QCOMPARE(w.Frame2->lbltotalfiles->text(), QString("2"));
+    QCOMPARE(w.Frame2->lbltotalsizes->text(), QString::number(1 + one.size() + two.size()));
+    QCOMPARE(w.Frame2->lblcurrentfile->text(), QString("2"));
+    QCOMPARE(w.Frame2->lblcurrentsizes->text(), QString("1"));
+    QVERIFY(w.Frame2->lblprogress->text().isEmpty());
+    QVERIFY(!w.Frame2->isVisible());
+    QVERIFY(!w.Frame2->stopimport->isVisible());
+    QVERIFY(!w.Command4->isVisible());
+    QVERIFY(!w.Picture9->isVisible());
+    QVERIFY(!w.Timer4->isActive());
+    QVERIFY(!busyCursorShown());
+    QVERIFY(!app().ImportRunning);
+    QCOMPARE(listItems(w.List1), (QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt",
+                                              "MyLatestDives1.txt", "MyLatestDives2.txt"}));
+    QCOMPARE(w.File1->currentRow(), 1);
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);
+    QCOMPARE(count("main"), 2);
+    QVERIFY(m_log->files("new").isEmpty());
+    QCOMPARE(mainImporter().RunId(), QString("1FFCBDAE"));
+    QCOMPARE(mainField("D0000003", "dbtxtname").toString(), QString("1FFCBDAEMyLatestDives2.txt"));
+}
+
+void TestImportRun::noFilesTurnsTheButtonRed()
+{
+    MainWindow &w = form<MainWindow>();
+    w.Command4->show();
+    w.Picture9->show();
+    w.Command4_Click();
+    QVERIFY(!w.Command4->isVisibleTo(&w));
+    QVERIFY(!w.Picture9->isVisibleTo(&w));
+    QVERIFY(!w.Frame2->isVisibleTo(&w));
+    QCOMPARE(backColor(w.Command4), colorFromBgr(0x0000FF));
+    QVERIFY(m_log->dialogs().boxes.isEmpty());
+}
+
+void TestImportRun::stopButtonEndsTheRunAfterTheCurrentFile()
+{
+    MainWindow &w = form<MainWindow>();
+    for (int i = 1; i <= 3; ++i)
+        m_log->addNewDataFile(QString("MyLatestDives%1.txt").arg(i), "sound-dive.txt");
+    m_log->dialogs().expectBox(kDone);
+    // The first yield is the one before the scan; the stop comes during the scan.
+    atYield(5, [&] { QTest::mouseClick(w.Frame2->stopimport, Qt::LeftButton); });
+    w.Command4_Click();
+    QCOMPARE(count("main"), 1);
+    QCOMPARE(rows("SELECT COUNT(*) FROM tissue").first().first().toInt(), 16);
+    QCOMPARE(m_log->files("new"), (QStringList{"MyLatestDives2.txt", "MyLatestDives3.txt"}));
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);
+    QVERIFY(!w.Frame2->stopimport->isVisible());
+}
+
+void TestImportRun::secondCallWhileRunningDoesNothing()
+{
+    MainWindow &w = form<MainWindow>();
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->dialogs().expectBox(kDone);
+    bool called = false;
+    atYield(4, [&] {
+        mainImporter().setClock([] { return QDateTime(QDate(2030, 1, 1), QTime(1, 2, 3)); });
+        // What the link window's "Save to Database" does while the import runs.
+        form<MainWindow>().Command4_Click();
+        called = true;
+    });
+    w.Command4_Click();
+    QVERIFY(called);
+    QCOMPARE(mainImporter().RunId(), QString("1FFCBDAE"));
+    QCOMPARE(count("main"), 1);
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);
+    QVERIFY(!app().ImportRunning);
+}
+
+QTEST_MAIN(TestImportRun)
+#include "tst_importrun.moc"
