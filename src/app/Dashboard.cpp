@@ -192,7 +192,7 @@ void MainWindow::buildUi()
     Text14 = new QLineEdit(side);
     Text14->setObjectName(QStringLiteral("Text14"));
     Text14->setReadOnly(true);
-    Text14->setText(QStringLiteral("Put the QK/Corvanthe into PC Link mode"));
+    Text14->setText(QStringLiteral("Check PC Link mode"));
     lblheading = new QLabel(QStringLiteral("Information"), side);
     lblheading->setObjectName(QStringLiteral("lblheading"));
     lblheading->setFont(heading);

@@ -1,6 +1,7 @@
 // The main window: dashboard, item rules, menus, watcher, status mirror, tips, about box and the
 // reprogramming hand-over.
 #include "app/AboutWindow.h"
+#include "app/GettingStarted.h"
 #include "app/ImportFrame.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -11,6 +12,7 @@
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
+#include "platform/Desktop.h"
 #include "platform/Database.h"
 #include "platform/Outside.h"
 #include "support/Fixture.h"
@@ -382,6 +384,34 @@ private slots:
         QVERIFY(folder.dialogs().unexpected.isEmpty());
         about.cmdOK->click();
         QVERIFY(!windows().isLoaded(QStringLiteral("frmAbout")));
+    }
+
+    void gettingStartedFromMenu()
+    {
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        windows().show(QStringLiteral("rbinterface"));
+        QStringList opened;
+        setDocumentOpener([&](const QString &p) { opened << p; return true; });
+        main.mnuGets_Click();
+        // The pages show again; the maintenance ran without rotation and cleared ViewerOpen.
+        auto &wizard = form<GettingStartedWindow>();
+        QVERIFY(wizard.isVisible());
+        QVERIFY(!app().ViewerOpen);
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("backup2.mdb"))));
+        for (int i = 0; i < 3; ++i)
+            wizard.Command1_Click(1);
+        wizard.Command2->click();
+        QCOMPARE(opened, QStringList{programPath(QStringLiteral("manualmarlune.mht"))});
+        QVERIFY(!windows().isLoaded(QStringLiteral("frmGetS")));
+        QVERIFY(form<MainWindow>().isVisible());
+
+        // The close box shows the main window without the manual.
+        main.mnuGets_Click();
+        form<GettingStartedWindow>().close();
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(!windows().isLoaded(QStringLiteral("frmGetS")));
+        setDocumentOpener([](const QString &) { return true; });
     }
 
     void reprogramHandOver()

@@ -1,0 +1,434 @@
+// The link window against the simulated instrument: its loading and closing, the port number
+// box and the instrument port, and the link monitor's status.
+
+#include "LinkFixture.h"
+
+#include "app/MainWindow.h"
+#include "common/AppState.h"
+#include "link/RawTextBox.h"
+#include "platform/CommPort.h"
+#include "platform/Controls.h"
+#include "platform/Helpers.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace marlune;
+using marlune::sim::InstrumentSim;
+using marlune::test::LinkCase;
+
+namespace {
+
+const QColor kGreen = rgb(0, 255, 0);
+const QColor kYellow = rgb(255, 255, 0);
+const QColor kCyan = rgb(0, 255, 255);
+const QColor kBlue = rgb(0, 0, 255);
+const QColor kPink = rgb(255, 192, 192);
+const QColor kLightGreen = rgb(192, 255, 192);
+
+QByteArray record(const QByteArray &text)
+{
+    return QByteArray(1, char(text.size())) + QByteArray(1, '\0') + text;
+}
+
+bool commandArrived(InstrumentSim &instrument, const QByteArray &command, int msecs)
+{
+    return QTest::qWaitFor([&] { return instrument.commands().contains(command); }, msecs);
+}
+
+// Sends one command line through the console's send, as the console and the setup items do.
+void sendCommand(LinkWindow &w, const QString &letter, const QString &value = QString(),
+                 const QString &suffix = QString())
+{
+    w.Text3->setText(letter);
+    w.Text11->clear();
+    w.Text9->setText(value);
+    w.Text10->setText(suffix);
+    w.Command2_Click();
+}
+
+} // namespace
+
+class TestSerialLink : public QObject {
+    Q_OBJECT
+private slots:
+    void loadingByMode_data();
+    void loadingByMode();
+    void loadingFillsDataBoxAndDefaults();
+    void portNumberBoxOpensAndClosesThePort();
+    void statusFollowsTheInstrument();
+    void acknowledgementShowsDataUpdatedForFiveTicks();
+    void savingMarkerShowsSaving();
+    void commandWithoutAnswerGoesNotConnectedAfter50Ticks();
+    void intervalReplyFillsTheBoxes_data();
+    void intervalReplyFillsTheBoxes();
+    void closingSavesAChangedPortOnly_data();
+    void closingSavesAChangedPortOnly();
+    void closingFreesThePort();
+    void helpTextsCycleAcrossReloads();
+    void exitUnloadsSettingsAndLink();
+};
+
+void TestSerialLink::loadingByMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<bool>("sendsList");
+    QTest::newRow("none") << "" << "Setup Utilities" << false;
+    QTest::newRow("Dive") << "Dive" << "Dive Download" << true;
+    QTest::newRow("Command") << "Command" << "Setup Utilities" << true;
+    QTest::newRow("one character") << "D" << "Setup Utilities" << false;
+}
+
+void TestSerialLink::loadingByMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, heading);
+    QFETCH(bool, sendsList);
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(3);
+    QVERIFY(test::writeFile(c.comPortFile(), record("3")));
+
+    LinkWindow &w = c.load(mode);
+    QCOMPARE(w.lblheading->text(), heading);
+    // The saved port was open for the first command; the search then closed it.
+    QCOMPARE(commandArrived(instrument, "M", sendsList ? 3000 : 500), sendsList);
+    QCOMPARE(w.CommandTicks, sendsList ? 0 : 100);
+    QVERIFY(!w.MSComm1->isOpen());
+    QCOMPARE(w.ComNum->text(), QString());
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Searching.."));
+    QVERIFY(w.Timer8->isActive());
+    QCOMPARE(test::readFile(c.comPortFile()), record("3"));
+}
+
+void TestSerialLink::loadingFillsDataBoxAndDefaults()
+{
+    LinkCase c;
+    QByteArray data;
+    for (int i = 0; i < 800; ++i)
+        data += char(i % 256);
+    QVERIFY(test::writeFile(QDir(c.folder().path()).filePath(QStringLiteral("gdata.txt")), data));
+    QFile::remove(c.comPortFile());
+
+    LinkWindow &w = c.load();
+    QCOMPARE(w.Text7->text(), QString::fromLatin1(data.left(500)));
+    QCOMPARE(w.Text7->text().size(), 500);
+    // A missing comport.txt is created empty and leaves the port number empty.
+    QVERIFY(QFile::exists(c.comPortFile()));
+    QCOMPARE(QFile(c.comPortFile()).size(), 0);
+    QCOMPARE(w.ComNum->text(), QString());
+    QCOMPARE(w.Command2->text(), QStringLiteral("Quit"));
+    QVERIFY(w.mnuQuitQK->isChecked());
+    for (QAction *a : {w.mnuLogo, w.mnuIntget, w.mnuIntSend, w.mnuGasUp, w.mnuBookUp,
+                       w.mnuPersSend, w.mnuOther})
+        QVERIFY2(!a->isChecked(), qPrintable(a->objectName()));
+    QVERIFY(w.mnuTips->isChecked());
+    QCOMPARE(w.x(), twipsToPixels(2955));
+    QCOMPARE(w.y(), twipsToPixels(760));
+    QCOMPARE(w.ReplyMarker, QStringLiteral("will no be in"));
+    QCOMPARE(w.UploadFileName, QStringLiteral("Find file to open using File menu"));
+    QCOMPARE(w.RxChunkCount, 0);
+    QVERIFY(w.DownloadIdle);
+    QCOMPARE(app().ProductType, QStringLiteral("OTHER"));
+    // The port search leaves an empty grid, which the first connection refreshes.
+    QCOMPARE(w.Mgrid->rowCount(), 1);
+    QCOMPARE(w.Mgrid->columnCount(), 1);
+    QCOMPARE(w.Mgrid->item(0, 0)->text(), QStringLiteral("Dive No"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("PC Link"));
+}
+
+void TestSerialLink::portNumberBoxOpensAndClosesThePort()
+{
+    LinkCase c;
+    LinkWindow &w = c.load();
+    // The instruments come after the search started, so no scan port holds their ports.
+    c.instrument(1);
+    c.instrument(12);
+
+    w.ComNum->setText(QStringLiteral("1"));
+    QVERIFY(w.MSComm1->isOpen());
+    QCOMPARE(w.MSComm1->portNumber(), 1);
+    QCOMPARE(w.MSComm1->settings(), QStringLiteral("9600,N,8,1"));
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connecting.."));
+    QCOMPARE(backColor(w.ComNum), kLightGreen);
+    QVERIFY(w.Command2->isEnabled());
+    QCOMPARE(w.CommandWatch, 1);
+
+    // Typing a second digit makes port 12.
+    w.ComNum->setText(QStringLiteral("12"));
+    QVERIFY(w.MSComm1->isOpen());
+    QCOMPARE(w.MSComm1->portNumber(), 12);
+    QVERIFY(c.connect());
+
+    // Numbers beyond 16 and text that is no number leave the port and the status alone.
+    for (const char *typed : {"17", "0", "x1"}) {
+        w.ComNum->setText(QString::fromLatin1(typed));
+        QVERIFY2(w.MSComm1->isOpen(), typed);
+        QCOMPARE(w.MSComm1->portNumber(), 12);
+        QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
+    }
+
+    // A number without a port: closed, silently, the status as it was.
+    w.ComNum->setText(QStringLiteral("7"));
+    QVERIFY(!w.MSComm1->isOpen());
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
+
+    w.ComNum->setText(QStringLiteral("1"));
+    QVERIFY(w.MSComm1->isOpen());
+    w.ComNum->setText(QString());
+    QVERIFY(!w.MSComm1->isOpen());
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Choose Com Port:"));
+    QCOMPARE(backColor(w.AFLabel3), kPink);
+    QCOMPARE(backColor(w.ComNum), kPink);
+    QVERIFY(!w.Command2->isEnabled());
+}
+
+void TestSerialLink::statusFollowsTheInstrument()
+{
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(4);
+    LinkWindow &w = c.load();
+    const QColor searching = backColor(w.AFLabel3);
+    QVERIFY(c.findInstrument(4));
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connecting.."));
+    QCOMPARE(backColor(w.AFLabel3), searching);
+
+    QVERIFY(c.connect());
+    QCOMPARE(backColor(w.AFLabel3), kGreen);
+    MainWindow &main = form<MainWindow>();
+    QCOMPARE(main.lblstatus->text(), QStringLiteral("Connected"));
+    QCOMPARE(backColor(main.lblstatus), kGreen);
+    QVERIFY(!LinkWindow::shown(w.Text14));
+    QVERIFY(w.RxChunkCount > 0);
+    // The first connected tick asks for the recording interval.
+    QCOMPARE(w.Text16[1]->text(), QStringLiteral("0.1"));
+
+    // The instrument falls silent: "Connected" holds while printable text came within the last
+    // 12 ticks, then the old command gives "Not Connected".
+    instrument.setSilent(true);
+    QTest::qWait(400);   // bytes already on the line land
+    w.Timer1_Timer();
+    int ticks = 0;
+    for (;;) {
+        const int idle = w.IdleTicks;
+        w.Timer1_Timer();
+        ++ticks;
+        if (idle < 12) {
+            QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
+        } else {
+            QCOMPARE(idle, 12);
+            QCOMPARE(w.AFLabel3->text(), QStringLiteral("Not Connected"));
+            break;
+        }
+        QVERIFY(ticks < 20);
+    }
+    QCOMPARE(backColor(w.AFLabel3), kYellow);
+    QCOMPARE(main.lblstatus->text(), QStringLiteral("Not Connected"));
+    QCOMPARE(backColor(main.lblstatus), kYellow);
+    QVERIFY(LinkWindow::shown(w.Text14));
+    QVERIFY(!w.cmddownload->isEnabled());
+
+    // It speaks again: the tick that sees the new text resets the idle count, the next
+    // evaluates "Connected".
+    const int chunks = w.RxChunkCount;
+    instrument.setSilent(false);
+    QVERIFY(QTest::qWaitFor([&] { return w.RxChunkCount > chunks; }, 5000));
+    w.Timer1_Timer();
+    QCOMPARE(w.IdleTicks, 0);
+    w.Timer1_Timer();
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
+    QCOMPARE(backColor(w.AFLabel3), kGreen);
+}
+
+void TestSerialLink::acknowledgementShowsDataUpdatedForFiveTicks()
+{
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(2);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(2));
+    QVERIFY(c.connect());
+
+    // An interval send: the instrument echoes "s" and acknowledges with "+^+".
+    sendCommand(w, QStringLiteral("S"), QStringLiteral("030"), QStringLiteral("F\r\n"));
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Checking.."));
+    QCOMPARE(backColor(w.AFLabel3), kYellow);
+    QVERIFY(commandArrived(instrument, "S030F", 3000));
+    QVERIFY(c.waitForReceived("+^+"));
+    // The presence marker comes back after the answer; both are in the buffer now.
+    QVERIFY(c.waitForReceived("PPP"));
+    for (int tick = 1; tick <= 5; ++tick) {
+        w.Timer1_Timer();
+        QCOMPARE(w.AFLabel3->text(), QStringLiteral("Data Updated"));
+        QCOMPARE(backColor(w.AFLabel3), kCyan);
+    }
+    w.Timer1_Timer();
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
+    QCOMPARE(instrument.interval(), 30);
+}
+
+void TestSerialLink::savingMarkerShowsSaving()
+{
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(9);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(9));
+    QVERIFY(c.connect());
+
+    // Leaving PC Link mode: the instrument says it is saving, then stays quiet.
+    sendCommand(w, QStringLiteral("Q"));
+    QVERIFY(commandArrived(instrument, "Q", 3000));
+    QVERIFY(c.waitForReceived("Wait.."));
+    w.Timer1_Timer();
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Saving.."));
+    QCOMPARE(backColor(w.AFLabel3), kYellow);
+}
+
+void TestSerialLink::commandWithoutAnswerGoesNotConnectedAfter50Ticks()
+{
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(3);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(3));
+    QVERIFY(c.connect());
+    instrument.setSilent(true);
+    QTest::qWait(400);   // bytes already on the line land
+
+    sendCommand(w, QStringLiteral("C"));
+    QCOMPARE(w.CommandTicks, 0);
+    for (int tick = 1; tick <= 50; ++tick) {
+        w.Timer1_Timer();
+        QCOMPARE(w.AFLabel3->text(), QStringLiteral("Command Sent.."));
+    }
+    QCOMPARE(backColor(w.AFLabel3), kBlue);
+    w.Timer1_Timer();
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Not Connected"));
+    // The count stops at 100.
+    for (int tick = 0; tick < 60; ++tick)
+        w.Timer1_Timer();
+    QCOMPARE(w.CommandTicks, 100);
+}
+
+void TestSerialLink::intervalReplyFillsTheBoxes_data()
+{
+    QTest::addColumn<bool>("hudShown");
+    QTest::newRow("HUD frame hidden") << false;
+    QTest::newRow("HUD frame shown") << true;
+}
+
+void TestSerialLink::intervalReplyFillsTheBoxes()
+{
+    QFETCH(bool, hudShown);
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(8);
+    instrument.setInterval(10);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(8));
+    QVERIFY(c.connect());
+    w.Frame4->setVisible(hudShown);
+    for (int i = 2; i <= 6; ++i)
+        w.Text16[i]->setText(QStringLiteral("x"));
+
+    // "Interval Get" selected with its reply marker, as the console configures it.
+    w.Option1[1]->setChecked(true);
+    w.ReplyMarker = QStringLiteral("r");
+    w.ReplyLength = 3;
+    w.ReplyParsed = 0;
+    sendCommand(w, QStringLiteral("R"));
+    QVERIFY(c.waitForReceived("E160"));
+    w.Timer1_Timer();
+    QCOMPARE(w.Text16[1]->text(), QStringLiteral("10"));
+    QCOMPARE(w.Text16[0]->text(), QStringLiteral("10"));
+    QCOMPARE(w.ReplyParsed, 1);
+    const QStringList hud = hudShown ? QStringList{"50", "0.40", "0.50", "1.50", "1.60"}
+                                     : QStringList{"x", "x", "x", "x", "x"};
+    for (int i = 2; i <= 6; ++i)
+        QCOMPARE(w.Text16[i]->text(), hud.at(i - 2));
+
+    // Read once: a later reply is not read until a new request clears the flag.
+    w.Text16[1]->setText(QStringLiteral("99"));
+    w.Timer1_Timer();
+    QCOMPARE(w.Text16[1]->text(), QStringLiteral("99"));
+}
+
+void TestSerialLink::closingSavesAChangedPortOnly_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QByteArray>("after");
+    // Bytes after the record show whether the file was written.
+    const QByteArray five = record("5") + "tail";
+    QTest::newRow("unchanged") << five << "5" << five;
+    QTest::newRow("changed") << five << "12" << test::readFile(test::testData("link/comport-12.txt"));
+    QTest::newRow("no port") << five << "" << five;
+}
+
+void TestSerialLink::closingSavesAChangedPortOnly()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, port);
+    QFETCH(QByteArray, after);
+    LinkCase c;
+    QVERIFY(test::writeFile(c.comPortFile(), stored));
+    LinkWindow &w = c.load(QStringLiteral("Dive"));
+    w.ComNum->setText(port);
+    QCOMPARE(test::readFile(c.comPortFile()), stored);
+    unloadForm<LinkWindow>();
+    QCOMPARE(test::readFile(c.comPortFile()), after);
+    QCOMPARE(app().LinkMode, QString());
+}
+
+void TestSerialLink::closingFreesThePort()
+{
+    LinkCase c;
+    c.instrument(6);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(6));
+    CommPort *port = w.MSComm1;
+    unloadForm<LinkWindow>();
+    QVERIFY(!port->isOpen());
+    // Another window can open the port at once (ports are opened exclusively).
+    CommPort other;
+    other.setPortNumber(6);
+    QVERIFY(other.open());
+}
+
+void TestSerialLink::helpTextsCycleAcrossReloads()
+{
+    LinkCase c;
+    LinkWindow *w = &c.load();
+    int expected = LinkWindow::HelpTextIndex;
+    for (int tick = 0; tick < 6; ++tick) {
+        w->Timer4_Timer();
+        expected = expected % 5 + 1;
+        QCOMPARE(LinkWindow::HelpTextIndex, expected);
+        QCOMPARE(w->infotext->text(), LinkWindow::helpText(expected));
+    }
+    QCOMPARE(backColor(w->infotext), rgb(128, 128, 255));
+
+    unloadForm<LinkWindow>();
+    w = &c.load();
+    w->Timer4_Timer();
+    QCOMPARE(LinkWindow::HelpTextIndex, expected % 5 + 1);
+    QCOMPARE(w->infotext->text(), LinkWindow::helpText(expected % 5 + 1));
+}
+
+void TestSerialLink::exitUnloadsSettingsAndLink()
+{
+    LinkCase c;
+    LinkWindow &w = c.load();
+    WindowRegistry::instance().form(QStringLiteral("GasBlend"));
+    w.mnuExit_Click();
+    QVERIFY(!WindowRegistry::instance().isLoaded(QStringLiteral("GasBlend")));
+    QVERIFY(!isLoaded<LinkWindow>());
+}
+
+QTEST_MAIN(TestSerialLink)
+#include "tst_seriallink.moc"
