@@ -56,13 +56,13 @@ bool writeComPortRecord(const QString &path, const QString &text)
     return file.commit();
 }
 
-bool saveComPortIfChanged(const QString &path, const QString &text)
+ComPortSave saveComPortIfChanged(const QString &path, const QString &text)
 {
     QString stored;
     readComPortRecord(path, &stored);
     if (stored == text)
-        return false;
-    return writeComPortRecord(path, text);
+        return ComPortSave::Unchanged;
+    return writeComPortRecord(path, text) ? ComPortSave::Written : ComPortSave::Failed;
 }
 
 } // namespace marlune

@@ -25,8 +25,8 @@ QByteArray comPortRecordBytes(const QString &text);
 // text that does not fit a record (more than 126 characters) or a file that cannot be written.
 bool writeComPortRecord(const QString &path, const QString &text);
 
-// Writes `text` as record 1 only when the stored record differs from it. Returns true when
-// the file was written.
-bool saveComPortIfChanged(const QString &path, const QString &text);
+// Writes `text` as record 1 only when the stored record differs from it.
+enum class ComPortSave { Unchanged, Written, Failed };
+ComPortSave saveComPortIfChanged(const QString &path, const QString &text);
 
 } // namespace marlune

@@ -427,14 +427,14 @@ void LinkWindow::buildUi()
         connect(MSComm2[k], &CommPort::received, this, [this, k] { MSComm2_OnComm(k); });
     }
 
-    struct TimerSpec {
+    struct TimerSetup {
         QTimer **timer;
         const char *name;
         int interval;
         bool enabled;
         void (LinkWindow::*tick)();
     };
-    const TimerSpec timers[] = {
+    const TimerSetup timers[] = {
         {&Timer1, "Timer1", 500, true, &LinkWindow::Timer1_Timer},
         {&Timer2, "Timer2", 500, true, &LinkWindow::Timer2_Timer},
         {&Timer3, "Timer3", 500, false, &LinkWindow::Timer3_Timer},
@@ -444,13 +444,13 @@ void LinkWindow::buildUi()
         {&Timer7, "Timer7", 1000, true, &LinkWindow::Timer7_Timer},
         {&Timer8, "Timer8", 5000, true, &LinkWindow::Timer8_Timer},
     };
-    for (const TimerSpec &spec : timers) {
+    for (const TimerSetup &t : timers) {
         auto *timer = new QTimer(this);
-        timer->setObjectName(QString::fromLatin1(spec.name));
-        timer->setInterval(spec.interval);
-        connect(timer, &QTimer::timeout, this, spec.tick);
-        *spec.timer = timer;
-        if (spec.enabled)
+        timer->setObjectName(QString::fromLatin1(t.name));
+        timer->setInterval(t.interval);
+        connect(timer, &QTimer::timeout, this, t.tick);
+        *t.timer = timer;
+        if (t.enabled)
             timer->start();
     }
 

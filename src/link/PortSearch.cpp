@@ -127,7 +127,9 @@ void LinkWindow::Timer8_Timer()
         Label8->setText(QString());
         closeScanPorts(1, 16);
         ComNum->setText(QString::number(found));
-        saveComPortIfChanged(comPortFilePath(), ComNum->text());
+        // The reprogramming window starts on the port saved here: without it, no hand-over.
+        if (saveComPortIfChanged(comPortFilePath(), ComNum->text()) == ComPortSave::Failed)
+            return;
     } catch (const std::exception &) {
         // A failed tick leaves no scan port open; the search's state stays as it was.
         closeScanPorts(1, 16);

@@ -69,7 +69,7 @@ void DeleteDiveRecords()
 
 void PurgeBlankDive()
 {
-    const QVariantList blank{QString(), QStringLiteral("*")};
+    const QVariantList blank{QStringLiteral(""), QStringLiteral("*")};
     inTransaction([&] {
         if (countRows(QStringLiteral("SELECT COUNT(*) FROM gas ")) != 0)
             deleteRows(QStringLiteral("select * FROM gas WHERE DiveID IS NULL OR DiveID = ? "
@@ -77,10 +77,10 @@ void PurgeBlankDive()
                        blank);
         if (countRows(QStringLiteral("SELECT COUNT(*) FROM tissue ")) != 0)
             deleteRows(QStringLiteral("select * FROM tissue WHERE DiveID IS NULL OR DiveID = ?"),
-                       {QString()});
+                       {QStringLiteral("")});
         if (countRows(QStringLiteral("SELECT COUNT(*) FROM main ")) != 0)
             deleteRows(QStringLiteral("select * FROM main WHERE DiveID IS NULL OR DiveID = ?"),
-                       {QString()});
+                       {QStringLiteral("")});
     });
 }
 

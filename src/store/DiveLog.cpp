@@ -34,7 +34,8 @@ QString NewDiveRecord(const QString &version)
     s.DiveRecordset.setValue(QStringLiteral("serial_no"), id);
     s.DiveRecordset.update();
 
-    s.SqlText = QStringLiteral("SELECT * FROM MAIN");
+    // A set opened only to add a row needs none of the stored rows.
+    s.SqlText = QStringLiteral("SELECT * FROM MAIN WHERE 1 = 0");
     s.DiveRecordset.open(db, s.SqlText);
     s.DiveRecordset.addNew();
     s.DiveRecordset.setValue(QStringLiteral("diveid"), id);
@@ -80,6 +81,9 @@ QString deviceTimeText(const QString &seconds)
         throw std::invalid_argument("Type mismatch");
     const double s = val(seconds);
     const double days = std::floor(s / 86400.0);
+    // Beyond the calendar's range the conversion fails, as a date overflow does.
+    if (!std::isfinite(s) || days < -657434 || days > 2958464)
+        throw std::invalid_argument("Overflow");
     const double rest = s - 86400.0 * days;
     const int hours = int(rest / 3600.0);
     const double rest2 = rest - 3600.0 * hours;

@@ -461,15 +461,19 @@ void Importer::Command4_Click()
         m_host.showStopButton(true);
 
         ScanEnd end = ScanEnd::Completed;
+        bool opened = false;
         {
             QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
+            opened = file.open(QIODevice::ReadOnly);
+            if (opened)
                 end = scanFile(file, name, dbtxtNames.value(name));
         }
         switch (end) {
         case ScanEnd::Completed:
         case ScanEnd::Dropped:
-            QFile::remove(path);
+            // A file that could not be read stays where it is.
+            if (opened)
+                QFile::remove(path);
             break;
         case ScanEnd::VersionMissing:
         case ScanEnd::GasRejected:

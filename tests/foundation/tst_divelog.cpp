@@ -130,6 +130,10 @@ private slots:
         app().StartTime = QStringLiteral("12ab");
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ConvertStartTime());
         QCOMPARE(app().StartTime, QStringLiteral("12ab"));
+        // Digits run together from two lines overflow the calendar: an error, not a date.
+        app().FinishTime = QStringLiteral("150000000150000000");
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ConvertFinishTime());
+        QCOMPARE(app().FinishTime, QStringLiteral("150000000150000000"));
     }
 
     void openingMissingFileNeverCreatesIt()

@@ -40,6 +40,7 @@ private slots:
     void comPortMissingFileIsCreatedEmpty();
     void comPortUnchangedIsNotRewritten();
     void comPortUnreadableRecordIsReplaced();
+    void comPortUnwritableFails();
     void comPortTooLongIsRefused();
 };
 
@@ -266,9 +267,9 @@ void TestLinkText::comPortUnchangedIsNotRewritten()
     // Bytes after the record show whether the file was written again.
     const QByteArray stored = QByteArray("\x01\x00" "5", 3) + "tail";
     QVERIFY(test::writeFile(path, stored));
-    QVERIFY(!saveComPortIfChanged(path, QStringLiteral("5")));
+    QCOMPARE(saveComPortIfChanged(path, QStringLiteral("5")), ComPortSave::Unchanged);
     QCOMPARE(test::readFile(path), stored);
-    QVERIFY(saveComPortIfChanged(path, QStringLiteral("12")));
+    QCOMPARE(saveComPortIfChanged(path, QStringLiteral("12")), ComPortSave::Written);
     QCOMPARE(test::readFile(path), test::readFile(test::testData(QStringLiteral("link/comport-12.txt"))));
 }
 
@@ -281,8 +282,19 @@ void TestLinkText::comPortUnreadableRecordIsReplaced()
     QString text;
     QVERIFY(!readComPortRecord(path, &text));
     QCOMPARE(text, QString());
-    QVERIFY(saveComPortIfChanged(path, QStringLiteral("5")));
+    QCOMPARE(saveComPortIfChanged(path, QStringLiteral("5")), ComPortSave::Written);
     QCOMPARE(test::readFile(path), test::readFile(test::testData(QStringLiteral("link/comport-5.txt"))));
+}
+
+void TestLinkText::comPortUnwritableFails()
+{
+    QTemporaryDir dir;
+    // A folder in the file's place can be neither read nor written.
+    const QString path = dir.filePath(QStringLiteral("comport.txt"));
+    QVERIFY(QDir().mkpath(path));
+    QString text;
+    QVERIFY(!readComPortRecord(path, &text));
+    QCOMPARE(saveComPortIfChanged(path, QStringLiteral("5")), ComPortSave::Failed);
 }
 
 void TestLinkText::comPortTooLongIsRefused()

@@ -10,6 +10,7 @@
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -54,6 +55,7 @@ private slots:
     void presenceGoesBeforeBootMarkers();
     void bootMarkersHandOverToReprogramming_data();
     void bootMarkersHandOverToReprogramming();
+    void bootMarkersWithoutSavedPortStopTheSearch();
     void restartsAfterElevenFruitlessTicksAndShowsTipsOnce();
     void tipsAlreadyShowingWaitForALaterRestart();
     void findAgainWhileConnected();
@@ -171,6 +173,22 @@ void TestPortSearch::bootMarkersHandOverToReprogramming()
     QVERIFY(r.loadedForm(QStringLiteral("ReProg_Link"))->isVisible());
     QVERIFY(!isLoaded<MainWindow>());
     QVERIFY(!isLoaded<LinkWindow>());
+}
+
+void TestPortSearch::bootMarkersWithoutSavedPortStopTheSearch()
+{
+    LinkCase c;
+    c.instrument(6).enterReprogramming();
+    // comport.txt cannot be written: the reprogramming window would start on another port.
+    QFile::remove(c.comPortFile());
+    QVERIFY(QDir().mkpath(c.comPortFile()));
+    LinkWindow &w = c.load();
+    QVERIFY(c.waitForScanText(6, QByteArray(11, 'o')));
+    w.Timer8_Timer();
+    QVERIFY(isLoaded<MainWindow>());
+    QVERIFY(!WindowRegistry::instance().isLoaded(QStringLiteral("ReProg_Link")));
+    QVERIFY(!w.Timer8->isActive());
+    QVERIFY(!anyScanPortOpen(w));
 }
 
 void TestPortSearch::restartsAfterElevenFruitlessTicksAndShowsTipsOnce()

@@ -65,6 +65,7 @@ private slots:
     void loadingFillsDataBoxAndDefaults();
     void portNumberBoxOpensAndClosesThePort();
     void statusFollowsTheInstrument();
+    void closedPortKeepsTheStatus();
     void acknowledgementShowsDataUpdatedForFiveTicks();
     void savingMarkerShowsSaving();
     void commandWithoutAnswerGoesNotConnectedAfter50Ticks();
@@ -246,6 +247,26 @@ void TestSerialLink::statusFollowsTheInstrument()
     w.Timer1_Timer();
     QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
     QCOMPARE(backColor(w.AFLabel3), kGreen);
+
+    // While a download runs the main window reads "Downloading".
+    w.TXTWait[1]->show();
+    w.Timer1_Timer();
+    QCOMPARE(main.lblstatus->text(), QStringLiteral("Downloading"));
+    QCOMPARE(backColor(main.lblstatus), kGreen);
+}
+
+void TestSerialLink::closedPortKeepsTheStatus()
+{
+    LinkCase c;
+    LinkWindow &w = c.load();
+    QVERIFY(!w.MSComm1->isOpen());
+    const int idle = w.IdleTicks;
+    for (int tick = 1; tick <= 3; ++tick) {
+        w.Timer1_Timer();
+        QCOMPARE(w.AFLabel3->text(), QStringLiteral("Searching.."));
+        QCOMPARE(w.IdleTicks, idle + tick);
+    }
+    QCOMPARE(w.CommandTicks, 100);
 }
 
 void TestSerialLink::acknowledgementShowsDataUpdatedForFiveTicks()

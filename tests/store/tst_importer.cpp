@@ -67,6 +67,7 @@ private slots:
     void twoRecordsInOneFileGiveTwoDives();
     void gasLineOfThreeValuesKeepsTheLoneCr();
     void importedDivesPassTheChecks();
+    void diveThatCannotBeStoredIsDroppedWhole();
     void deletedNewestIdentifierIsIssuedAgain();
 
 private:
@@ -495,6 +496,27 @@ void TestImporter::importedDivesPassTheChecks()
         QVERIFY2(s.ProfileErrorText.isEmpty(),
                  qPrintable(id + QString(":") + s.ProfileErrorText.replace('\r', " | ")));
     }
+}
+
+void TestImporter::diveThatCannotBeStoredIsDroppedWhole()
+{
+    // The log refuses the first file's row: none of its rows may stay, the counter stays, the
+    // file is deleted with the corrupt-data message and the run goes on.
+    app().db().execute("CREATE TRIGGER refuse_first BEFORE INSERT ON GAS "
+                       "WHEN NEW.Gasstat = '0' || char(13) BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
+    m_log->dialogs().expectBox("Data corrupt. Cause could be intermittent link to Corvanthe. File is "
+                               "being deleted.. Just restart program after termination!");
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(m_log->dialogs().boxes.size(), 2);
+    QVERIFY(m_log->files("new").isEmpty());
+    QCOMPARE(rows("SELECT DiveID, Location FROM main"),
+             (QList<QVariantList>{{"D0000002", "MyLatestDives2.txt"}}));
+    QCOMPARE(count("GAS"), 1);
+    QCOMPARE(count("tissue"), 16);
+    QCOMPARE(m_log->files("old").size(), 2);
 }
 
 void TestImporter::deletedNewestIdentifierIsIssuedAgain()

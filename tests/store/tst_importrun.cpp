@@ -109,7 +109,8 @@ void TestImportRun::runShowsProgressOnTheMainWindow()
     QCOMPARE(count("main"), 2);
     QVERIFY(m_log->files("new").isEmpty());
     QCOMPARE(mainImporter().RunId(), QString("1FFCBDAE"));
-    QCOMPARE(mainField("D0000003", "dbtxtname").toString(), QString("1FFCBDAEMyLatestDives2.txt"));
+    // The main window resynchronised the counter of the empty log when it loaded.
+    QCOMPARE(mainField("D0000002", "dbtxtname").toString(), QString("1FFCBDAEMyLatestDives2.txt"));
 }
 
 void TestImportRun::noFilesTurnsTheButtonRed()

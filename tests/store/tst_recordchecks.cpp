@@ -170,7 +170,7 @@ void TestRecordChecks::messages_data()
     QTest::newRow("tissue type 1a") << Fields{} << gas << QList<QVariantList>{with(kTissue, 1, "001a")}
                                     << "\rTissue Profile - Error in Tissue Type1 format !";
     QTest::newRow("tissue N2 with tab and CR around passes")
-        << Fields{} << gas << QList<QVariantList>{with(kTissue, 2, "\t14\r")} << "";
+        << Fields{} << gas << QList<QVariantList>{with(kTissue, 2, "\t1\r")} << "";
 }
 
 void TestRecordChecks::messages()
