@@ -121,7 +121,7 @@ void GettingStartedWindow::formLoad()
     m_loading = false;
     if (decision != WizardDecision::Aborted) {
         try {
-            storeGetStartedClose();
+            storeGetStarted(QStringLiteral("Close"));
         } catch (const DbError &) {
         }
     }
@@ -156,14 +156,7 @@ void GettingStartedWindow::Command2_Click()
 
 void GettingStartedWindow::Check1_Click()
 {
-    AppState &s = app();
-    s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
-    s.DiveRecordset.open(s.db(), s.SqlText);
-    s.DiveRecordset.moveFirst();
-    s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(QStringLiteral("getstarted"),
-                             Check1->isChecked() ? QStringLiteral("Open") : QStringLiteral("Close"));
-    s.DiveRecordset.update();
+    storeGetStarted(Check1->isChecked() ? QStringLiteral("Open") : QStringLiteral("Close"));
 }
 
 } // namespace marlune

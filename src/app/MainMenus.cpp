@@ -142,14 +142,8 @@ void MainWindow::mnuSetupGas_Click()
 
 void MainWindow::mnuGets_Click()
 {
-    AppState &s = app();
     try {
-        s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
-        s.DiveRecordset.open(s.db(), s.SqlText);
-        s.DiveRecordset.moveFirst();
-        s.DiveRecordset.edit();
-        s.DiveRecordset.setValue(QStringLiteral("getstarted"), QStringLiteral("Open"));
-        s.DiveRecordset.update();
+        storeGetStarted(QStringLiteral("Open"));
     } catch (const DbError &) {
     }
     WindowRegistry::instance().show(QStringLiteral("frmGetS"));

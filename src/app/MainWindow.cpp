@@ -26,19 +26,6 @@
 
 namespace marlune {
 
-namespace {
-
-// Runs one step of a handler that skips every failing step and goes on with the next.
-template <class F> void step(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
-
-} // namespace
-
 MainWindow::MainWindow() : Form(QString::fromLatin1(FormName))
 {
     buildUi();
@@ -89,16 +76,16 @@ void MainWindow::formLoad()
 
     move(0, y());
     resize(twipsToPixels(14505), twipsToPixels(10440));
-    step([&] { s.openDiveLog(); });
+    skipOnError([&] { s.openDiveLog(); });
     move(x(), 0);
-    step([] { UpdateSerialNo(); });
-    step([&] {
+    skipOnError([] { UpdateSerialNo(); });
+    skipOnError([&] {
         s.SqlText = QStringLiteral("SELECT * FROM Display ");
         s.AuxRecordset.open(s.db(), s.SqlText);
         s.AuxRecordset.moveFirst();
         s.DisplayUnits = s.AuxRecordset.text(QStringLiteral("display"));
     });
-    step([&] {
+    skipOnError([&] {
         if (s.DisplayUnits != QLatin1String("Feet"))
             mnuMetres_Click();
         else
@@ -108,7 +95,7 @@ void MainWindow::formLoad()
     lbltotaldive->hide();
     Shape3->hide();
     Frame2->lblprogress->hide();
-    step([&] { lblodl_Click(0); });
+    skipOnError([&] { lblodl_Click(0); });
     Timer4->start();
 }
 

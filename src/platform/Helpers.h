@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
+
 namespace marlune {
 
 // The leading number of a text, as VB's Val reads it: leading blanks, tabs and line feeds
@@ -36,6 +38,15 @@ constexpr unsigned int bgrValue(int r, int g, int b)
 // Twips to pixels and back: 15 twips a pixel.
 int twipsToPixels(int twips);
 int pixelsToTwips(int pixels);
+
+// Runs one step of a handler that skips every failing step and goes on with the next.
+template <class F> void skipOnError(F &&step)
+{
+    try {
+        step();
+    } catch (const std::exception &) {
+    }
+}
 
 // Serial text is Latin-1, one byte a character.
 inline QString fromLatin1Bytes(const QByteArray &bytes) { return QString::fromLatin1(bytes); }

@@ -166,14 +166,14 @@ WizardDecision runStartupMaintenance()
     return WizardDecision::Show;
 }
 
-void storeGetStartedClose()
+void storeGetStarted(const QString &value)
 {
     AppState &s = app();
     s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
     s.DiveRecordset.open(s.db(), s.SqlText);
     s.DiveRecordset.moveFirst();
     s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(QStringLiteral("getstarted"), QStringLiteral("Close"));
+    s.DiveRecordset.setValue(QStringLiteral("getstarted"), value);
     s.DiveRecordset.update();
 }
 

@@ -35,7 +35,7 @@ enum class WizardDecision { Aborted, Close, Show };
 // this run. Leaves DiveDatabase open on rb.mdb unless it decides Close or Aborted.
 WizardDecision runStartupMaintenance();
 
-// Stores "Close" in SERIALNO.getstarted on the open DiveDatabase.
-void storeGetStartedClose();
+// Stores `value` ("Open" or "Close") in SERIALNO.getstarted on the open DiveDatabase.
+void storeGetStarted(const QString &value);
 
 } // namespace marlune
