@@ -56,7 +56,6 @@ void registerForms()
     if (!r.isRegistered(QStringLiteral("GasBlend")))
         r.registerForm(QStringLiteral("GasBlend"), [] { return new SettingsPlaceholder; });
     placeholder("rbdetails", "Dive Details");
-    placeholder("PC_Link_1", "PC Link");
     placeholder("BlinkForm", "Do not switch off");
     placeholder("RunProg", "Running programs");
 }

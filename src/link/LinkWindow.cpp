@@ -35,15 +35,6 @@ int LinkWindow::HelpTextIndex = 0;
 
 namespace {
 
-// Runs one statement of a handler whose every statement ignores its own failure.
-template <class F> void step(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
-
 template <class T> T *named(T *control, const QString &name)
 {
     control->setObjectName(name);
@@ -522,12 +513,12 @@ void LinkWindow::buildMenus()
     mnuHud = topAction("&HUD&&PO2", "mnuHud");
     mnubackdive = topAction("&BackupDive", "mnubackdive");
 
-    connect(mnuExit, &QAction::triggered, this, [this] { step([this] { mnuExit_Click(); }); });
-    connect(mnuQuitQK, &QAction::triggered, this, [this] { step([this] { mnuQuitQK_Click(); }); });
-    connect(mnuConnectProb, &QAction::triggered, this, [this] { step([this] { mnuConnectProb_Click(); }); });
-    connect(mnuFindQK, &QAction::triggered, this, [this] { step([this] { mnuFindQK_Click(); }); });
-    connect(mnuHud, &QAction::triggered, this, [this] { step([this] { mnuHud_Click(); }); });
-    connect(mnuTips, &QAction::triggered, this, [this] { step([this] { mnuTips_Click(); }); });
+    connect(mnuExit, &QAction::triggered, this, [this] { skipOnError([this] { mnuExit_Click(); }); });
+    connect(mnuQuitQK, &QAction::triggered, this, [this] { skipOnError([this] { mnuQuitQK_Click(); }); });
+    connect(mnuConnectProb, &QAction::triggered, this, [this] { skipOnError([this] { mnuConnectProb_Click(); }); });
+    connect(mnuFindQK, &QAction::triggered, this, [this] { skipOnError([this] { mnuFindQK_Click(); }); });
+    connect(mnuHud, &QAction::triggered, this, [this] { skipOnError([this] { mnuHud_Click(); }); });
+    connect(mnuTips, &QAction::triggered, this, [this] { skipOnError([this] { mnuTips_Click(); }); });
 }
 
 void LinkWindow::formLoad()
@@ -549,7 +540,7 @@ void LinkWindow::formLoad()
         s.FeatureFlag = 1;
     }
     if (s.FeatureFlag == 1) {
-        step([&] {
+        skipOnError([&] {
             const QPixmap picture(programPath(QStringLiteral("screensave2.bmp")));
             if (!picture.isNull())
                 Picture14[0]->setPixmap(picture.scaled(Picture14[0]->size(), Qt::KeepAspectRatio));
@@ -574,11 +565,11 @@ void LinkWindow::formLoad()
     OtherTextDefault.clear();
 
     // 6. The help label, and "Quit QK" selected in the Command menu.
-    step([this] { mnuTips_Click(); });
-    step([this] { mnuQuitQK_Click(); });
+    skipOnError([this] { mnuTips_Click(); });
+    skipOnError([this] { mnuQuitQK_Click(); });
 
     // 7. The saved port; a number opens the instrument port through the box's change.
-    step([this] {
+    skipOnError([this] {
         QString saved;
         readComPortRecord(comPortFilePath(), &saved);
         ComNum->setText(saved);
@@ -591,7 +582,7 @@ void LinkWindow::formLoad()
 
     // 9. The dive-list command, when a mode was set.
     if (s.LinkMode.size() >= 2) {
-        step([this] {
+        skipOnError([this] {
             Text3->setText(QStringLiteral("M"));
             Text6->clear();
             Text11->clear();
@@ -606,14 +597,14 @@ void LinkWindow::formLoad()
     }
 
     // 10. The grid's headers.
-    step([this] { InitDiveGrid(); });
+    skipOnError([this] { InitDiveGrid(); });
 
     // 11. What is waiting at the port.
     if (MSComm1->isOpen())
         ReceiveBuffer += MSComm1->readAll();
 
     // 12. The data box from gdata.txt in the current folder (at most 500 bytes).
-    step([this] {
+    skipOnError([this] {
         Text7->setText(QString());
         QFile data(QStringLiteral("gdata.txt"));
         // A missing file is created empty.
@@ -623,7 +614,7 @@ void LinkWindow::formLoad()
 
     // 13, 14. Start the port search with an empty buffer.
     ReceiveBuffer.clear();
-    step([this] { mnuFindQK_Click(); });
+    skipOnError([this] { mnuFindQK_Click(); });
 
     // 15. The series name ready for typing, when the window is shown.
     if (isVisible()) {
@@ -635,7 +626,7 @@ void LinkWindow::formLoad()
 void LinkWindow::formUnload()
 {
     // 1. The port, when it changed.
-    step([this] {
+    skipOnError([this] {
         if (!ComNum->text().isEmpty())
             saveComPortIfChanged(comPortFilePath(), ComNum->text());
     });

@@ -23,14 +23,6 @@ namespace marlune {
 
 namespace {
 
-template <class F> void step(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
-
 struct Busy {
     explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
     ~Busy() { m_flag = false; }
@@ -42,16 +34,16 @@ struct Busy {
 void LinkWindow::mnuFindQK_Click()
 {
     // 1. An empty grid: once the instrument is connected, the monitor refreshes the list.
-    step([this] {
+    skipOnError([this] {
         Mgrid->setColumnCount(1);
         Mgrid->setRowCount(1);
     });
     // 2, 3. All scan ports closed; an empty port number closes the instrument port.
     closeScanPorts(0, ScanPortCount - 1);
-    step([this] { ComNum->setText(QString()); });
+    skipOnError([this] { ComNum->setText(QString()); });
     // 4. Listen on ports 1 to 16; a missing or busy port takes no part.
     for (int k = 1; k <= 16; ++k) {
-        step([this, k] {
+        skipOnError([this, k] {
             ScanBuffer[k].clear();
             CommPort *port = MSComm2[k];
             port->setPortNumber(k);

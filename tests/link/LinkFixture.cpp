@@ -29,11 +29,14 @@ LinkCase::~LinkCase()
         instrument->stop();
 }
 
-sim::InstrumentSim &LinkCase::instrument(int port)
+sim::InstrumentSim &LinkCase::instrument(int port,
+                                         const std::function<void(sim::InstrumentSim &)> &setup)
 {
     auto &slot = m_instruments[port];
     if (!slot) {
         slot = std::make_unique<sim::InstrumentSim>();
+        if (setup)
+            setup(*slot);
         QString error;
         if (!slot->start(m_folder.path(), port, &error))
             qFatal("instrument on port %d: %s", port, qPrintable(error));

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -21,8 +22,10 @@ public:
 
     ProgramFolder &folder() { return m_folder; }
 
-    // A simulated instrument linked as port `port`, started.
-    sim::InstrumentSim &instrument(int port);
+    // A simulated instrument linked as port `port`, started; `setup` runs before it starts,
+    // so that its first bytes already follow it.
+    sim::InstrumentSim &instrument(int port,
+                                   const std::function<void(sim::InstrumentSim &)> &setup = {});
 
     // Loads the main window and then the link window with `mode` as LinkMode.
     LinkWindow &load(const QString &mode = QString());

@@ -160,7 +160,7 @@ void TestPortSearch::bootMarkersHandOverToReprogramming()
     QFETCH(InstrumentSim::BootMarker, marker);
     QFETCH(QByteArray, text);
     LinkCase c;
-    c.instrument(6).enterReprogramming(marker);
+    c.instrument(6, [marker](InstrumentSim &i) { i.enterReprogramming(marker); });
     LinkWindow &w = c.load();
     QVERIFY(c.waitForScanText(6, text));
     CommPort *instrumentPort = w.MSComm1;
@@ -178,7 +178,7 @@ void TestPortSearch::bootMarkersHandOverToReprogramming()
 void TestPortSearch::bootMarkersWithoutSavedPortStopTheSearch()
 {
     LinkCase c;
-    c.instrument(6).enterReprogramming();
+    c.instrument(6, [](InstrumentSim &i) { i.enterReprogramming(); });
     // comport.txt cannot be written: the reprogramming window would start on another port.
     QFile::remove(c.comPortFile());
     QVERIFY(QDir().mkpath(c.comPortFile()));
