@@ -69,17 +69,17 @@ bool layOutProgramFolder()
 {
     const QString folder = programFolder();
     QDir dir(folder);
-    const bool fresh = !dir.exists()
-                       || dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
-                              .isEmpty();
     if (!QDir().mkpath(folder))
         return false;
     for (const QString &sub : programSubfolders())
         dir.mkpath(sub);
 
-    // The dive log is installed only into a new program folder: a log missing from a used folder
-    // is the main window's business (it offers the backup).
-    if (fresh && !QFileInfo::exists(programPath(QStringLiteral("rb.mdb"))))
+    // The dive log is installed only where there never was one: a log missing beside its
+    // backups is the main window's business (it offers to restore the backup).
+    const bool neverInstalled =
+        !QFileInfo::exists(programPath(QStringLiteral("rb.mdb")))
+        && dir.entryList({QStringLiteral("backup*.mdb")}, QDir::Files).isEmpty();
+    if (neverInstalled)
         createDiveLog(programPath(QStringLiteral("rb.mdb")),
                       defaultsFolder() + QStringLiteral("/rb.sql"));
 

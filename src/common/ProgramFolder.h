@@ -12,8 +12,8 @@ QString programPath(const QString &name);
 
 // Lays the installed defaults out into the program folder: creates the folder and the folders
 // the program writes to, and copies every default file that is not there yet (never over an
-// existing file). The dive log is created from its schema text. Returns false when the folder
-// cannot be created.
+// existing file). The dive log is created from its schema text when the folder holds neither a
+// log nor a backup of one. Returns false when the folder cannot be created.
 bool layOutProgramFolder();
 
 // Folders under the program folder that the program writes to.

@@ -136,6 +136,32 @@ private slots:
         QVERIFY(folder.dialogs().unexpected.isEmpty());
     }
 
+    void installedDefaultsAreLaidOutOnce()
+    {
+        test::ProgramFolder folder(false);
+        // A folder that only holds the simulated instrument's port link is still new.
+        QDir(folder.path()).mkpath(QStringLiteral("ports"));
+        QVERIFY(layOutProgramFolder());
+        QVERIFY(Database::holdsTables(folder.file(QStringLiteral("rb.mdb")),
+                                      {QStringLiteral("main"), QStringLiteral("SERIALNO")}));
+        for (const QString &sub : programSubfolders())
+            QVERIFY(QDir(folder.file(sub)).exists());
+        QVERIFY(QFile::exists(folder.file(QStringLiteral("TIPOFDAY.TXT"))));
+        QVERIFY(QFile::exists(folder.file(QStringLiteral("manualmarlune.mht"))));
+
+        // An existing file is never overwritten.
+        test::writeFile(folder.file(QStringLiteral("TIPOFDAY.TXT")), "my own tip\r\n");
+        addMarker(1);
+        QVERIFY(layOutProgramFolder());
+        QCOMPARE(test::readFile(folder.file(QStringLiteral("TIPOFDAY.TXT"))), QByteArray("my own tip\r\n"));
+        QCOMPARE(markers(folder.file(QStringLiteral("rb.mdb"))), 1);
+
+        // A log missing beside its backup is not replaced by an empty one.
+        QVERIFY(QFile::rename(folder.file(QStringLiteral("rb.mdb")), folder.file(QStringLiteral("backup.mdb"))));
+        QVERIFY(layOutProgramFolder());
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("rb.mdb"))));
+    }
+
     void laterStartSkipsWizard()
     {
         test::ProgramFolder folder;
