@@ -15,6 +15,7 @@
 #include "platform/Desktop.h"
 #include "platform/Database.h"
 #include "platform/Outside.h"
+#include "reprog/ReprogWindow.h"
 #include "support/Fixture.h"
 
 #include "InstrumentSim.h"
@@ -430,17 +431,20 @@ private slots:
         main.mnuReprogIR_Click();
         QVERIFY(!windows().isLoaded(QStringLiteral("main")));
         QVERIFY(windows().form(QStringLiteral("ReProg_Link"))->isVisible());
+        // The reprogramming window starts on the port the search found.
+        auto &reprog = form<ReprogWindow>();
+        QCOMPARE(reprog.Text7->text(), QStringLiteral("3"));
+        QVERIFY(reprog.MSComm1->isOpen());
         QVERIFY(!programEndRequested());
-        // The link window went with the main window; its ports are closed, so the instrument's
-        // port can be opened again.
+        // The link window went with the main window.
         QVERIFY(!windows().isLoaded(QStringLiteral("PC_Link_1")));
+
+        // Closing the reprogramming window frees its port and brings the main window back.
+        windows().unload(QStringLiteral("ReProg_Link"));
         CommPort probe;
         probe.setPortNumber(3);
         QVERIFY(probe.open());
         probe.close();
-
-        // Closing the reprogramming window brings the main window back.
-        windows().unload(QStringLiteral("ReProg_Link"));
         QVERIFY(windows().isLoaded(QStringLiteral("main")));
         QVERIFY(form<MainWindow>().isVisible());
         instrument.stop();
