@@ -94,6 +94,7 @@ private slots:
         QVERIFY(!highlighted(main.lbllo[0]));
         QCOMPARE(main.Label7->text(), QStringLiteral("My Dives"));
         QVERIFY(main.Label9->text().startsWith(QStringLiteral("Contains list of all dives")));
+        QVERIFY(!main.Picture12->pixmap().isNull());
         QCOMPARE(main.lbltotaldive->text(),
                  QStringLiteral("System has a total of : \r\n0 dives\r\nYour last dive was on : \r\n"));
         QVERIFY(!main.lbltotaldive->isHidden());
