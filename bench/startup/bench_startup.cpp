@@ -52,7 +52,7 @@ double maintenanceRun()
     t.start();
     runStartupMaintenance();
     const double s = t.nsecsElapsed() / 1e9;
-    app().DiveDatabase.reset();
+    app().closeDiveDatabase();
     return s;
 }
 

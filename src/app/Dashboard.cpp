@@ -375,12 +375,7 @@ void MainWindow::UpdateDashboard()
     // connection open before stays.
     s.SqlText = QStringLiteral("SELECT * FROM MAIN ");
     try {
-        auto fresh = std::make_unique<Database>(programPath(QStringLiteral("rb.mdb")));
-        s.DiveRecordset.close();
-        s.DetailRecordset.close();
-        s.CountRecordset.close();
-        s.AuxRecordset.close();
-        s.DiveDatabase = std::move(fresh);
+        s.useDiveDatabase(std::make_unique<Database>(programPath(QStringLiteral("rb.mdb"))));
     } catch (const DbError &) {
     }
     int count = 0;

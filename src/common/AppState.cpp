@@ -13,22 +13,30 @@ AppState &app()
 void resetAppState()
 {
     AppState &s = app();
-    s.DiveRecordset.close();
-    s.DetailRecordset.close();
-    s.CountRecordset.close();
-    s.AuxRecordset.close();
-    s.DiveDatabase.reset();
+    s.closeDiveDatabase();
     s = AppState();
 }
 
-void AppState::openDiveDatabase(const QString &path)
+void AppState::closeDiveDatabase()
 {
-    // Each opening replaces the previous connection; result sets of the old one are released.
+    // The result sets go first: they refer to the connection.
     DiveRecordset.close();
     DetailRecordset.close();
     CountRecordset.close();
     AuxRecordset.close();
     DiveDatabase.reset();
+}
+
+void AppState::useDiveDatabase(std::unique_ptr<Database> db)
+{
+    closeDiveDatabase();
+    DiveDatabase = std::move(db);
+}
+
+void AppState::openDiveDatabase(const QString &path)
+{
+    // Each opening replaces the previous connection, even when the new one fails to open.
+    closeDiveDatabase();
     DiveDatabase = std::make_unique<Database>(path);
 }
 

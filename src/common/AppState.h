@@ -60,6 +60,10 @@ struct AppState {
 
     // Opens DiveDatabase on `path`, replacing the previous connection. Throws DbError.
     void openDiveDatabase(const QString &path);
+    // Makes an opened database DiveDatabase, releasing the result sets of the previous one.
+    void useDiveDatabase(std::unique_ptr<Database> db);
+    // Closes DiveDatabase and releases the shared result sets.
+    void closeDiveDatabase();
     // Opens DiveDatabase on rb.mdb in the program folder.
     void openDiveLog();
     // DiveDatabase, or DbError when no database is open.

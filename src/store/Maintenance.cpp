@@ -97,7 +97,7 @@ bool widenTables()
                [](int n) { return QStringLiteral("item%1").arg(n); }, 20))
         return false;
     try {
-        s.DiveDatabase.reset();
+        s.closeDiveDatabase();
         s.openDiveLog();
     } catch (const DbError &) {
     }
@@ -140,11 +140,11 @@ WizardDecision runStartupMaintenance()
     try {
         s.openDiveLog();
     } catch (const DbError &) {
-        s.DiveDatabase.reset();
+        s.closeDiveDatabase();
     }
     if (!widenTables())
         return WizardDecision::Aborted;
-    s.DiveDatabase.reset();
+    s.closeDiveDatabase();
 
     ensureFolders();
     QDir::setCurrent(programFolder());
@@ -159,8 +159,7 @@ WizardDecision runStartupMaintenance()
     } catch (const DbError &) {
     }
     if (getstarted.contains(QLatin1String("Close"))) {
-        s.DiveRecordset.close();
-        s.DiveDatabase.reset();
+        s.closeDiveDatabase();
         return WizardDecision::Close;
     }
     return WizardDecision::Show;

@@ -65,9 +65,9 @@ void addMarker(int n)
 void startRun()
 {
     app().MainWindowLoaded = false;
-    app().DiveDatabase.reset();
+    app().closeDiveDatabase();
     runStartupMaintenance();
-    app().DiveDatabase.reset();
+    app().closeDiveDatabase();
 }
 
 // Rebuilds `table` of rb.mdb with `count` text fields named f0, f1, ... (keeping `first` as the
