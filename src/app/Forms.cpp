@@ -9,6 +9,7 @@
 #include "divelog/DiveListWindow.h"
 #include "link/LinkWindow.h"
 #include "reprog/ReprogWindow.h"
+#include "settings/SettingsWindow.h"
 #include "viewer/ViewerWindow.h"
 
 #include <QLineEdit>
@@ -22,14 +23,6 @@ PlaceholderForm::PlaceholderForm(const QString &name, const QString &caption) : 
 }
 
 namespace {
-
-// The settings window's unloading writes its record into the link window's data box, which
-// loads the link window again (the shutdown order relies on it).
-class SettingsPlaceholder : public PlaceholderForm {
-public:
-    SettingsPlaceholder() : PlaceholderForm(QStringLiteral("GasBlend"), QStringLiteral("Setup + Gas")) {}
-    void formUnload() override { WindowRegistry::instance().form(QStringLiteral("PC_Link_1")); }
-};
 
 void placeholder(const char *name, const char *caption)
 {
@@ -52,9 +45,7 @@ void registerForms()
     registerForm<ViewerWindow>();
     registerForm<ReprogWindow>();
     registerForm<LinkWindow>();
-    WindowRegistry &r = WindowRegistry::instance();
-    if (!r.isRegistered(QStringLiteral("GasBlend")))
-        r.registerForm(QStringLiteral("GasBlend"), [] { return new SettingsPlaceholder; });
+    registerForm<SettingsWindow>();
     placeholder("rbdetails", "Dive Details");
     placeholder("BlinkForm", "Do not switch off");
     placeholder("RunProg", "Running programs");

@@ -1,13 +1,57 @@
-// The parts of the dive list that the window's loading, the port search and the link monitor
-// call.
+// The instrument's dive list in the grid: the refresh, the sequence of requests and replies
+// that `Timer2` drives (the list, the follow-up "N" or "H", the settings record handed to the
+// settings window, the interval request), the list's reading and the marking of stored dives.
 
 #include "link/LinkWindow.h"
 
+#include "common/AppState.h"
+#include "link/DiveListText.h"
+#include "link/RawTextBox.h"
+#include "platform/CommPort.h"
+#include "platform/Controls.h"
 #include "platform/Helpers.h"
+#include "settings/SettingsWindow.h"
 
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 namespace marlune {
+
+namespace {
+
+// Resets a flag when the tick ends, however it ends.
+struct Busy {
+    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Busy() { m_flag = false; }
+    bool &m_flag;
+};
+
+QTableWidgetItem *cellItem(QTableWidget *grid, int row, int column)
+{
+    QTableWidgetItem *item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    return item;
+}
+
+void writeCells(QTableWidget *grid, int row, const DiveListCells &cells)
+{
+    if (row < 0 || row >= grid->rowCount())
+        return;
+    for (int c = 0; c < DiveGridColumns; ++c) {
+        // A column the grid does not have takes no value.
+        if (cells.cells[c] && c < grid->columnCount())
+            cellItem(grid, row, c)->setText(*cells.cells[c]);
+    }
+}
+
+} // namespace
 
 void LinkWindow::InitDiveGrid()
 {
@@ -16,32 +60,148 @@ void LinkWindow::InitDiveGrid()
                                             "DecendProb", "HPCylinder", "DAtmos"};
     Mgrid->setColumnCount(12);
     Mgrid->setCurrentCell(0, 0);
-    for (int c = 0; c < 12; ++c) {
-        QTableWidgetItem *item = Mgrid->item(0, c);
-        if (!item) {
-            item = new QTableWidgetItem;
-            Mgrid->setItem(0, c, item);
-        }
-        item->setText(QString::fromLatin1(headers[c]));
-    }
+    for (int c = 0; c < 12; ++c)
+        cellItem(Mgrid, 0, c)->setText(QString::fromLatin1(headers[c]));
     Mgrid->setColumnWidth(1, 0);
     Mgrid->setColumnHidden(1, true);
     Mgrid->setColumnWidth(2, twipsToPixels(1800));
     Mgrid->setColumnWidth(3, twipsToPixels(1800));
 }
 
-// Not built yet: the refresh of the dive list (its request, the list's parsing and the
-// settings record) comes with the dive list.
-void LinkWindow::cmdstore_Click() {}
+void LinkWindow::cmdstore_Click()
+{
+    // 1. An empty grid.
+    Mgrid->setColumnCount(1);
+    Mgrid->setRowCount(1);
+    // 2. The console prepared for the dive summary. The refresh writes "M" alone: a prefix,
+    // value or suffix left by an earlier command could carry letters the instrument takes as
+    // commands of their own.
+    Text3->setText(QStringLiteral("M"));
+    Text6->clear();
+    Text11->clear();
+    Text9->clear();
+    Text10->clear();
+    Text5->clear();
+    Text5->hide();
+    Command2->hide();
+    Shape1->hide();
+    Option1[3]->setChecked(true);
+    OptionFileName.clear();
+    // 3. Send.
+    Command2_Click();
+    // 4, 5.
+    InitDiveGrid();
+    AwaitingSettingsRecord = false;
+    Timer2->start();
+}
 
-// Not built yet: the steps of the refresh sequence come with the dive list.
-void LinkWindow::Timer2_Timer() {}
+void LinkWindow::Label10_Click()
+{
+    cmdstore_Click();
+}
 
-// Not built yet: the download watcher, the new-folder watcher, the dive file writer and the
-// next-dive request come with the dive download.
-void LinkWindow::Timer3_Timer() {}
-void LinkWindow::Timer5_Timer() {}
-void LinkWindow::WriteDiveFile() {}
-void LinkWindow::DownloadNextSelected() {}
+void LinkWindow::Picture3_Click(int)
+{
+    cmdstore_Click();
+}
+
+void LinkWindow::Timer2_Timer()
+{
+    // A message box of the record step runs a nested event loop in which the timer would
+    // fire again.
+    if (m_inTimer2)
+        return;
+    Busy busy(m_inTimer2);
+
+    // 1.
+    skipOnError([this] { Text4->setText(QString::fromLatin1(ReceiveBuffer)); });
+    const auto received = [this] { return Text4->text().toLatin1(); };
+
+    // 2. The list.
+    if (received().contains(ListEndMarker)) {
+        skipOnError([this] { Timer2->stop(); });
+        skipOnError([this] { ParseDiveList(); });
+        skipOnError([this] { MarkDivesInDatabase(); });
+        skipOnError([&] {
+            const QByteArray followUp = followUpCommand(received());
+            if (MSComm1->isOpen())
+                MSComm1->write(followUp);
+        });
+        skipOnError([this] {
+            ReceiveBuffer.clear();
+            Text4->setText(QString());
+        });
+        skipOnError([this] {
+            AwaitingSettingsRecord = true;
+            SettingsRecordDeadline = QDeadlineTimer(SettingsRecordWaitMsecs);
+            Timer2->start();
+        });
+    }
+
+    // 3. The settings record.
+    if (holdsSettingsRecord(received())) {
+        skipOnError([this] {
+            Text7->setText(Text4->text());
+            form<SettingsWindow>().Text8[1]->setText(Text7->text());
+        });
+        skipOnError([this] {
+            Timer2->stop();
+            AwaitingSettingsRecord = false;
+        });
+        skipOnError([] {
+            int source = 1;
+            form<SettingsWindow>().mnuopensource(source);
+        });
+        skipOnError([this] { Label19_Click(1); });
+        return;
+    }
+
+    // The record did not come in time: the sequence ends.
+    if (AwaitingSettingsRecord && SettingsRecordDeadline.hasExpired()) {
+        Timer2->stop();
+        AwaitingSettingsRecord = false;
+    }
+}
+
+void LinkWindow::ParseDiveList()
+{
+    setBusyCursor(true);
+    const DiveListParse parse = parseDiveList(Text4->text().toLatin1());
+    // Values before the first block land in the row selected before the parse.
+    skipOnError([&] { writeCells(Mgrid, qMax(0, Mgrid->currentRow()), parse.beforeFirstBlock); });
+    for (int n = 1; n <= parse.rows.size(); ++n) {
+        skipOnError([&] {
+            const int row = Mgrid->rowCount();
+            Mgrid->insertRow(row);
+            for (int c = 0; c < Mgrid->columnCount(); ++c)
+                cellItem(Mgrid, row, c);
+            Mgrid->setCurrentCell(row, 0);
+            if (n < Mgrid->rowCount())
+                Mgrid->setRowHeight(n, twipsToPixels(300));
+            writeCells(Mgrid, row, parse.rows.at(n - 1));
+        });
+    }
+    setBusyCursor(false);
+}
+
+void LinkWindow::MarkDivesInDatabase()
+{
+    AppState &s = app();
+    for (int r = 1; r < Mgrid->rowCount(); ++r) {
+        skipOnError([&] {
+            const QTableWidgetItem *item = Mgrid->item(r, 1);
+            const QString startCode = item ? item->text().trimmed() : QString();
+            // A row without a start code cannot be a stored dive.
+            if (startCode.isEmpty())
+                return;
+            s.SqlText = QStringLiteral("SELECT * FROM main WHERE startcode = ? ");
+            s.DiveRecordset.open(s.db(), s.SqlText, {startCode});
+            if (!s.DiveRecordset.eof()) {
+                for (int c = 1; c < Mgrid->columnCount() && c < DiveGridColumns; ++c)
+                    cellItem(Mgrid, r, c)->setBackground(rgb(255, 255, 0));
+            }
+        });
+    }
+}
 
 } // namespace marlune

@@ -9,6 +9,7 @@
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
+#include "platform/Dialogs.h"
 #include "platform/Helpers.h"
 
 #include <QGroupBox>
@@ -74,8 +75,15 @@ void LinkWindow::Timer1_Timer()
         Label5[2]->show();
         Text1->setText(QString::number(RxCopy.size()));
         if (RxCopy.contains("End") && DiveFileWritten == 0) {
-            WriteDiveFile();
-            DownloadNextSelected();
+            // A file that cannot be written leaves the next steps to run; a series name that
+            // would leave the `new` folder is refused with the download's message.
+            try {
+                WriteDiveFile();
+            } catch (const std::exception &) {
+                if (!seriesNameAccepted(DiveSeriesName->text()))
+                    msgBox(downloadErrorText());
+            }
+            skipOnError([this] { DownloadNextSelected(); });
             DivesReceived += 1;
             DiveCount->setText(QString::number(DivesReceived));
         }

@@ -448,6 +448,8 @@ void LinkWindow::buildUi()
     // Reactions of the controls built here; the design text above raised none.
     connect(ComNum, &QLineEdit::textChanged, this, &LinkWindow::ComNum_Change);
     connect(DiveSeriesName, &QLineEdit::textChanged, this, &LinkWindow::DiveSeriesName_Change);
+    wireDiveList();
+    wireConsole();
 }
 
 void LinkWindow::buildMenus()
@@ -589,7 +591,7 @@ void LinkWindow::formLoad()
             Text9->clear();
             Text10->clear();
             Text5->clear();
-            Text9->setMaxLength(1);
+            Text9Limit = 1;
             OptionFileName.clear();
             Option1[3]->setChecked(true);
             Command2_Click();

@@ -12,6 +12,7 @@
 #include "platform/WindowRegistry.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <array>
 
@@ -74,21 +75,68 @@ public:
     void mnuConnectProb_Click();
     void mnuTips_Click();
 
-    // Dive list: the grid's headers, and the refresh the monitor starts.
+    // Dive list: the grid's headers, the refresh and its sequence of requests and replies.
     void InitDiveGrid();
     void cmdstore_Click();
+    void Label10_Click();
+    void Picture3_Click(int index);
     void Timer2_Timer();
-    // Download: the watcher, the new-folder watcher, and the end of a single dive.
-    void Timer3_Timer();
-    void Timer5_Timer();
-    void WriteDiveFile();
+    void ParseDiveList();
+    void MarkDivesInDatabase();
+
+    // Download: the grid's selection, the three download buttons, the next request, the
+    // watcher, the single dive, the full backup and the new-folder watcher.
+    void Mgrid_Click();
+    void Mgrid_MouseUp(int button, int shift);
+    void cmddownload_Click();
+    void cmddownloadall_Click();
+    void cmddownloadnew_Click();
+    void Picture1_Click(int index);
+    void Picture2_Click(int index);
+    void Picture5_Click(int index);
     void DownloadNextSelected();
-    // Console: the send, the Command menu's "Quit QK", the reply value, the setup items.
+    void RequestDive();
+    void Timer3_Timer();
+    void Command1_Click();
+    void Command9_Click();
+    void Command10_Click();
+    void mnubackdive_Click();
+    void savetodatabase_Click();
+    void startdivenum_Change();
+    void Timer5_Timer();
+    // Writes the reply as a dive file in `new`. Throws when the file cannot be written, the
+    // dive number holds no number, or the series name would leave the `new` folder.
+    void WriteDiveFile();
+    // A series name holding a folder separator or ".." is refused.
+    static bool seriesNameAccepted(const QString &name);
+    static const QString &downloadErrorText();
+
+    // Console: the configuration of a command, the send and its body, the reply value, the
+    // settings window's upload, the Command menu and the setup items.
+    void ConfigureCommand();
+    void Option1_Mouseup(int index);
     void Command2_Click();
-    void mnuQuitQK_Click();
-    void UncheckCommandMenus();
+    void SendCommandString();
+    void Command5_Click();
     void ShowResponseValue();
+    void dooptioncheck();
+    void send_data();
+    void UncheckCommandMenus();
+    void mnuLogo_Click();
+    void mnuIntget_Click();
+    void mnuIntSend_Click();
+    void mnuDiveSum_Click();
+    void mnuSumLast_Click();
+    void mnuGasUp_Click();
+    void mnuBookUp_Click();
+    void mnuPersSend_Click();
+    void mnuOther_Click();
+    void mnuQuitQK_Click();
     void Label19_Click(int index);
+    void Picture14_Click(int index);
+    void Image1_Click();
+    // The upload dialog: loads the body of a logo, book or other upload from a file.
+    void OpenUploadFile();
     // Live readings.
     void Timer6_Timer();
     void Timer7_Timer();
@@ -239,12 +287,34 @@ public:
     QString ReplySuffix;
     int BackupMode = 0;
     bool DownloadIdle = true;
+    bool MoreSelected = false;
+    int CurrentGridRow = 0;
+    int GridShiftState = 0;
+    // The grid's current row (Row) and the other end of its selection (RowSel), as the last
+    // press, Shift-press or drag left them.
+    int GridRow = 0;
+    int GridRowSel = 0;
+    QString FieldValue;                  // the last download command written
     QString LastSent;
     QString UploadFileShown;
     QString UploadFileName;
     QString OptionFileName;
+    QString ConvertedLogoName;           // the .bmt name the last logo conversion announced
+    // Typed length limit of the value box Text9 (0: none); text the program puts in keeps its
+    // length.
+    int Text9Limit = 0;
+    // An upload body holds at most this many bytes of its file.
+    static constexpr int UploadLimit = 20000;
     QString PersonalDetailsDefault;
     QString OtherTextDefault;
+
+    // The wait for the settings record after the follow-up "N" or "H": it ends at this
+    // deadline, so a later dive reply holding "End" is not taken for a dive list.
+    static constexpr int SettingsRecordWaitMsecs = 30000;
+    QDeadlineTimer SettingsRecordDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+    bool AwaitingSettingsRecord = false;
+    // The wait for a command's echo character: a blocking read bounded in time.
+    static constexpr int EchoWaitMsecs = 3000;
 
     // The help text shown last (1 to 5); program-wide, never reset by the window.
     static int HelpTextIndex;
@@ -253,9 +323,31 @@ public:
     static const QString &helpText(int index);
     static const QString &seriesHelpText();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildUi();
     void buildMenus();
+    void wireDiveList();
+    void wireConsole();
+    // The Command menu items' common part: only `item` checked, the send button captioned
+    // like it, and its help text shown.
+    void commandMenuClicked(QAction *item, const QString &help, const QString &mainHelp);
+    // Grid colours of the data cells (columns 1 to Cols-1) of one row.
+    void markRow(int row);
+    void normalRow(int row);
+    bool cellIsBlue(int row, int column) const;
+    bool cellIsYellow(int row, int column) const;
+    bool anyBlueCell() const;
+    int firstRowBlueInColumn1() const;
+    // The end of the watcher's tick after a chosen-dives download or a backup: the window is
+    // unloaded, the main window shown and the import run.
+    void watcherDiveStep();
+    void watcherBackupStep();
+    void endChosenDownload();
+    void startDownload();
+    void showWaitPanel();
     void closeScanPorts(int first, int last);
     void closeAllPorts();
     void setStatus(const QString &caption);
@@ -264,7 +356,11 @@ private:
     void showDownloadControls(bool on);
 
     bool m_inTimer1 = false;
+    bool m_inTimer2 = false;
+    bool m_inTimer3 = false;
     bool m_inTimer8 = false;
+    bool m_gridPressed = false;
+    QString m_uploadDialogName;          // the file name the upload dialog last held
 };
 
 } // namespace marlune

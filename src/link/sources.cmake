@@ -2,6 +2,8 @@
 list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ComPortFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConsoleCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DiveListText.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RawTextBox.cpp
@@ -10,5 +12,6 @@ list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LinkMonitor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PortSearch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DiveList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DiveDownload.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Console.cpp
 )

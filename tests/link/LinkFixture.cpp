@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -96,6 +97,9 @@ bool LinkCase::connect()
     if (!waitForReceived("PPP"))
         return false;
     LinkWindow &w = window();
+    // A listed dive, so that the connected tick does not start a refresh of the list.
+    if (w.Mgrid->rowCount() < 2)
+        w.Mgrid->setRowCount(2);
     w.Timer1_Timer();
     return w.AFLabel3->text() == QLatin1String("Connected");
 }
@@ -103,6 +107,45 @@ bool LinkCase::connect()
 QString LinkCase::comPortFile() const
 {
     return QDir(m_folder.path()).filePath(QStringLiteral("comport.txt"));
+}
+
+LinkWindow &LinkCase::refreshed(int port, const QStringList &diveFiles)
+{
+    sim::InstrumentSim &i = instrument(port, [&](sim::InstrumentSim &sim) {
+        QString error;
+        if (!sim.setDives(diveFiles, &error))
+            qFatal("dives: %s", qPrintable(error));
+    });
+    LinkWindow &w = load();
+    if (!findInstrument(port) || !connect())
+        qFatal("the instrument on port %d was not found", port);
+    i.setPresenceInterval(0);
+    QTest::qWait(50);   // a marker already on the line lands before the refresh
+    w.cmdstore_Click();
+    if (!runRefresh())
+        qFatal("the refresh did not end");
+    i.clearLog();
+    return w;
+}
+
+bool LinkCase::runRefresh()
+{
+    LinkWindow &w = window();
+    if (!waitForReceived("End"))
+        return false;
+    w.Timer2_Timer();
+    // The settings record ends with "Z" and ESC.
+    if (!waitForReceived("Y1 Z\x1b"))
+        return false;
+    w.Timer2_Timer();
+    return !w.Timer2->isActive();
+}
+
+bool LinkCase::waitForReceivedSize(qsizetype size, int msecs)
+{
+    LinkWindow &w = window();
+    return QTest::qWaitFor([&] { return w.ReceiveBuffer.size() >= size; }, msecs)
+        && w.ReceiveBuffer.size() == size;
 }
 
 } // namespace marlune::test

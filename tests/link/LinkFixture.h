@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -41,10 +42,19 @@ public:
     // Runs the port search's tick until it finds port `port` (the instrument's marker having
     // arrived first). Returns whether it did.
     bool findInstrument(int port);
-    // Waits until the instrument port has received "PPP" and runs the monitor's tick.
+    // Waits until the instrument port has received "PPP" and runs the monitor's tick, with a
+    // dive row in the grid so that the tick starts no refresh of the list.
     bool connect();
 
     QString comPortFile() const;
+
+    // An instrument holding `diveFiles` on `port`, found and connected, its presence markers
+    // stopped, and a refresh run to its end: the list in the grid, the record handed over.
+    LinkWindow &refreshed(int port, const QStringList &diveFiles);
+    // The refresh sequence's two steps once "M" went out: the list, then the settings record.
+    bool runRefresh();
+    // Waits (bounded) until the receive buffer holds exactly `size` bytes.
+    bool waitForReceivedSize(qsizetype size, int msecs = 5000);
 
 private:
     ProgramFolder m_folder;

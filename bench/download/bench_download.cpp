@@ -1,0 +1,219 @@
+// Downloads ten generated dives of about 20 KB each ("Get All Dives") from the simulated
+// instrument, sending at the line rate of 9600 baud (960 bytes a second), with every timer of
+// the program running as it does for a person. Prints, per run and as the median of the runs,
+// the time from the button to the count message against the line time (reply bytes / 960),
+// and the time each dive waited between the end of its reply and the next request.
+//
+//   bench_download [runs]      (default 3)
+
+#include "InstrumentSim.h"
+
+#include "app/Forms.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "common/AppState.h"
+#include "common/ProgramFolder.h"
+#include "link/LinkWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+using namespace marlune;
+using marlune::sim::InstrumentSim;
+using marlune::sim::LogEntry;
+
+namespace {
+
+constexpr int kDives = 10;
+constexpr int kDiveBytes = 20000;
+
+// Answers every box as a person who reads the count and declines the import would.
+class BenchDialogs : public Dialogs {
+public:
+    MsgAnswer messageBox(const MsgBoxRequest &request) override
+    {
+        if (request.text.endsWith(QLatin1String("  Dives Downloaded.")))
+            countShownAt = clock ? clock->elapsed() : 0;
+        return request.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+    }
+    QString openFile(const FileDialogRequest &) override { return {}; }
+    QString saveFile(const FileDialogRequest &) override { return {}; }
+    bool printerDialog() override { return false; }
+
+    const QElapsedTimer *clock = nullptr;
+    qint64 countShownAt = -1;
+};
+
+// A dive text file of about kDiveBytes: header, gases, tissues, samples every 10 s, "End".
+QByteArray diveFile(int n)
+{
+    const qint64 start = 995278354 + qint64(n) * 86400;
+    QByteArray body = "ver= V3.1\r\nRecint=10\r\n SN=QK30001234567AB\r\n";
+    body += "Start     , " + QByteArray::number(start) + "\r\n";
+    body += "Finish     , " + QByteArray::number(start + 3600) + "\r\n";
+    body += "Status     , 0\r\nDescend prob     , 0\r\nDAtmos     , 1013\r\nDStack     , 120\r\n"
+            "DUsage     , 35\r\nMaxD     , 30.2\r\nOTU     , 12\r\nHPCylinder     , 2345\r\n";
+    body += "Gas 0001, 79, 0, 567, 1\r\nTissue 0001, 140, 14\r\nProfile\r\n";
+    for (int i = 0; body.size() < kDiveBytes - 5; ++i)
+        body += QByteArray::number(i * 10) + "," + QByteArray::number(200 + (i * 7) % 280)
+            + ",1,130,M0,T21,C2,B650\r\n";
+    body += "End\r\n";
+    return QByteArray(14, ' ') + body + "\r\n";
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    if (n == 0)
+        return 0;
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
+// Runs the event loop until `done` or the deadline; false on the deadline.
+template <class F> bool runUntil(F done, int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
+
+    QTemporaryDir home;
+    QTemporaryDir divesDir;
+    qputenv("MARLUNE_HOME", home.path().toLocal8Bit());
+    if (!layOutProgramFolder()) {
+        std::fprintf(stderr, "cannot lay out the program folder\n");
+        return 1;
+    }
+    QDir(home.path()).mkpath(QStringLiteral("ports"));
+    QDir::setCurrent(home.path());
+    auto dialogs = std::make_unique<BenchDialogs>();
+    BenchDialogs *answers = dialogs.get();
+    installDialogs(std::move(dialogs));
+    registerForms();
+
+    QStringList files;
+    qint64 replyBytes = 0;
+    for (int n = 1; n <= kDives; ++n) {
+        const QString path = QDir(divesDir.path()).filePath(QStringLiteral("dive%1.txt").arg(n, 2, 10, QLatin1Char('0')));
+        const QByteArray file = diveFile(n);
+        QFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
+            return 1;
+        files << path;
+        replyBytes += file.size() - 16;   // the instrument sends the dive without the framing
+    }
+
+    InstrumentSim instrument;
+    QString error;
+    instrument.setLineRate(InstrumentSim::LineRate9600);
+    if (!instrument.setDives(files, &error) || !instrument.start(home.path(), 1, &error)) {
+        std::fprintf(stderr, "instrument: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    // The program as a person starts it: the main window, then the link window shown.
+    form<MainWindow>();
+    app().LinkMode = QStringLiteral("Dive");
+    showForm<LinkWindow>();
+    LinkWindow *w = &form<LinkWindow>();
+    std::printf("waiting for the port search, the dive list and the settings record...\n");
+    std::fflush(stdout);
+    QElapsedTimer since;
+    since.start();
+    qint64 lastReport = 0;
+    const auto listed = [&] {
+        if (since.elapsed() - lastReport >= 5000) {
+            lastReport = since.elapsed();
+            QStringList commands;
+            for (const QByteArray &c : instrument.commands())
+                commands << QString::fromLatin1(c.left(4));
+            std::printf("  %3llds: status %s, %d rows, commands %s\n",
+                        static_cast<long long>(lastReport / 1000), qPrintable(w->AFLabel3->text()),
+                        int(w->Mgrid->rowCount()), qPrintable(commands.join(QLatin1Char(' '))));
+            std::fflush(stdout);
+        }
+        return w->Mgrid->rowCount() == kDives + 1 && !w->Timer2->isActive();
+    };
+    if (!runUntil(listed, 120000)) {
+        std::fprintf(stderr, "the dive list did not come (status %s)\n", qPrintable(w->AFLabel3->text()));
+        return 1;
+    }
+    runUntil([] { return false; }, 3000);   // the interval reply lands
+
+    const double lineTime = double(replyBytes) / InstrumentSim::LineRate9600;
+    std::printf("%d dives, %lld reply bytes, line time %.2f s (bytes / 960)\n", kDives,
+                static_cast<long long>(replyBytes), lineTime);
+    QList<double> totals;
+    QList<double> gaps;
+    for (int run = 1; run <= runs; ++run) {
+        instrument.clearLog();
+        QElapsedTimer clock;
+        answers->clock = &clock;
+        answers->countShownAt = -1;
+        clock.start();
+        w->cmddownloadall_Click();
+        if (!runUntil([&] { return answers->countShownAt >= 0; }, int(lineTime * 1000) + 120000)) {
+            std::fprintf(stderr, "run %d did not end\n", run);
+            return 1;
+        }
+        const double total = answers->countShownAt / 1000.0;
+        totals << total;
+
+        // Per dive: from the last byte of its reply (the last byte sent before the next
+        // request) to that request.
+        QList<double> runGaps;
+        qint64 lastSent = -1;
+        bool requested = false;
+        for (const LogEntry &e : instrument.log()) {
+            if (e.direction == LogEntry::Direction::ToProgram) {
+                lastSent = e.msecs;
+            } else if (e.bytes.startsWith('D')) {
+                if (requested && lastSent >= 0)
+                    runGaps << (e.msecs - lastSent) / 1000.0;
+                requested = true;
+            }
+        }
+        gaps << runGaps;
+        std::printf("run %d: total %.2f s, above the line time %.2f s, %.3f s a dive; "
+                    "reply end to next request: median %.3f s, max %.3f s\n",
+                    run, total, total - lineTime, (total - lineTime) / kDives, median(runGaps),
+                    runGaps.isEmpty() ? 0.0 : *std::max_element(runGaps.begin(), runGaps.end()));
+        std::fflush(stdout);
+    }
+    const double medianTotal = median(totals);
+    std::printf("median of %d runs: total %.2f s against line time %.2f s: %.3f s a dive above it "
+                "(target: at most 0.5 s, one watcher tick); reply end to next request: median %.3f s\n",
+                runs, medianTotal, lineTime, (medianTotal - lineTime) / kDives, median(gaps));
+
+    WindowRegistry::instance().unloadAll();
+    releaseInstanceLock();
+    instrument.stop();
+    return 0;
+}

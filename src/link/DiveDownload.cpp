@@ -1,0 +1,577 @@
+// The download of dives: the grid's selection, the three download buttons, the request of one
+// dive after the other, the watcher `Timer3` that ends each dive and the download, the single
+// dive, the full backup, the new-folder watcher and the dive file writer.
+
+#include "link/LinkWindow.h"
+
+#include "app/MainWindow.h"
+#include "common/AppState.h"
+#include "common/ProgramFolder.h"
+#include "link/DiveListText.h"
+#include "link/RawTextBox.h"
+#include "platform/CommPort.h"
+#include "platform/Controls.h"
+#include "platform/Dialogs.h"
+#include "platform/Helpers.h"
+#include "store/DiveFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace marlune {
+
+namespace {
+
+const QColor kBlue = rgb(0, 0, 255);
+const QColor kWhite = rgb(255, 255, 255);
+const QColor kYellow = rgb(255, 255, 0);
+
+struct Busy {
+    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Busy() { m_flag = false; }
+    bool &m_flag;
+};
+
+QTableWidgetItem *cellItem(QTableWidget *grid, int row, int column)
+{
+    QTableWidgetItem *item = grid->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        grid->setItem(row, column, item);
+    }
+    return item;
+}
+
+bool hasBack(const QTableWidget *grid, int row, int column, const QColor &color)
+{
+    const QTableWidgetItem *item = grid->item(row, column);
+    if (!item || item->background().style() == Qt::NoBrush)
+        return false;
+    return item->background().color() == color;
+}
+
+} // namespace
+
+// ---- Wiring and grid colours ----------------------------------------------------------------
+
+void LinkWindow::wireDiveList()
+{
+    auto click = [this](QPushButton *b, void (LinkWindow::*handler)()) {
+        connect(b, &QPushButton::clicked, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+    };
+    click(cmdstore, &LinkWindow::cmdstore_Click);
+    click(cmddownload, &LinkWindow::cmddownload_Click);
+    click(cmddownloadall, &LinkWindow::cmddownloadall_Click);
+    click(cmddownloadnew, &LinkWindow::cmddownloadnew_Click);
+    click(Command1, &LinkWindow::Command1_Click);
+    click(Command9, &LinkWindow::Command9_Click);
+    click(Command10, &LinkWindow::Command10_Click);
+    click(savetodatabase, &LinkWindow::savetodatabase_Click);
+    connect(Label10, &ClickLabel::clicked, this, [this] { guard([this] { Label10_Click(); }); });
+    for (int i = 0; i < 2; ++i) {
+        connect(Picture1[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Picture1_Click(i); }); });
+        connect(Picture2[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Picture2_Click(i); }); });
+        connect(Picture3[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Picture3_Click(i); }); });
+        connect(Picture5[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Picture5_Click(i); }); });
+    }
+    connect(mnubackdive, &QAction::triggered, this, [this] { guard([this] { mnubackdive_Click(); }); });
+    connect(startdivenum, &QLineEdit::textChanged, this, &LinkWindow::startdivenum_Change);
+
+    // The grid's marking is its selection: the table's own selection stays off.
+    Mgrid->setSelectionMode(QAbstractItemView::NoSelection);
+    Mgrid->viewport()->installEventFilter(this);
+}
+
+bool LinkWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (Mgrid && watched == Mgrid->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove
+            || type == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const int row = Mgrid->rowAt(mouse->position().toPoint().y());
+            if (type == QEvent::MouseButtonPress) {
+                m_gridPressed = true;
+                if (row >= 0) {
+                    // Shift extends the selection from the current row; a plain press moves it.
+                    if (!(mouse->modifiers() & Qt::ShiftModifier))
+                        GridRow = row;
+                    GridRowSel = row;
+                }
+            } else if (type == QEvent::MouseMove) {
+                if (m_gridPressed && row >= 0)
+                    GridRowSel = row;
+            } else {
+                m_gridPressed = false;
+                int shift = 0;
+                if (mouse->modifiers() & Qt::ShiftModifier)
+                    shift |= 1;
+                if (mouse->modifiers() & Qt::ControlModifier)
+                    shift |= 2;
+                if (mouse->modifiers() & Qt::AltModifier)
+                    shift |= 4;
+                const int button = mouse->button() == Qt::RightButton ? 2
+                    : mouse->button() == Qt::MiddleButton             ? 4
+                                                                      : 1;
+                guard([this, button, shift] {
+                    Mgrid_MouseUp(button, shift);
+                    Mgrid_Click();
+                });
+            }
+        }
+    }
+    return Form::eventFilter(watched, event);
+}
+
+void LinkWindow::markRow(int row)
+{
+    for (int c = 1; c < Mgrid->columnCount(); ++c) {
+        QTableWidgetItem *item = cellItem(Mgrid, row, c);
+        item->setBackground(kBlue);
+        item->setForeground(kWhite);
+    }
+}
+
+void LinkWindow::normalRow(int row)
+{
+    for (int c = 1; c < Mgrid->columnCount(); ++c) {
+        QTableWidgetItem *item = cellItem(Mgrid, row, c);
+        item->setBackground(QBrush());
+        item->setForeground(QBrush());
+    }
+}
+
+bool LinkWindow::cellIsBlue(int row, int column) const
+{
+    return hasBack(Mgrid, row, column, kBlue);
+}
+
+bool LinkWindow::cellIsYellow(int row, int column) const
+{
+    return hasBack(Mgrid, row, column, kYellow);
+}
+
+bool LinkWindow::anyBlueCell() const
+{
+    for (int r = 1; r < Mgrid->rowCount(); ++r)
+        for (int c = 1; c < Mgrid->columnCount(); ++c)
+            if (cellIsBlue(r, c))
+                return true;
+    return false;
+}
+
+int LinkWindow::firstRowBlueInColumn1() const
+{
+    for (int r = 1; r < Mgrid->rowCount(); ++r)
+        if (cellIsBlue(r, 1))
+            return r;
+    return 0;
+}
+
+// ---- Selection -----------------------------------------------------------------------------
+
+void LinkWindow::Mgrid_Click()
+{
+    CurrentGridRow = GridRow;
+}
+
+void LinkWindow::Mgrid_MouseUp(int, int shift)
+{
+    GridShiftState = shift & 7;
+    CurrentGridRow = GridRow;
+    if (CurrentGridRow <= 0 || CurrentGridRow >= Mgrid->rowCount())
+        return;
+    if (GridShiftState == 1) {
+        const int from = qMax(1, qMin(GridRow, GridRowSel));
+        const int to = qMin(Mgrid->rowCount() - 1, qMax(GridRow, GridRowSel));
+        for (int r = from; r <= to; ++r)
+            markRow(r);
+    } else if (GridShiftState == 2) {
+        if (GridRowSel == GridRow)
+            markRow(CurrentGridRow);
+    } else {
+        // The stored marking goes together with the old selection.
+        for (int r = 0; r < Mgrid->rowCount(); ++r) {
+            if (cellIsYellow(r, 1) || cellIsBlue(r, 1))
+                normalRow(r);
+        }
+        markRow(CurrentGridRow);
+        Mgrid->setCurrentCell(CurrentGridRow, 1);
+    }
+}
+
+// ---- The three download buttons --------------------------------------------------------------
+
+void LinkWindow::cmddownload_Click()
+{
+    AppState &s = app();
+    // A single dive still awaited would be ended, and counted, a second time by the monitor.
+    SingleDiveMode = 0;
+    DivesReceived = 0;
+    s.DiveFileCount = 0;
+    DownloadIdle = false;
+    MoreSelected = false;
+    for (int r = 1; r < Mgrid->rowCount(); ++r) {
+        if (!cellIsBlue(r, 1))
+            continue;
+        s.DiveFileCount += 1;
+        if (!MoreSelected) {
+            CurrentGridRow = r;
+            MoreSelected = true;
+        }
+    }
+    if (MoreSelected)
+        startDownload();
+    else
+        msgBox(QStringLiteral("No dive(s) selected"));
+    Timer5->start();
+}
+
+void LinkWindow::cmddownloadall_Click()
+{
+    AppState &s = app();
+    SingleDiveMode = 0;
+    DivesReceived = 0;
+    s.DiveFileCount = 0;
+    DownloadIdle = false;
+    for (int r = 1; r < Mgrid->rowCount(); ++r)
+        markRow(r);
+    CurrentGridRow = 1;
+    startDownload();
+    s.DiveFileCount = Mgrid->rowCount() - 1;
+    Timer5->start();
+}
+
+void LinkWindow::cmddownloadnew_Click()
+{
+    AppState &s = app();
+    SingleDiveMode = 0;
+    DivesReceived = 0;
+    s.DiveFileCount = 0;
+    DownloadIdle = false;
+    for (int r = 1; r < Mgrid->rowCount(); ++r) {
+        for (int c = 1; c < Mgrid->columnCount(); ++c) {
+            if (!cellIsYellow(r, c)) {
+                QTableWidgetItem *item = cellItem(Mgrid, r, c);
+                item->setBackground(kBlue);
+                item->setForeground(kWhite);
+            }
+        }
+    }
+    int first = 0;
+    for (int r = 1; r < Mgrid->rowCount(); ++r) {
+        if (cellIsBlue(r, 1)) {
+            s.DiveFileCount += 1;
+            if (!first)
+                first = r;
+        }
+    }
+    if (first) {
+        CurrentGridRow = first;
+        startDownload();
+    }
+    Timer5->start();
+}
+
+void LinkWindow::startDownload()
+{
+    // A first dive that has no request character: nothing goes out.
+    try {
+        DownloadNextSelected();
+    } catch (const std::exception &) {
+        msgBox(downloadErrorText());
+    }
+}
+
+void LinkWindow::Picture1_Click(int index)
+{
+    if (index == 1)
+        cmddownloadnew_Click();
+}
+
+void LinkWindow::Picture2_Click(int index)
+{
+    if (index == 1)
+        cmddownloadall_Click();
+}
+
+void LinkWindow::Picture5_Click(int index)
+{
+    if (index == 1)
+        cmddownload_Click();
+}
+
+// ---- Requests ----------------------------------------------------------------------------------
+
+void LinkWindow::DownloadNextSelected()
+{
+    setBusyCursor(true);
+    struct Restore {
+        ~Restore() { setBusyCursor(false); }
+    } restore;
+    if (CurrentGridRow < 1 || CurrentGridRow > Mgrid->rowCount() - 1)
+        return;
+    bool blue = false;
+    for (int c = 1; c < Mgrid->columnCount(); ++c)
+        blue = blue || cellIsBlue(CurrentGridRow, c);
+    if (!blue)
+        return;
+    Mgrid->setCurrentCell(CurrentGridRow, qMax(0, Mgrid->currentColumn()));
+    const QTableWidgetItem *name = Mgrid->item(CurrentGridRow, 0);
+    startdivenum->setText(name ? name->text().mid(4) : QString());
+    RequestDive();
+    CommandTicks = 0;
+    DiveFileWritten = 0;
+}
+
+void LinkWindow::RequestDive()
+{
+    Text4->setText(QString());
+    ReceiveBuffer.clear();
+    CommandTicks = 1;
+    const std::optional<QByteArray> request = diveRequest(startdivenum->text());
+    if (!request)
+        throw std::runtime_error("no request character for dive " + startdivenum->text().toStdString());
+    FieldValue = QString::fromLatin1(*request);
+    Timer3->start();
+    if (MSComm1->isOpen())
+        MSComm1->write(*request);
+}
+
+// ---- The watcher ---------------------------------------------------------------------------------
+
+void LinkWindow::showWaitPanel()
+{
+    for (QPushButton *b : {cmdstore, cmddownload, cmddownloadall, cmddownloadnew})
+        b->setEnabled(false);
+    for (ClickLabel *p : {Picture1[1], Picture2[1], Picture5[1]})
+        p->hide();
+    Frame5->show();
+    TXTWait[1]->show();
+    TXTWait[0]->setText(QStringLiteral("Downloading\r\nPlease wait..\r\n"));
+}
+
+void LinkWindow::Timer3_Timer()
+{
+    // A message box inside the tick runs a nested event loop in which the timer would fire
+    // again.
+    if (m_inTimer3)
+        return;
+    Busy busy(m_inTimer3);
+    QPointer<LinkWindow> self(this);
+    try {
+        // 5. The common part.
+        Text4->setText(QString::fromLatin1(ReceiveBuffer));
+        showWaitPanel();
+        ProgressBar1->setValue(qMin(downloadProgress(ReceiveBuffer.size()), ProgressBar1->maximum()));
+        lblBytes->setText(QString::number(ReceiveBuffer.size()) + QStringLiteral("  Bytes received"));
+        if (BackupMode == 1)
+            watcherBackupStep();
+        else
+            watcherDiveStep();
+    } catch (const std::exception &) {
+        msgBox(downloadErrorText());
+    }
+}
+
+void LinkWindow::watcherDiveStep()
+{
+    // 6.1 Not complete yet: the next tick looks again.
+    if (!ReceiveBuffer.contains(ListEndMarker) && !ReceiveBuffer.contains(IdleRunMarker))
+        return;
+    // 6.2
+    Timer3->stop();
+    for (QPushButton *b : {cmdstore, cmddownload, cmddownloadall, cmddownloadnew})
+        b->setEnabled(true);
+    for (ClickLabel *p : {Picture1[1], Picture2[1], Picture5[1]})
+        p->show();
+    Frame5->hide();
+    TXTWait[1]->hide();
+    Text4->setText(QString::fromLatin1(ReceiveBuffer));
+    DivesReceived += 1;
+    // 6.3
+    if (!DownloadIdle && ReceiveBuffer.contains(ListEndMarker))
+        WriteDiveFile();
+    // 6.4, 6.5
+    if (CurrentGridRow >= 1 && CurrentGridRow < Mgrid->rowCount())
+        normalRow(CurrentGridRow);
+    MoreSelected = anyBlueCell();
+    // 6.6 to 6.8
+    bool unloaded = false;
+    if (!DownloadIdle) {
+        if (MoreSelected) {
+            if (const int row = firstRowBlueInColumn1()) {
+                CurrentGridRow = row;
+                DownloadNextSelected();
+            }
+        } else {
+            QPointer<LinkWindow> self(this);
+            endChosenDownload();
+            unloaded = !self || WindowRegistry::instance().loadedForm(QString::fromLatin1(FormName)) != self;
+        }
+    }
+    // 6.9 The window's controls; after an unloading they belong to the window loaded again.
+    LinkWindow &w = unloaded ? form<LinkWindow>() : *this;
+    w.CommandTicks = 0;
+    w.txtstatus2->hide();
+}
+
+void LinkWindow::endChosenDownload()
+{
+    msgBox(QString::number(DivesReceived) + QStringLiteral("  Dives Downloaded."));
+    if (msgBox(QStringLiteral("It is advised to import downloaded dives into database now. Proceed?"),
+               MsgButtons::YesNo, QStringLiteral("Import to database"))
+        == MsgAnswer::Yes) {
+        unloadMe();
+        showForm<MainWindow>();
+        MainWindow &main = form<MainWindow>();
+        main.setWindowStateNormal();
+        main.lblmdu_Click(1);
+        return;
+    }
+    msgBox(QStringLiteral("To put dives into database manually, close this PC_Link window. Dives will not be updated while link screen is open!"));
+}
+
+void LinkWindow::watcherBackupStep()
+{
+    // 9.3
+    if (!ReceiveBuffer.contains(IdleRunMarker) && !ReceiveBuffer.contains(BackupDoneMarker))
+        return;
+    // 9.4
+    Timer3->stop();
+    BackupMode = 0;
+    MoreSelected = false;
+    DownloadIdle = false;
+    Text4->setText(QString::fromLatin1(ReceiveBuffer));
+    // 9.5 No record in the reply: the wait panel stays.
+    const BackupCut cut = cutBackupReply(ReceiveBuffer);
+    if (cut.outcome == BackupCut::NoRecord)
+        return;
+    // 9.6
+    const QString folder = programPath(QStringLiteral("new"));
+    for (int i = 0; i < cut.records.size(); ++i) {
+        writeFramedDiveFile(QDir(folder).filePath(backupFileName(i + 1)), cut.records.at(i));
+        SingleDiveMode = 0;
+        DiveFileWritten = 1;
+    }
+    if (cut.outcome == BackupCut::Broken)
+        throw std::runtime_error("backup reply cannot be cut");
+    msgBox(QString::number(cut.records.size()) + QStringLiteral("  Dives Downloaded."));
+    TXTWait[1]->hide();
+    Frame5->hide();
+    unloadMe();
+    showForm<MainWindow>();
+    MainWindow &main = form<MainWindow>();
+    main.setWindowStateNormal();
+    main.lblmdu_Click(1);
+}
+
+// ---- Single dive, backup, database -------------------------------------------------------------
+
+void LinkWindow::Command1_Click()
+{
+    // 8.1
+    Text4->setText(QString());
+    if (MSComm1->isOpen())
+        ReceiveBuffer += MSComm1->readAll();
+    ReceiveBuffer.clear();
+    // 8.2 A dive number without a request character sends nothing and starts nothing.
+    const std::optional<QByteArray> request = diveRequest(startdivenum->text());
+    if (!request)
+        return;
+    SingleDiveMode = 1;
+    CommandWatch = 0;
+    LastSent = QString::fromLatin1(*request);
+    Text4->setText(LastSent);
+    ReceiveBuffer.clear();
+    CommandWatch = 1;
+    DiveFileWritten = 0;
+    // 8.3
+    if (MSComm1->isOpen())
+        MSComm1->write(*request);
+}
+
+void LinkWindow::Command9_Click()
+{
+    startdivenum->setText(QStringLiteral("0"));
+    Command1_Click();
+}
+
+void LinkWindow::Command10_Click() {}
+
+void LinkWindow::mnubackdive_Click()
+{
+    if (AFLabel3->text() != QLatin1String("Connected")) {
+        msgBox(QStringLiteral("QK not connected\r\nCheck connection tips"));
+        return;
+    }
+    BackupMode = 1;
+    Text4->setText(QString());
+    ReceiveBuffer.clear();
+    CommandTicks = 1;
+    FieldValue = QString::fromLatin1(BackupCommand);
+    Timer3->start();
+    if (MSComm1->isOpen())
+        MSComm1->write(BackupCommand);
+}
+
+void LinkWindow::savetodatabase_Click()
+{
+    form<MainWindow>().Command4_Click();
+}
+
+void LinkWindow::startdivenum_Change()
+{
+    downloadingdive->setText(startdivenum->text());
+}
+
+void LinkWindow::Timer5_Timer()
+{
+    skipOnError([this] {
+        const QDir folder(programPath(QStringLiteral("new")));
+        File1->clear();
+        File1->addItems(folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name));
+        const int expected = app().DiveFileCount;
+        if (expected > 0 && File1->count() == expected)
+            Timer5->stop();
+    });
+}
+
+bool LinkWindow::seriesNameAccepted(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QLatin1String(".."));
+}
+
+const QString &LinkWindow::downloadErrorText()
+{
+    static const QString text = QStringLiteral("Error downloading.. Click Refresh and try again!");
+    return text;
+}
+
+void LinkWindow::WriteDiveFile()
+{
+    const QString series = DiveSeriesName->text();
+    if (!seriesNameAccepted(series)) {
+        // No file outside `new`: the dive is refused and the single-dive wait ends with it.
+        SingleDiveMode = 0;
+        throw std::runtime_error("series name leaves the dive folder");
+    }
+    writeDiveFile(programPath(QStringLiteral("new")), series, startdivenum->text(), ReceiveBuffer);
+    SingleDiveMode = 0;
+    DiveFileWritten = 1;
+}
+
+} // namespace marlune
