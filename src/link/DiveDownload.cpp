@@ -3,6 +3,7 @@
 // dive, the full backup, the new-folder watcher and the dive file writer.
 
 #include "link/LinkWindow.h"
+#include "platform/Grid.h"
 
 #include "app/MainWindow.h"
 #include "common/AppState.h"
@@ -26,6 +27,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <stdexcept>
@@ -38,21 +40,7 @@ const QColor kBlue = rgb(0, 0, 255);
 const QColor kWhite = rgb(255, 255, 255);
 const QColor kYellow = rgb(255, 255, 0);
 
-struct Busy {
-    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~Busy() { m_flag = false; }
-    bool &m_flag;
-};
 
-QTableWidgetItem *cellItem(QTableWidget *grid, int row, int column)
-{
-    QTableWidgetItem *item = grid->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        grid->setItem(row, column, item);
-    }
-    return item;
-}
 
 bool hasBack(const QTableWidget *grid, int row, int column, const QColor &color)
 {
@@ -138,7 +126,7 @@ bool LinkWindow::eventFilter(QObject *watched, QEvent *event)
 void LinkWindow::markRow(int row)
 {
     for (int c = 1; c < Mgrid->columnCount(); ++c) {
-        QTableWidgetItem *item = cellItem(Mgrid, row, c);
+        QTableWidgetItem *item = gridCell(Mgrid, row, c);
         item->setBackground(kBlue);
         item->setForeground(kWhite);
     }
@@ -147,7 +135,7 @@ void LinkWindow::markRow(int row)
 void LinkWindow::normalRow(int row)
 {
     for (int c = 1; c < Mgrid->columnCount(); ++c) {
-        QTableWidgetItem *item = cellItem(Mgrid, row, c);
+        QTableWidgetItem *item = gridCell(Mgrid, row, c);
         item->setBackground(QBrush());
         item->setForeground(QBrush());
     }
@@ -264,7 +252,7 @@ void LinkWindow::cmddownloadnew_Click()
     for (int r = 1; r < Mgrid->rowCount(); ++r) {
         for (int c = 1; c < Mgrid->columnCount(); ++c) {
             if (!cellIsYellow(r, c)) {
-                QTableWidgetItem *item = cellItem(Mgrid, r, c);
+                QTableWidgetItem *item = gridCell(Mgrid, r, c);
                 item->setBackground(kBlue);
                 item->setForeground(kWhite);
             }
@@ -369,7 +357,7 @@ void LinkWindow::Timer3_Timer()
     // again.
     if (m_inTimer3)
         return;
-    Busy busy(m_inTimer3);
+    const QScopedValueRollback<bool> busy(m_inTimer3, true);
     QPointer<LinkWindow> self(this);
     try {
         // 5. The common part.

@@ -3,6 +3,7 @@
 // settings window, the interval request), the list's reading and the marking of stored dives.
 
 #include "link/LinkWindow.h"
+#include "platform/Grid.h"
 
 #include "common/AppState.h"
 #include "link/DiveListText.h"
@@ -17,28 +18,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace marlune {
 
 namespace {
-
-// Resets a flag when the tick ends, however it ends.
-struct Busy {
-    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~Busy() { m_flag = false; }
-    bool &m_flag;
-};
-
-QTableWidgetItem *cellItem(QTableWidget *grid, int row, int column)
-{
-    QTableWidgetItem *item = grid->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        grid->setItem(row, column, item);
-    }
-    return item;
-}
 
 void writeCells(QTableWidget *grid, int row, const DiveListCells &cells)
 {
@@ -47,7 +32,7 @@ void writeCells(QTableWidget *grid, int row, const DiveListCells &cells)
     for (int c = 0; c < DiveGridColumns; ++c) {
         // A column the grid does not have takes no value.
         if (cells.cells[c] && c < grid->columnCount())
-            cellItem(grid, row, c)->setText(*cells.cells[c]);
+            gridCell(grid, row, c)->setText(*cells.cells[c]);
     }
 }
 
@@ -61,7 +46,7 @@ void LinkWindow::InitDiveGrid()
     Mgrid->setColumnCount(12);
     Mgrid->setCurrentCell(0, 0);
     for (int c = 0; c < 12; ++c)
-        cellItem(Mgrid, 0, c)->setText(QString::fromLatin1(headers[c]));
+        gridCell(Mgrid, 0, c)->setText(QString::fromLatin1(headers[c]));
     Mgrid->setColumnWidth(1, 0);
     Mgrid->setColumnHidden(1, true);
     Mgrid->setColumnWidth(2, twipsToPixels(1800));
@@ -111,7 +96,7 @@ void LinkWindow::Timer2_Timer()
     // fire again.
     if (m_inTimer2)
         return;
-    Busy busy(m_inTimer2);
+    const QScopedValueRollback<bool> busy(m_inTimer2, true);
 
     // 1.
     skipOnError([this] { Text4->setText(QString::fromLatin1(ReceiveBuffer)); });
@@ -174,7 +159,7 @@ void LinkWindow::ParseDiveList()
             const int row = Mgrid->rowCount();
             Mgrid->insertRow(row);
             for (int c = 0; c < Mgrid->columnCount(); ++c)
-                cellItem(Mgrid, row, c);
+                gridCell(Mgrid, row, c);
             Mgrid->setCurrentCell(row, 0);
             if (n < Mgrid->rowCount())
                 Mgrid->setRowHeight(n, twipsToPixels(300));
@@ -198,7 +183,7 @@ void LinkWindow::MarkDivesInDatabase()
             s.DiveRecordset.open(s.db(), s.SqlText, {startCode});
             if (!s.DiveRecordset.eof()) {
                 for (int c = 1; c < Mgrid->columnCount() && c < DiveGridColumns; ++c)
-                    cellItem(Mgrid, r, c)->setBackground(rgb(255, 255, 0));
+                    gridCell(Mgrid, r, c)->setBackground(rgb(255, 255, 0));
             }
         });
     }

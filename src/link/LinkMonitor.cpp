@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QTableWidget>
 
 namespace marlune {
@@ -31,12 +32,6 @@ const QColor kBlue = rgb(0, 0, 255);
 const QColor kPink = rgb(255, 192, 192);
 const QColor kLightGreen = rgb(192, 255, 192);
 
-// Resets a flag when the tick ends, however it ends.
-struct Busy {
-    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~Busy() { m_flag = false; }
-    bool &m_flag;
-};
 
 } // namespace
 
@@ -63,7 +58,7 @@ void LinkWindow::Timer1_Timer()
     // timer would fire again.
     if (m_inTimer1)
         return;
-    Busy busy(m_inTimer1);
+    const QScopedValueRollback<bool> busy(m_inTimer1, true);
     AppState &s = app();
 
     // 1. Single-dive watch.

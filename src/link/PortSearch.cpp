@@ -17,19 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace marlune {
-
-namespace {
-
-struct Busy {
-    explicit Busy(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~Busy() { m_flag = false; }
-    bool &m_flag;
-};
-
-} // namespace
 
 void LinkWindow::mnuFindQK_Click()
 {
@@ -76,7 +67,7 @@ void LinkWindow::Timer8_Timer()
 {
     if (m_inTimer8)
         return;
-    Busy busy(m_inTimer8);
+    const QScopedValueRollback<bool> busy(m_inTimer8, true);
 
     int found = 0;
     bool handOver = false;
