@@ -41,9 +41,6 @@ void MainWindow::formLoad()
     s.ProductType = QStringLiteral("OTHER");
     LastNewFileCount = 0;
     DashboardItem = 0;
-    Timer1->start();
-    Timer2->start();
-    Timer3->start();
 
     pointFileList(programFolder(), QStringLiteral("rb.mdb"));
     if (!fileListNames().contains(QStringLiteral("rb.mdb"))) {
@@ -67,6 +64,10 @@ void MainWindow::formLoad()
         }
     }
     s.MainWindowLoaded = true;
+    // The watchers tick from here on: not while the missing-log question is still open.
+    Timer1->start();
+    Timer2->start();
+    Timer3->start();
 
     if (anotherCopyRunning()) {
         unloadMe();

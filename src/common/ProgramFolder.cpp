@@ -79,9 +79,10 @@ bool layOutProgramFolder()
     const bool neverInstalled =
         !QFileInfo::exists(programPath(QStringLiteral("rb.mdb")))
         && dir.entryList({QStringLiteral("backup*.mdb")}, QDir::Files).isEmpty();
-    if (neverInstalled)
-        createDiveLog(programPath(QStringLiteral("rb.mdb")),
-                      defaultsFolder() + QStringLiteral("/rb.sql"));
+    if (neverInstalled
+        && !createDiveLog(programPath(QStringLiteral("rb.mdb")),
+                          defaultsFolder() + QStringLiteral("/rb.sql")))
+        qWarning("marlune: could not create the dive log %s", qPrintable(programPath(QStringLiteral("rb.mdb"))));
 
     // Every other default file that is missing is copied; an existing file is never touched.
     const QDir defaults(defaultsFolder());

@@ -82,18 +82,3 @@ QColor backColor(const QWidget *widget)
 }
 
 } // namespace marlune
-
-#include "platform/Dialogs.h"
-
-namespace marlune {
-
-void guard(const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (const std::exception &e) {
-        msgBox(QString::fromStdString(e.what()), MsgButtons::Ok, QString(), MsgIcon::Critical);
-    }
-}
-
-} // namespace marlune

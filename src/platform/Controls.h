@@ -2,6 +2,8 @@
 // Small controls the windows lean on: labels and pictures that take clicks and double clicks,
 // and the busy mouse pointer.
 
+#include "platform/Dialogs.h"
+
 #include <QLabel>
 
 namespace marlune {
@@ -32,15 +34,5 @@ QColor rgb(int r, int g, int b);
 void setBackColor(QWidget *widget, const QColor &color);
 void setForeColor(QWidget *widget, const QColor &color);
 QColor backColor(const QWidget *widget);
-
-} // namespace marlune
-
-#include <functional>
-
-namespace marlune {
-
-// Runs a handler that has no error handling of its own: a failure it lets through is shown in a
-// message box instead of ending the program.
-void guard(const std::function<void()> &handler);
 
 } // namespace marlune

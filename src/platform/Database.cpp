@@ -127,9 +127,16 @@ Database::Database(const QString &path) : m_path(path)
         m_connectionName.clear();
         throw DbError(QStringLiteral("Unrecognized database format '%1'. %2").arg(path, err));
     }
-    if (sqlite3 *h = handleOf(db))
-        sqlite3_create_function(h, "marlune_datekey", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                nullptr, dateKeyFunction, nullptr, nullptr);
+    sqlite3 *h = handleOf(db);
+    if (!h || sqlite3_create_function(h, "marlune_datekey", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                      nullptr, dateKeyFunction, nullptr, nullptr)
+                  != SQLITE_OK) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        m_connectionName.clear();
+        throw DbError(QStringLiteral("Cannot prepare the date order on '%1'.").arg(path));
+    }
 }
 
 Database::~Database()
@@ -190,9 +197,7 @@ int Database::fieldCount(const QString &table) const
 
 bool Database::tableUpdatable(const QString &table) const
 {
-    if (!hasTable(table))
-        return false;
-    return !QFileInfo(m_path).exists() || QFileInfo(m_path).isWritable();
+    return hasTable(table) && QFileInfo(m_path).isWritable();
 }
 
 void Database::addTextField(const QString &table, const QString &field, int maxLength)
@@ -452,8 +457,8 @@ void Recordset::update()
             values << m_buffer.at(i);
         }
     }
+    // The edit stays open until its statement has run, so a failed update can be mended.
     const Mode mode = m_mode;
-    m_mode = Mode::None;
     if (mode == Mode::Edit) {
         if (!names.isEmpty()) {
             QStringList sets;
@@ -483,6 +488,7 @@ void Recordset::update()
         m_rowIds << q.lastInsertId().toLongLong();
         m_deleted << false;
     }
+    m_mode = Mode::None;
     m_buffer.clear();
 }
 

@@ -48,4 +48,13 @@ MsgAnswer msgBox(const QString &text, MsgButtons buttons, const QString &title, 
     return dialogs().messageBox(r);
 }
 
+void guard(const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const std::exception &e) {
+        msgBox(QString::fromStdString(e.what()), MsgButtons::Ok, QString(), MsgIcon::Critical);
+    }
+}
+
 } // namespace marlune

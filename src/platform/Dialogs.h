@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace marlune {
@@ -48,5 +49,9 @@ void installDialogs(std::unique_ptr<Dialogs> layer);
 MsgAnswer msgBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,
                  const QString &title = QString(), MsgIcon icon = MsgIcon::None,
                  bool defaultNo = false);
+
+// Runs a handler that has no error handling of its own: a failure it lets through is shown in a
+// message box instead of ending the program.
+void guard(const std::function<void()> &handler);
 
 } // namespace marlune

@@ -69,7 +69,8 @@ Form *WindowRegistry::form(const QString &name)
     if (Form *f = loadedForm(name))
         return f;
     const auto factory = m_factories.constFind(name);
-    Q_ASSERT_X(factory != m_factories.constEnd(), "WindowRegistry", qPrintable(name));
+    if (factory == m_factories.constEnd())
+        qFatal("No window is registered under the name %s", qPrintable(name));
     Form *f = (*factory)();
     // The window counts as loaded while its loading runs, so references from inside reach it.
     m_forms.insert(name, f);

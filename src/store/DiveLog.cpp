@@ -18,10 +18,9 @@ QString nextDiveId(const QVariant &serialNo)
     return sum;
 }
 
-QString NewDiveRecord(const QString &version)
+QString issueNextDiveId(Database &db)
 {
     AppState &s = app();
-    Database &db = s.db();
     s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
     s.DiveRecordset.open(db, s.SqlText);
     s.DiveRecordset.moveFirst();
@@ -33,6 +32,14 @@ QString NewDiveRecord(const QString &version)
     s.DiveRecordset.edit();
     s.DiveRecordset.setValue(QStringLiteral("serial_no"), id);
     s.DiveRecordset.update();
+    return id;
+}
+
+QString NewDiveRecord(const QString &version)
+{
+    AppState &s = app();
+    Database &db = s.db();
+    const QString id = issueNextDiveId(db);
 
     // A set opened only to add a row needs none of the stored rows.
     s.SqlText = QStringLiteral("SELECT * FROM MAIN WHERE 1 = 0");

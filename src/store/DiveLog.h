@@ -5,10 +5,18 @@
 #include <QVariant>
 
 namespace marlune {
+class Database;
+}
+
+namespace marlune {
 
 // The identifier that follows the stored counter value `serialNo` (Null gives D0000002, an empty
 // text or "D0000000" gives D0000001, D0000009 gives D0000010, D9999999 gives 10000000).
 QString nextDiveId(const QVariant &serialNo);
+
+// Issues the next DiveID by that rule and stores it in SERIALNO.serial_no. Returns it. Throws
+// DbError.
+QString issueNextDiveId(Database &db);
 
 // Issues the next DiveID, stores it in SERIALNO.serial_no and in CurrentDiveID, and adds the
 // dive's main row with diveid and Version set. Returns the new identifier. Throws DbError.

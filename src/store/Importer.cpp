@@ -4,6 +4,7 @@
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "store/Maintenance.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,20 +84,6 @@ bool writeCopy(const QString &path, const QByteArray &bytes)
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
 }
 
-bool copyFileOver(const QString &from, const QString &to)
-{
-    QFile in(from);
-    return in.open(QIODevice::ReadOnly) && writeCopy(to, in.readAll());
-}
-
-// A failing step is skipped; the scan goes on with the next one.
-template <class F> void step(F &&f)
-{
-    try {
-        f();
-    } catch (const std::exception &) {
-    }
-}
 
 } // namespace
 
@@ -129,10 +116,11 @@ bool Importer::storePending(Scan &scan)
     try {
         storeDive(m_st);
         return true;
-    } catch (const std::exception &) {
-        msgBox(storeFailureText());
+    } catch (const std::exception &e) {
+        // Nothing of the dive was stored; its file must not be deleted as if it had been.
+        m_storeError = QString::fromStdString(e.what());
         scan.open = false;
-        scan.finish(ScanEnd::Dropped);
+        scan.finish(ScanEnd::NotStored);
         return false;
     }
 }
@@ -186,18 +174,18 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
     auto startDive = [&] {
         if (st.dive.created && !storePending(scan))
             return;
-        step([&] { NewDiveRecord(st); });
-        step([&] { StoreDbtxtName(st); });
+        skipOnError([&] { NewDiveRecord(st); });
+        skipOnError([&] { StoreDbtxtName(st); });
     };
     auto fallbackStart = [&] {
         s.StartTime = QStringLiteral("140000000");
         scan.StartFound = true;
-        step([&] { WriteStartDate(st); });
+        skipOnError([&] { WriteStartDate(st); });
     };
     auto fallbackRecint = [&] {
         scan.RecintFound = true;
         s.HeaderRecint = QStringLiteral("10");
-        step([&] { WriteInterval(st); });
+        skipOnError([&] { WriteInterval(st); });
     };
     auto allFound = [&] {
         return scan.VersionFound && scan.RecintFound && scan.StartFound && scan.FinishFound;
@@ -209,7 +197,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
         char b;
         while (scan.next(b)) {
             if (b == CR)
-                step([&] { writer(st); });
+                skipOnError([&] { writer(st); });
             if (b == ',') {
                 ++st.fieldIndex;
                 st.FieldBuffer[st.fieldIndex].clear();
@@ -228,7 +216,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
     auto trimmedSection = [&](int commas, QString &target, int extra, void (*writer)(WriterState &)) {
         st.Text1.clear();
         commaWindow(commas, [&] {
-            valueWindow(13, Filter::Numeric, target, extra, [&] { step([&] { writer(st); }); });
+            valueWindow(13, Filter::Numeric, target, extra, [&] { skipOnError([&] { writer(st); }); });
         });
     };
 
@@ -252,7 +240,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
                 s.HeaderRecint = trimBlanks(s.HeaderRecint);
                 if (val(s.HeaderRecint) > 100)
                     s.HeaderRecint = QStringLiteral("10");
-                step([&] { WriteInterval(st); });
+                skipOnError([&] { WriteInterval(st); });
             });
             break;
         case KSN: {
@@ -262,8 +250,8 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
                 s.HeaderSN1 += QChar(uchar(b));
                 s.HeaderSN2 += QChar(uchar(b));
                 if (b == CR) {
-                    step([&] { WriteUserName(st); });
-                    step([&] { WriteSuit(st); });
+                    skipOnError([&] { WriteUserName(st); });
+                    skipOnError([&] { WriteSuit(st); });
                 }
             }
             break;
@@ -280,7 +268,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
             }
             commaWindow(6, [&] {
                 valueWindow(13, Filter::Digits, s.StartTime, 1,
-                            [&] { step([&] { WriteStartDate(st); }); });
+                            [&] { skipOnError([&] { WriteStartDate(st); }); });
             });
             break;
         case KFinish:
@@ -291,9 +279,9 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
                 st.Text1.clear();
                 commaWindow(6, [&] {
                     valueWindow(13, Filter::Digits, s.FinishTime, 0, [&] {
-                        step([&] { WriteFinishDate(st); });
+                        skipOnError([&] { WriteFinishDate(st); });
                         st.Text1.clear();
-                        step([&] { WriteDuration(st); });
+                        skipOnError([&] { WriteDuration(st); });
                     });
                 });
             }
@@ -325,9 +313,9 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
                     fallbackRecint();
                 s.FinishTime = QStringLiteral("150000000");
                 scan.FinishFound = true;
-                step([&] { WriteFinishDate(st); });
+                skipOnError([&] { WriteFinishDate(st); });
                 st.Text1.clear();
-                step([&] { WriteDuration(st); });
+                skipOnError([&] { WriteDuration(st); });
             }
             if (allFound())
                 trimmedSection(6, s.HeaderMaxD, 0, WriteMaxDepth);
@@ -339,7 +327,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
             st.Text1.clear();
             commaWindow(6, [&] {
                 valueWindow(18, Filter::Every, s.HeaderHPCylinder, 1,
-                            [&] { step([&] { WriteHPCylinder(st); }); });
+                            [&] { skipOnError([&] { WriteHPCylinder(st); }); });
             });
             break;
         case KGas:
@@ -380,7 +368,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
 
     // The dive of the file is complete (or the file was refused after some of its lines): its
     // rows are stored before anything else happens.
-    if (!(scan.ended && scan.end == ScanEnd::Dropped))
+    if (!(scan.ended && scan.end == ScanEnd::NotStored))
         storePending(scan);
     m_host.setAccumulator(st.Text1);
     return scan.end;
@@ -470,11 +458,18 @@ void Importer::Command4_Click()
         }
         switch (end) {
         case ScanEnd::Completed:
-        case ScanEnd::Dropped:
             // A file that could not be read stays where it is.
             if (opened)
                 QFile::remove(path);
             break;
+        case ScanEnd::NotStored:
+            // The dive log refused the dive: the file stays in new for a later run, and the run
+            // ends without claiming success.
+            msgBox(QStringLiteral("The dive of %1 could not be stored in the database. The file "
+                                  "stays in the folder new. %2")
+                       .arg(name, m_storeError));
+            endRun(false);
+            return;
         case ScanEnd::VersionMissing:
         case ScanEnd::GasRejected:
         case ScanEnd::TissueRejected:
@@ -483,7 +478,7 @@ void Importer::Command4_Click()
                        ? QStringLiteral("Errors Gas - Too many parameters  !")
                        : QStringLiteral("Errors Tissue - Too many parametre  !"));
             // A refused file goes to corrupt, so it cannot stop every later import.
-            if (copyFileOver(path, folder.filePath(QStringLiteral("corrupt/") + name)))
+            if (copyOver(path, folder.filePath(QStringLiteral("corrupt/") + name)))
                 QFile::remove(path);
             endRun(false);
             return;

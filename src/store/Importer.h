@@ -90,7 +90,7 @@ public:
         VersionMissing,     // "Version or Interval not found !"
         GasRejected,        // "Errors Gas - Too many parameters  !"
         TissueRejected,     // "Errors Tissue - Too many parametre  !"
-        Dropped             // the dive could not be stored; the file was deleted
+        NotStored           // the dive could not be stored; the file stays in new
     };
     // Scans one open dive file (the 1000 cycles with their sections and yields) and stores its
     // dive. `fileName` is the name in `new`, `dbtxtName` its DbtxtCopy name.
@@ -107,6 +107,7 @@ private:
     QString m_runId;
     bool m_continueImport = true;
     WriterState m_st;
+    QString m_storeError;       // why the last dive could not be stored
 };
 
 } // namespace marlune

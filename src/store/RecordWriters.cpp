@@ -252,15 +252,8 @@ QString storeDive(WriterState &st)
     QString id;
     try {
         // The next identifier, stored in serial_no (NewDiveRecord's rule).
-        Recordset &rs = s.DiveRecordset;
-        s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
-        rs.open(db, s.SqlText);
-        rs.moveFirst();
-        id = nextDiveId(rs.value(QStringLiteral("serial_no")));
-        rs.edit();
-        rs.setValue(QStringLiteral("serial_no"), id);
-        rs.update();
-        rs.close();
+        id = issueNextDiveId(db);
+        s.DiveRecordset.close();
 
         // The dive's main row with every field its writers collected, in one statement.
         QStringList names{QStringLiteral("diveid"), QStringLiteral("Version")};
@@ -295,11 +288,6 @@ QString storeDive(WriterState &st)
     return id;
 }
 
-QString storeFailureText()
-{
-    return QStringLiteral("Data corrupt. Cause could be intermittent link to Corvanthe. File is "
-                          "being deleted.. Just restart program after termination!");
-}
 
 bool checkpfexist(const QString &itemname)
 {

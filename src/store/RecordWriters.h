@@ -89,9 +89,6 @@ void WriteTissueRow(WriterState &st);
 // is stored and the counter is unchanged.
 QString storeDive(WriterState &st);
 
-// The message of a dive whose values could not be stored; the dive file is then deleted.
-QString storeFailureText();
-
 // Duration text of a finish `finishSeconds` after `startSeconds`: minutes ":" seconds, no
 // leading zeros (2705 gives "45:5", -30 gives "-1:30").
 QString durationText(const QString &startSeconds, const QString &finishSeconds);

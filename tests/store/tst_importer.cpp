@@ -500,23 +500,29 @@ void TestImporter::importedDivesPassTheChecks()
 
 void TestImporter::diveThatCannotBeStoredIsDroppedWhole()
 {
-    // The log refuses the first file's row: none of its rows may stay, the counter stays, the
-    // file is deleted with the corrupt-data message and the run goes on.
+    // The log refuses the first file's rows: none of them may stay, the counter stays, the file
+    // stays in new for a later run, and the run ends without claiming success.
     app().db().execute("CREATE TRIGGER refuse_first BEFORE INSERT ON GAS "
                        "WHEN NEW.Gasstat = '0' || char(13) BEGIN SELECT RAISE(ABORT, 'refused'); END");
     m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
     m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
-    m_log->dialogs().expectBox("Data corrupt. Cause could be intermittent link to Corvanthe. File is "
-                               "being deleted.. Just restart program after termination!");
+    m_log->dialogs().expectBox("The dive of MyLatestDives1.txt could not be stored in the database. "
+                               "The file stays in the folder new.");
+    importAll();
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);
+    QCOMPARE(m_log->files("new"), (QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt"}));
+    QCOMPARE(count("main"), 0);
+    QCOMPARE(count("GAS"), 0);
+    QCOMPARE(count("tissue"), 0);
+    QVERIFY(rows("SELECT serial_no FROM SERIALNO").first().first().isNull());
+    QVERIFY(!app().ImportRunning);
+
+    // Once the log takes the dive again, the next run imports both files.
+    app().db().execute("DROP TRIGGER refuse_first");
     m_log->dialogs().expectBox(kDone);
     importAll();
-    QCOMPARE(m_log->dialogs().boxes.size(), 2);
     QVERIFY(m_log->files("new").isEmpty());
-    QCOMPARE(rows("SELECT DiveID, Location FROM main"),
-             (QList<QVariantList>{{"D0000002", "MyLatestDives2.txt"}}));
-    QCOMPARE(count("GAS"), 1);
-    QCOMPARE(count("tissue"), 16);
-    QCOMPARE(m_log->files("old").size(), 2);
+    QCOMPARE(count("main"), 2);
 }
 
 void TestImporter::deletedNewestIdentifierIsIssuedAgain()

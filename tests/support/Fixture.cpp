@@ -96,6 +96,9 @@ ProgramFolder::ProgramFolder(bool layOut)
 
 ProgramFolder::~ProgramFolder()
 {
+    // Every box a test expected must have come.
+    if (m_dialogs->pending() > 0)
+        QTest::qFail("an expected dialog was not shown", __FILE__, __LINE__);
     WindowRegistry::instance().unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     releaseInstanceLock();
