@@ -30,6 +30,8 @@ bool readComPortRecord(const QString &path, QString *text)
     const int length = quint8(head.at(0)) | (quint8(head.at(1)) << 8);
     if (length > kMaxText)
         return false;  // no string of that length fits a record
+    if (head.size() < 2 + length)
+        return true;   // a short record reads as empty
     *text = QString::fromLatin1(head.mid(2, length));
     return true;
 }

@@ -358,7 +358,6 @@ void LinkWindow::Timer3_Timer()
     if (m_inTimer3)
         return;
     const QScopedValueRollback<bool> busy(m_inTimer3, true);
-    QPointer<LinkWindow> self(this);
     try {
         // 5. The common part.
         Text4->setText(QString::fromLatin1(ReceiveBuffer));
@@ -444,13 +443,11 @@ void LinkWindow::watcherBackupStep()
     DownloadIdle = false;
     Text4->setText(QString::fromLatin1(ReceiveBuffer));
     // 9.5 No record in the reply: the wait panel stays.
-    const BackupCut cut = cutBackupReply(ReceiveBuffer);
-    if (cut.outcome == BackupCut::NoRecord)
+    if (cutBackupReply(ReceiveBuffer).outcome == BackupCut::NoRecord)
         return;
     // 9.6
-    const QString folder = programPath(QStringLiteral("new"));
-    for (int i = 0; i < cut.records.size(); ++i) {
-        writeFramedDiveFile(QDir(folder).filePath(backupFileName(i + 1)), cut.records.at(i));
+    const BackupCut cut = writeBackupDiveFiles(programPath(QStringLiteral("new")), ReceiveBuffer);
+    if (!cut.records.isEmpty()) {
         SingleDiveMode = 0;
         DiveFileWritten = 1;
     }
@@ -552,11 +549,8 @@ const QString &LinkWindow::downloadErrorText()
 void LinkWindow::WriteDiveFile()
 {
     const QString series = DiveSeriesName->text();
-    if (!seriesNameAccepted(series)) {
-        // No file outside `new`: the dive is refused and the single-dive wait ends with it.
-        SingleDiveMode = 0;
+    if (!seriesNameAccepted(series))
         throw std::runtime_error("series name leaves the dive folder");
-    }
     writeDiveFile(programPath(QStringLiteral("new")), series, startdivenum->text(), ReceiveBuffer);
     SingleDiveMode = 0;
     DiveFileWritten = 1;

@@ -70,17 +70,22 @@ void LinkWindow::Timer1_Timer()
         Label5[2]->show();
         Text1->setText(QString::number(RxCopy.size()));
         if (RxCopy.contains("End") && DiveFileWritten == 0) {
-            // A file that cannot be written leaves the next steps to run; a series name that
-            // would leave the `new` folder is refused with the download's message.
+            // A dive file that cannot be written (a series name that would leave the `new`
+            // folder included) ends the single-dive wait with the download's message, once: the
+            // dive is neither counted nor asked for again on the following ticks.
+            bool written = true;
             try {
                 WriteDiveFile();
             } catch (const std::exception &) {
-                if (!seriesNameAccepted(DiveSeriesName->text()))
-                    msgBox(downloadErrorText());
+                written = false;
+                SingleDiveMode = 0;
+                msgBox(downloadErrorText());
             }
-            skipOnError([this] { DownloadNextSelected(); });
-            DivesReceived += 1;
-            DiveCount->setText(QString::number(DivesReceived));
+            if (written) {
+                skipOnError([this] { DownloadNextSelected(); });
+                DivesReceived += 1;
+                DiveCount->setText(QString::number(DivesReceived));
+            }
         }
         DiveFileWritten = 0;
         ActivityTicks += 1;

@@ -109,7 +109,12 @@ void LinkWindow::Timer8_Timer()
         Timer8->stop();
         Label8->setText(QString());
         closeScanPorts(1, 16);
-        ComNum->setText(QString::number(found));
+        // A number typed while the search held the port opened nothing: open it now, as the
+        // unchanged text raises no change of its own.
+        if (ComNum->text() == QString::number(found))
+            OpenComPort();
+        else
+            ComNum->setText(QString::number(found));
         // The reprogramming window starts on the port saved here: without it, no hand-over.
         if (saveComPortIfChanged(comPortFilePath(), ComNum->text()) == ComPortSave::Failed)
             return;

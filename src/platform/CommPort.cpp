@@ -14,7 +14,7 @@ namespace marlune {
 
 namespace {
 
-// Names compared piece by piece, runs of digits as numbers: ttyS2 before ttyS10.
+// Names compared part by part, runs of digits as numbers: ttyS2 before ttyS10.
 bool naturalLess(const QString &a, const QString &b)
 {
     int i = 0;

@@ -37,7 +37,6 @@ void SettingsWindow::mnuopensource(int &Source)
     QString path;
     if (Source == 1) {
         path = programPath(QStringLiteral("gdatalastrec.mit"));
-        saveLastRecordFile(path, Text8[1]->text());
     } else {
         FileDialogRequest request;
         request.filter = QStringLiteral("Text Files (*.mit)|*.mit|All Files (*.*)|*.*");
@@ -45,19 +44,26 @@ void SettingsWindow::mnuopensource(int &Source)
         if (path.isEmpty())
             return;
     }
-
-    Text8[0]->setText(QString());
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(("cannot read " + path).toStdString());
-    const RecordReadBack record = readRecordBack(file.readAll());
-    file.close();
-    if (record.badEnd)
-        msgBox(QStringLiteral("Bad File. Choose new file!"));
-    Text8[0]->setText(record.text);
-    if (record.wrongLength())
-        msgBox(QStringLiteral("Bad file. Choose new file."));
-    s.GasData = Text8[0]->text();
+    try {
+        if (Source == 1)
+            saveLastRecordFile(path, Text8[1]->text());
+        Text8[0]->setText(QString());
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(("cannot read " + path).toStdString());
+        const RecordReadBack record = readRecordBack(file.readAll());
+        file.close();
+        if (record.badEnd)
+            msgBox(QStringLiteral("Bad File. Choose new file!"));
+        Text8[0]->setText(record.text);
+        if (record.wrongLength())
+            msgBox(QStringLiteral("Bad file. Choose new file."));
+        s.GasData = Text8[0]->text();
+    } catch (const std::exception &) {
+        // What was applied before the failure stays.
+        msgBox(Source == 1 ? QStringLiteral("Error in file gdatalastrec.mit")
+                           : QStringLiteral("Error in file. .mit file to gdatalast.mit"));
+    }
 }
 
 } // namespace marlune

@@ -12,7 +12,10 @@
 #include "settings/SettingsRecordFile.h"
 #include "settings/SettingsWindow.h"
 #include "store/DiveLog.h"
+#include "support/Fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -80,6 +83,8 @@ private slots:
     void followUpByVersion_data();
     void followUpByVersion();
     void lastRecordFile();
+    void settingsRecordMessages();
+    void rowWithoutStartCodeIsNeverMarked();
 
     void refreshFillsTheGridAndMarksStoredDives();
     void refreshAsksWithHWithoutV3();
@@ -191,6 +196,51 @@ void TestDiveList::lastRecordFile()
     back = readRecordBack(QByteArray(14, ' ') + "A079 000");
     QVERIFY(!back.badEnd);
     QCOMPARE(back.text, QStringLiteral("A079 000\x1b"));
+}
+
+void TestDiveList::settingsRecordMessages()
+{
+    test::ProgramFolder folder;
+    SettingsWindow &settings = form<SettingsWindow>();
+    int source = 1;
+
+    // A record whose closing "Y" is missing: both of the window's messages.
+    QByteArray bad = InstrumentSim::defaultSettingsRecord();
+    bad.replace("X1 Y", "X1 Q");
+    settings.Text8[1]->setText(QString::fromLatin1(bad));
+    folder.dialogs().expectBox(QStringLiteral("Bad File. Choose new file!"));
+    folder.dialogs().expectBox(QStringLiteral("Bad file. Choose new file."));
+    settings.mnuopensource(source);
+    QCOMPARE(folder.dialogs().pending(), 0);
+
+    // A record file that cannot be written stops the procedure with its error message.
+    QVERIFY(QFile::remove(folder.file(QStringLiteral("gdatalastrec.mit"))));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("gdatalastrec.mit")));
+    app().GasData = QStringLiteral("unchanged");
+    folder.dialogs().expectBox(QStringLiteral("Error in file gdatalastrec.mit"));
+    settings.mnuopensource(source);
+    QCOMPARE(folder.dialogs().boxes.size(), 3);
+    QCOMPARE(app().GasData, QStringLiteral("unchanged"));
+}
+
+void TestDiveList::rowWithoutStartCodeIsNeverMarked()
+{
+    LinkCase c;
+    LinkWindow &w = c.load();
+    // A stored dive whose start code is empty, and one with a real code.
+    app().openDiveLog();
+    app().db().execute(QStringLiteral("INSERT INTO main (DiveID, Startcode) VALUES ('D0000001', '')"));
+    app().db().execute(QStringLiteral("INSERT INTO main (DiveID, Startcode) VALUES ('D0000002', '140000000')"));
+    w.Mgrid->setRowCount(3);
+    w.Mgrid->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Dive1")));
+    w.Mgrid->setItem(2, 0, new QTableWidgetItem(QStringLiteral("Dive2")));
+    w.Mgrid->setItem(2, 1, new QTableWidgetItem(QStringLiteral(" 140000000 ")));
+    w.MarkDivesInDatabase();
+    for (int col = 1; col < w.Mgrid->columnCount(); ++col) {
+        const QTableWidgetItem *empty = w.Mgrid->item(1, col);
+        QVERIFY(!empty || empty->background().color() != kYellow);
+        QCOMPARE(w.Mgrid->item(2, col)->background().color(), kYellow);
+    }
 }
 
 void TestDiveList::refreshFillsTheGridAndMarksStoredDives()

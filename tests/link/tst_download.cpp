@@ -130,6 +130,7 @@ private slots:
     void downloadButtonEndsAPendingSingleDive();
     void dive74IsNeverRequested();
     void seriesNameLeavingTheFolderIsRefused();
+    void singleDiveThatCannotBeWrittenEndsOnce();
     void backup();
     void backupNeedsConnected();
     void newFolderWatcherStopsAtTheCount();
@@ -520,6 +521,24 @@ void TestDownload::seriesNameLeavingTheFolderIsRefused()
     QVERIFY(newFiles(c).isEmpty());
     QVERIFY(!QFile::exists(outside));
     QCOMPARE(c.folder().dialogs().boxes.size(), 4);
+}
+
+void TestDownload::singleDiveThatCannotBeWrittenEndsOnce()
+{
+    LinkCase c;
+    LinkWindow &w = c.refreshed(13, kSoundDives);
+    // Without the `new` folder the dive file cannot be written.
+    QVERIFY(QDir(c.folder().file(QStringLiteral("new"))).removeRecursively());
+    const QString before = w.DiveCount->text();
+    w.startdivenum->setText(QStringLiteral("1"));
+    w.Command1_Click();
+    QVERIFY(c.waitForReceivedSize(diveReply(kSoundDives.at(0)).size()));
+    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    for (int tick = 0; tick < 4; ++tick)
+        w.Timer1_Timer();
+    QCOMPARE(c.folder().dialogs().boxes.size(), 1);
+    QCOMPARE(w.SingleDiveMode, 0);
+    QCOMPARE(w.DiveCount->text(), before);
 }
 
 void TestDownload::backup()
