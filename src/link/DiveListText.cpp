@@ -157,12 +157,10 @@ bool holdsSettingsRecord(const QByteArray &text)
 
 std::optional<QByteArray> diveRequest(const QString &diveNumberText)
 {
-    if (!isNumeric(diveNumberText))
+    const std::optional<int> n = cInt16(diveNumberText);
+    if (!n)
         return std::nullopt;
-    const double n = roundHalfEven(val(diveNumberText));
-    if (!std::isfinite(n) || n < -32768 || n > 32767)
-        return std::nullopt;
-    const int code = int(n) + 47;
+    const int code = *n + 47;
     if (code < 0 || code > 255)
         return std::nullopt;
     const QByteArray request = QByteArray("D") + char(code);

@@ -6,25 +6,9 @@
 
 namespace marlune {
 
-namespace {
-
-// A whole number read the way CInt reads a text: numeric text only, rounded half to even,
-// within 16 bits.
-std::optional<int> wholeNumber16(const QString &text)
-{
-    if (!isNumeric(text))
-        return std::nullopt;
-    const double v = roundHalfEven(val(text));
-    if (!std::isfinite(v) || v < -32768 || v > 32767)
-        return std::nullopt;
-    return int(v);
-}
-
-} // namespace
-
 std::optional<int> portNumberFromText(const QString &text)
 {
-    const std::optional<int> n = wholeNumber16(text);
+    const std::optional<int> n = cInt16(text);
     if (!n || *n < 1 || *n > 16)
         return std::nullopt;
     return n;
@@ -91,7 +75,7 @@ std::optional<int> replyValue(const QString &received, const QString &marker, in
     const int at = received.indexOf(marker);
     if (marker.isEmpty() || at < 0 || length <= 0)
         return std::nullopt;
-    return wholeNumber16(received.mid(at + 3, length));
+    return cInt16(received.mid(at + 3, length));
 }
 
 std::optional<int> valueAfterLetter(const QString &received, QChar letter)
@@ -99,7 +83,7 @@ std::optional<int> valueAfterLetter(const QString &received, QChar letter)
     const int at = received.indexOf(letter);
     if (at < 0)
         return std::nullopt;
-    return wholeNumber16(received.mid(at + 1, 3));
+    return cInt16(received.mid(at + 1, 3));
 }
 
 } // namespace marlune

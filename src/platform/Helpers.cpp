@@ -79,6 +79,16 @@ double roundHalfEven(double value, int decimals)
     return std::nearbyint(value * scale) / scale;
 }
 
+std::optional<int> cInt16(const QString &text)
+{
+    if (!isNumeric(text))
+        return std::nullopt;
+    const double v = roundHalfEven(val(text));
+    if (!std::isfinite(v) || v < -32768 || v > 32767)
+        return std::nullopt;
+    return int(v);
+}
+
 long long cLng(double value)
 {
     return static_cast<long long>(roundHalfEven(value));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace marlune {
 
@@ -18,6 +19,8 @@ bool isNumeric(const QString &text);
 
 // Rounds half to even, as VB's CInt/CLng and Round do.
 double roundHalfEven(double value, int decimals = 0);
+// A text read as CInt reads it: numeric text only, rounded half to even, within 16 bits.
+std::optional<int> cInt16(const QString &text);
 long long cLng(double value);
 
 // 1-based Mid and InStr. mid(s, start) takes the rest; a start beyond the end gives "".
