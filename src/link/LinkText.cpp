@@ -2,7 +2,6 @@
 
 #include "platform/Helpers.h"
 
-#include <cmath>
 
 namespace marlune {
 
