@@ -2,7 +2,6 @@
 
 #include "platform/Helpers.h"
 
-
 namespace marlune {
 
 std::optional<int> portNumberFromText(const QString &text)
