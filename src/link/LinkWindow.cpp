@@ -4,6 +4,7 @@
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "link/ComPortFile.h"
+#include "link/ConsoleCommands.h"
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
@@ -375,13 +376,12 @@ void LinkWindow::buildUi()
     Shape1 = named(new QFrame(Frame1), QStringLiteral("Shape1"));
     Shape1->setFrameShape(QFrame::Box);
     Shape1->setFixedHeight(3);
-    const char *optionCaptions[12] = {"Logo Upload", "Interval Get", "Interval Send", "Dive Summary",
-                                      "Summary Last", "Setup", "Book Upload", "", "User ID", "Other",
-                                      "Quit", "Status"};
     auto *options = new QGridLayout;
     for (int i = 0; i < 12; ++i) {
-        Option1[i] = named(new QRadioButton(QString::fromLatin1(optionCaptions[i]), Frame1),
-                           indexed("Option1", i));
+        // The console's options take their captions from the table of commands.
+        const ConsoleCommand *command = consoleCommand(i);
+        const QString caption = command ? QString::fromLatin1(command->caption) : QString();
+        Option1[i] = named(new QRadioButton(caption, Frame1), indexed("Option1", i));
         options->addWidget(Option1[i], i / 4, i % 4);
     }
     Option1[4]->hide();

@@ -131,6 +131,7 @@ private slots:
     void dive74IsNeverRequested();
     void seriesNameLeavingTheFolderIsRefused();
     void singleDiveThatCannotBeWrittenEndsOnce();
+    void brokenBackupKeepsItsFirstRecords();
     void backup();
     void backupNeedsConnected();
     void newFolderWatcherStopsAtTheCount();
@@ -539,6 +540,36 @@ void TestDownload::singleDiveThatCannotBeWrittenEndsOnce()
     QCOMPARE(c.folder().dialogs().boxes.size(), 1);
     QCOMPARE(w.SingleDiveMode, 0);
     QCOMPARE(w.DiveCount->text(), before);
+}
+
+void TestDownload::brokenBackupKeepsItsFirstRecords()
+{
+    LinkCase c;
+    LinkWindow &w = c.refreshed(14, kSoundDives);
+    InstrumentSim &instrument = c.instrument(14);
+    instrument.sendPresence();
+    QVERIFY(c.waitForReceived("PPP"));
+    w.Timer1_Timer();
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
+
+    // The reply breaks off inside its third record; the presence markers that follow add up
+    // to the idle marker, which ends the wait.
+    const int firstTwo = diveReply(kSoundDives.at(0)).size() + diveReply(kSoundDives.at(1)).size();
+    instrument.setCutAfter(firstTwo + 200);
+    w.mnubackdive_Click();
+    QVERIFY(c.waitForReceivedSize(firstTwo + 200));
+    QVERIFY(QTest::qWaitFor([&] {
+        instrument.sendPresence();
+        return w.ReceiveBuffer.contains(IdleRunMarker);
+    }, 5000));
+    QVERIFY(!w.ReceiveBuffer.contains("backsenddone"));
+    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    w.Timer3_Timer();
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(c.folder().dialogs().boxes.size(), 1);
+    // The records before the break stay in new; no count, no import.
+    QCOMPARE(newFiles(c), QStringList({"backdive1.txt", "backdive2.txt"}));
+    QVERIFY(!w.Timer3->isActive());
 }
 
 void TestDownload::backup()
