@@ -53,25 +53,30 @@ void LinkWindow::InitDiveGrid()
     Mgrid->setColumnWidth(3, twipsToPixels(1800));
 }
 
-void LinkWindow::cmdstore_Click()
+void LinkWindow::prepareDiveSummary()
 {
-    // 1. An empty grid.
-    Mgrid->setColumnCount(1);
-    Mgrid->setRowCount(1);
-    // 2. The console prepared for the dive summary. The refresh writes "M" alone: a prefix,
-    // value or suffix left by an earlier command could carry letters the instrument takes as
-    // commands of their own.
+    // "M" goes out alone: a prefix, value or suffix left by an earlier command could carry
+    // letters the instrument takes as commands of their own.
     Text3->setText(QStringLiteral("M"));
     Text6->clear();
     Text11->clear();
     Text9->clear();
     Text10->clear();
     Text5->clear();
+    OptionFileName.clear();
+    Option1[3]->setChecked(true);
+}
+
+void LinkWindow::cmdstore_Click()
+{
+    // 1. An empty grid.
+    Mgrid->setColumnCount(1);
+    Mgrid->setRowCount(1);
+    // 2. The console prepared for the dive summary.
+    prepareDiveSummary();
     Text5->hide();
     Command2->hide();
     Shape1->hide();
-    Option1[3]->setChecked(true);
-    OptionFileName.clear();
     // 3. Send.
     Command2_Click();
     // 4, 5.

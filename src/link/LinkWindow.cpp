@@ -585,15 +585,8 @@ void LinkWindow::formLoad()
     // 9. The dive-list command, when a mode was set.
     if (s.LinkMode.size() >= 2) {
         skipOnError([this] {
-            Text3->setText(QStringLiteral("M"));
-            Text6->clear();
-            Text11->clear();
-            Text9->clear();
-            Text10->clear();
-            Text5->clear();
+            prepareDiveSummary();
             Text9Limit = 1;
-            OptionFileName.clear();
-            Option1[3]->setChecked(true);
             Command2_Click();
         });
     }

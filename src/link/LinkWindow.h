@@ -327,6 +327,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The console set for the dive summary "M" with nothing behind it.
+    void prepareDiveSummary();
     void buildUi();
     void buildMenus();
     void wireDiveList();

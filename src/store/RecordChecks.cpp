@@ -211,4 +211,16 @@ void CheckTissueProfile()
               });
 }
 
+QString CheckDive(const QString &diveId)
+{
+    AppState &s = app();
+    s.ProfileErrorText.clear();
+    s.CurrentDiveID = diveId;
+    CheckMainProfile();
+    CheckProfileData();
+    CheckGasProfile();
+    CheckTissueProfile();
+    return s.ProfileErrorText;
+}
+
 } // namespace marlune

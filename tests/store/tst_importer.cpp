@@ -486,15 +486,8 @@ void TestImporter::importedDivesPassTheChecks()
     // The last value of each Gas and Tissue line ends with CR; the checks take it as a number.
     QVERIFY(mainField("D0000002", "Version").toString().endsWith('\r'));
     for (const QString id : {"D0000002", "D0000003", "D0000004", "D0000005"}) {
-        AppState &s = app();
-        s.ProfileErrorText.clear();
-        s.CurrentDiveID = id;
-        CheckMainProfile();
-        CheckProfileData();
-        CheckGasProfile();
-        CheckTissueProfile();
-        QVERIFY2(s.ProfileErrorText.isEmpty(),
-                 qPrintable(id + QString(":") + s.ProfileErrorText.replace('\r', " | ")));
+        QString faults = CheckDive(id);
+        QVERIFY2(faults.isEmpty(), qPrintable(id + QString(":") + faults.replace('\r', " | ")));
     }
 }
 

@@ -53,17 +53,6 @@ void addBuddy(const QString &id, const QString &name)
     app().db().execute("INSERT INTO buddylist (diveid, buddylist) VALUES (?, ?)", {id, name});
 }
 
-QString runChecks(const QString &id)
-{
-    AppState &s = app();
-    s.ProfileErrorText.clear();
-    s.CurrentDiveID = id;
-    CheckMainProfile();
-    CheckProfileData();
-    CheckGasProfile();
-    CheckTissueProfile();
-    return s.ProfileErrorText;
-}
 
 const QVariantList kGas{"D0000001", "0001", "79", "0", "567", "1\r"};
 const QVariantList kGas2{"D0000001", "0002", "68", "0", "337", "1"};
@@ -186,7 +175,7 @@ void TestRecordChecks::messages()
         addGas(g);
     for (const auto &t : tissue)
         addTissue(t);
-    QCOMPARE(runChecks(id), text);
+    QCOMPARE(CheckDive(id), text);
     // The checks change no stored data.
     QCOMPARE(count("main"), main.contains("-") ? 0 : 1);
 }
@@ -199,7 +188,7 @@ void TestRecordChecks::emptyIdentifierChoosesHighestOfTheKind()
     addGas(with(kGas, 0, "D0000007"));
     addTissue(with(kTissue, 0, "D0000007"));
     app().CurrentSystemID = "QK3";
-    QCOMPARE(runChecks(""), QString());
+    QCOMPARE(CheckDive(""), QString());
     QCOMPARE(app().CurrentDiveID, QString("D0000007"));
 }
 
@@ -292,7 +281,7 @@ void TestRecordChecks::purgeRemovesOnlyRowsWithoutIdentifier()
     QCOMPARE(rows("SELECT diveid FROM GAS"), (QList<QVariantList>{{"D0000001"}}));
     QCOMPARE(rows("SELECT diveid FROM tissue"), (QList<QVariantList>{{"D0000001"}}));
     QCOMPARE(count("buddylist"), 1);
-    QCOMPARE(runChecks("D0000001"), QString());
+    QCOMPARE(CheckDive("D0000001"), QString());
 }
 
 void TestRecordChecks::counterAfterDeletingTheNewestDive()
