@@ -1,6 +1,10 @@
 #include "settings/SettingsRecordFile.h"
 
+#include "platform/Helpers.h"
+
+#include <QDir>
 #include <QFile>
+#include <cmath>
 #include <stdexcept>
 
 namespace marlune {
@@ -9,6 +13,32 @@ namespace {
 
 constexpr char kEsc = 27;
 constexpr int kPad = 14;
+constexpr int kReadLimit = 20000;
+
+// A field read as CInt reads it; nothing when it is not a number.
+std::optional<int> wholeNumber(const QString &text)
+{
+    return cInt16(text);
+}
+
+bool digitsOnly(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// A list index or a check value: a number within `low`..`high`.
+std::optional<int> inRange(const QString &text, int low, int high)
+{
+    const std::optional<int> v = wholeNumber(text);
+    if (!v || *v < low || *v > high)
+        return std::nullopt;
+    return v;
+}
 
 } // namespace
 
@@ -64,6 +94,181 @@ RecordReadBack readRecordBack(const QByteArray &fileBytes)
     }
     result.text += QLatin1Char(kEsc);
     return result;
+}
+
+QByteArray lastGasFileBytes(const QString &record)
+{
+    return QByteArray(kPad, ' ') + record.toLatin1() + "\r\n";
+}
+
+void saveLastGasFile(const QString &path, const QString &record)
+{
+    QFile file(path);
+    const QByteArray bytes = lastGasFileBytes(record);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+}
+
+QString readRecordFileText(const QByteArray &fileBytes)
+{
+    QString text;
+    int count = 0;
+    int total = 0;
+    for (const char byte : fileBytes) {
+        if (total >= kReadLimit)
+            break;
+        ++total;
+        if (byte == 'A')
+            count = 1;
+        if (count > 0) {
+            text += QLatin1Char(byte);
+            if (text.contains(QLatin1String("  ")))
+                text.clear();
+            ++count;
+            if (count > 225) {
+                if (byte == 'Z')
+                    text += QLatin1Char(kEsc);
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+QString readRecordFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return readRecordFileText(file.read(kReadLimit));
+}
+
+QString loadRecordText(const QString &folder)
+{
+    const QDir dir(folder);
+    const QString last = readRecordFile(dir.filePath(QStringLiteral("gdatalast.mit")));
+    if (last.size() == GasRecordLength)
+        return last;
+    return readRecordFile(dir.filePath(QStringLiteral("gdata.mit")));
+}
+
+QString errorInFileText(int source)
+{
+    return source == 1 ? QStringLiteral("Error in file gdatalastrec.mit")
+                       : QStringLiteral("Error in file. .mit file to gdatalast.mit");
+}
+
+OpenedRecord openRecord(const QByteArray &fileBytes, int source)
+{
+    OpenedRecord r;
+    const RecordReadBack back = readRecordBack(fileBytes);
+    r.text = back.text;
+    if (back.badEnd)
+        r.messages << QStringLiteral("Bad File. Choose new file!");
+    if (back.wrongLength()) {
+        // A refused file applies nothing.
+        r.messages << QStringLiteral("Bad file. Choose new file.");
+        return r;
+    }
+    r.applies = true;
+    const auto fail = [&r, source]() {
+        r.failed = true;
+        r.messages << errorInFileText(source);
+        return r;
+    };
+    const QString &t = r.text;
+
+    for (int i = 0; i < GasCount; ++i) {
+        const std::optional<int> n2 = wholeNumber(mid(t, 16 * i + 2, 3));
+        const std::optional<int> he = wholeNumber(mid(t, 16 * i + 6, 3));
+        const QString modText = mid(t, 16 * i + 10, 4);
+        if (!n2 || !he || !isNumeric(modText))
+            return fail();
+        OpenedGas gas;
+        gas.o2 = heldO2(100 - (*n2 + *he));
+        gas.he = *he;
+        gas.mod = val(modText) / 10;
+        gas.active = mid(t, 16 * i + 15, 1) == QLatin1String("1");
+        r.gases.push_back(gas);
+    }
+
+    // Each field's value follows the first occurrence of its letter in any case; a letter that
+    // is absent gives the text's first characters, as the search's 0 does.
+    const auto value = [&t](int k) {
+        const SettingsField &f = SettingsFields[k];
+        const int at = inStr(1, t, QString(QLatin1Char(f.letter)), Qt::CaseInsensitive);
+        return mid(t, at + 1, f.width);
+    };
+    OpenedSettings &s = r.settings;
+    s.k = value(0);
+    if (!(s.startGas = inRange(value(1), 0, GasCount - 1)))
+        return fail();
+    if (!(s.backlightIndex = inRange(value(2), -1, 4)))
+        return fail();
+    if (!(s.lastStopIndex = inRange(value(3), -1, 2)))
+        return fail();
+    if (!(s.hudHi = inRange(value(4), 0, 2)))
+        return fail();
+    const QString setPoint = value(5);
+    if (!isNumeric(setPoint))
+        return fail();
+    s.setPoint = QString::number(roundHalfEven(val(setPoint) / 100, 2), 'f', 2);
+    if (!(s.silent = inRange(value(6), 0, 2)))
+        return fail();
+    if (!(s.bigGraphics = inRange(value(7), 0, 2)))
+        return fail();
+    s.metric = value(8) == QLatin1String("1");
+    const QString cns = value(9);
+    if (!isNumeric(cns))
+        return fail();
+    if (!(s.cnsIndex = inRange(QString::number(roundHalfEven((val(cns) - 80) / 10)), -1, 6)))
+        return fail();
+    const QString safety = value(10);
+    if (!isNumeric(safety))
+        return fail();
+    if (!(s.safetyIndex = inRange(QString::number(roundHalfEven((val(safety) - 4) / 20)), -1, 5)))
+        return fail();
+    s.screenSaver = value(11);
+    s.homeTimeout = value(12);
+    if (!(s.closedCircuit = inRange(value(13), 0, 2)))
+        return fail();
+    return r;
+}
+
+std::optional<std::array<GasTableRow, GasCount>> gasOpenUpdate(const QString &gasData,
+                                                               double depthPerBar)
+{
+    if (gasData.size() < 162)
+        return std::nullopt;
+    std::array<GasTableRow, GasCount> rows;
+    for (int i = 0; i < GasCount; ++i) {
+        const QString n2 = mid(gasData, 16 * i + 2, 3);
+        const QString he = mid(gasData, 16 * i + 6, 3);
+        const QString mod = mid(gasData, 16 * i + 10, 4);
+        if (gasData.at(16 * i) != QLatin1Char(char('A' + i)) || !digitsOnly(n2) || !digitsOnly(he)
+            || !digitsOnly(mod))
+            return std::nullopt;
+        GasTableRow &row = rows[i];
+        row.he = he.toInt();
+        row.o2 = heldO2(100 - (n2.toInt() + row.he));
+        row.mod = int(roundHalfEven(mod.toInt() / depthPerBar));
+        row.active = mid(gasData, 16 * i + 15, 1) == QLatin1String("1");
+        row.eand = int(std::trunc(((row.mod + depthPerBar) * (100 - row.o2 - row.he)) / 79
+                                  - depthPerBar));
+    }
+    return rows;
+}
+
+int settingsRecordStart(const QByteArray &received)
+{
+    for (int at = received.indexOf('A'); at >= 0; at = received.indexOf('A', at + 1)) {
+        if (at + 221 >= received.size())
+            break;
+        const auto digit = [&](int p) { return received.at(p) >= '0' && received.at(p) <= '9'; };
+        if (digit(at + 1) && digit(at + 2) && digit(at + 3) && received.at(at + 221) == 'Y')
+            return at;
+    }
+    return -1;
 }
 
 } // namespace marlune
