@@ -151,7 +151,7 @@ void TestSettingsFiles::loadingReader_data()
     QTest::newRow("record beyond 20000 bytes: gdata.mit")
         << QByteArray(20000, '.') + golden << defaults << defaultRecord();
     QTest::newRow("both missing") << missing << missing << "";
-    QTest::newRow("gdata.mit taken as it comes") << missing << profileBytes(QStringLiteral("A079 000")) << "A079 000";
+    QTest::newRow("gdata.mit taken as it comes") << missing << profileBytes(QStringLiteral("A079 000")) << "A079 000\r\n";
 }
 
 void TestSettingsFiles::loadingReader()
