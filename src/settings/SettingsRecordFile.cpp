@@ -235,6 +235,18 @@ OpenedRecord openRecord(const QByteArray &fileBytes, int source)
     return r;
 }
 
+OpenedRecord openRecordFile(const QString &path, int source)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        OpenedRecord r;
+        r.failed = true;
+        r.messages << errorInFileText(source);
+        return r;
+    }
+    return openRecord(file.readAll(), source);
+}
+
 std::optional<std::array<GasTableRow, GasCount>> gasOpenUpdate(const QString &gasData,
                                                                double depthPerBar)
 {

@@ -99,6 +99,9 @@ struct OpenedRecord {
 
 // Parses the bytes of a profile (source other than 1) or of gdatalastrec.mit (source 1).
 OpenedRecord openRecord(const QByteArray &fileBytes, int source);
+// The same on a file; a file that cannot be read gives the "Error in file" message and
+// applies nothing.
+OpenedRecord openRecordFile(const QString &path, int source);
 
 // ---- The gas table from GasData ------------------------------------------------------------
 

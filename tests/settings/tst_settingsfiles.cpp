@@ -75,6 +75,7 @@ private slots:
     void openRefusedFileAppliesNothing();
     void openErrorInFile_data();
     void openErrorInFile();
+    void openUnreadableFile();
     void gasTableFromGasData_data();
     void gasTableFromGasData();
     void gasTableFromGasDataRoundsTheMod();
@@ -311,6 +312,26 @@ void TestSettingsFiles::openErrorInFile()
     QVERIFY(r.failed);
     QCOMPARE(int(r.gases.size()), gases);
     QCOMPARE(appliedFields(r.settings), applied);
+}
+
+void TestSettingsFiles::openUnreadableFile()
+{
+    ProgramFolder folder(false);
+    const OpenedRecord missing = openRecordFile(folder.file(QStringLiteral("gdatalastrec.mit")), 1);
+    QCOMPARE(missing.messages, QStringList{QStringLiteral("Error in file gdatalastrec.mit")});
+    QVERIFY(missing.failed);
+    QVERIFY(!missing.applies);
+    QDir(folder.path()).mkdir(QStringLiteral("profile.mit"));   // a folder, not a file
+    const OpenedRecord folderInstead = openRecordFile(folder.file(QStringLiteral("profile.mit")), 0);
+    QCOMPARE(folderInstead.messages, QStringList{QStringLiteral("Error in file. .mit file to gdatalast.mit")});
+    QVERIFY(!folderInstead.applies);
+
+    // A file that reads: the same as its bytes.
+    const QString path = folder.file(QStringLiteral("gdatalastrec.mit"));
+    saveLastRecordFile(path, QString());
+    const OpenedRecord read = openRecordFile(path, 1);
+    QCOMPARE(read.messages, QStringList());
+    QCOMPARE(read.text, defaultRecord() + Esc);
 }
 
 void TestSettingsFiles::gasTableFromGasData_data()
