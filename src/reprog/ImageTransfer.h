@@ -64,6 +64,9 @@ std::optional<ImageFrames> frameImage(const QString &path, const QByteArray &fil
 bool transferReachedEnd(qint64 bytesRead, qint64 sendLimit);
 
 // Whether write number `writeCount` (from 1) shows progress and looks at the instrument's text.
+// The transfer of a file ends at the file's end (or on an abort marker), never because the shown
+// position passed the file's length: on a short file that position runs ahead of the bytes sent
+// (128 for the first write of one byte), and stopping there would leave the rest unsent.
 bool isProgressWrite(int writeCount);
 
 // Whether the instrument's text during a transfer means it left the transfer: a memory or boot
@@ -71,10 +74,10 @@ bool isProgressWrite(int writeCount);
 bool containsAbortMarker(const QString &received);
 
 // The count the instrument reports: the 8 hexadecimal digits that start 10 characters before
-// "Prog". When the first "Prog" stands too near the start, the next "Prog" is used; when the
-// characters there are not 8 hexadecimal digits, those before the next "Prog" after it are
-// tried, and the count is 0 when they are not either. Nothing when there is no "Prog" or no
-// "Prog" with 10 characters before it.
+// "Prog", read as an unsigned 32-bit value. When the first "Prog" stands too near the start,
+// the next "Prog" is used; when the characters there are not 8 hexadecimal digits, those before
+// the next "Prog" after it are tried, and the count is 0 when they are not either. Nothing when
+// there is no "Prog" or no "Prog" with 10 characters before it (a round without a count).
 std::optional<quint32> reportedCount(const QString &received);
 
 // One verification round's reading of the received text: no count yet, a count below the byte
