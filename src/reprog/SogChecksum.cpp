@@ -41,6 +41,8 @@ QString checksumKey(const QString &imageName)
 
 std::optional<QString> checksumFromList(const QByteArray &list, const QString &imageName)
 {
+    if (imageName.size() < 4)
+        return std::nullopt;   // no extension to replace: no line can be the image's
     const QString text = QString::fromLatin1(list);
     const QString key = checksumKey(imageName);
     const qsizetype from = std::max<qsizetype>(0, text.size() - ChecksumListSearchSpan);

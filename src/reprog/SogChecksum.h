@@ -46,7 +46,7 @@ QString checksumKey(const QString &imageName);
 
 // The four characters after the last occurrence of the image's key (case ignored) that lies
 // within the last 30,000 characters of `list` (fewer characters when the list ends sooner);
-// nothing when there is none.
+// nothing when there is none, or when the name is shorter than four characters.
 std::optional<QString> checksumFromList(const QByteArray &list, const QString &imageName);
 
 // The checksum an image of `length` bytes carries in its last two bytes, given its first bytes

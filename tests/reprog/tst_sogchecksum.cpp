@@ -80,6 +80,7 @@ void TestSogChecksum::listLookup_data()
                                                  << true << "1A";
     QTest::newRow("four characters whatever they are") << listLine(rb, "12G4") << rbName << true << "12G4";
     QTest::newRow("empty list") << QByteArray() << rbName << false << "";
+    QTest::newRow("name shorter than an extension") << listLine(rb, "1A2B") << "sog" << false << "";
     QTest::newRow("line before the last 30,000 characters")
         << listLine(rb, "1A2B") + QByteArray(ChecksumListSearchSpan, '-') << rbName << false << "";
     QTest::newRow("line just inside the last 30,000 characters")
