@@ -78,7 +78,6 @@ double displayDepth(double metres, bool feet)
     return feet ? cInt(metres * ProfileFeetPerMetre * 10) / 10.0 : metres;
 }
 
-
 class Reader {
 public:
     Reader(const QByteArray &file, ProfileChannels &channels, const ProfileReadOptions &options)
@@ -189,6 +188,15 @@ private:
 
     void show(int check) { m_r.shows.check[check] = true; }
 
+    // Stores a value as a single-precision number; one too large for it ends the reading.
+    void put(int channel, int p, double v)
+    {
+        const float single = float(v);
+        if (!std::isfinite(single))
+            throw StopReading{};
+        m_ch.set(channel, p, single);
+    }
+
     void trace(const QByteArray &value)
     {
         if (value.size() >= 2) {
@@ -219,8 +227,8 @@ private:
             if (m_wrap && d < 100)
                 d += 192;   // the instrument's depth wraps past 192 m
             m_wrap = d > 150;
-            m_ch.set(DepthMetres, p, float(d));
-            m_ch.set(DepthPlot, p, float(-displayDepth(d, feet)));
+            put(DepthMetres, p, d);
+            put(DepthPlot, p, -displayDepth(d, feet));
             show(1);
             trace(QByteArray::number(d, 'g', 15));
             return;
@@ -228,7 +236,7 @@ private:
         case 2: {
             // A gas that is not a number keeps the previous sample's gas.
             if (plainWholeNumber(f) || isNumeric(latin1(f)))
-                m_ch.set(GasNumber, p, float(fieldVal(f.data(), qsizetype(f.size()))));
+                put(GasNumber, p, fieldVal(f.data(), qsizetype(f.size())));
             else
                 m_ch.set(GasNumber, p, m_ch.at(GasNumber, p - 1));
             trace(QByteArray(f.data(), qsizetype(f.size())));
@@ -236,7 +244,7 @@ private:
         }
         case 3: {
             const double v = roundHalfEven(fieldVal(f.data(), qsizetype(f.size())) / 100, 2);
-            m_ch.set(Ppo2, p, float(v));
+            put(Ppo2, p, v);
             if (v > 0.05)
                 show(3);
             trace(QByteArray::number(v, 'f', 2));
@@ -246,7 +254,7 @@ private:
             Field mark;
             if (startsWith(f, 'M'))
                 mark = f.substr(1);
-            m_ch.set(MarkFlag, p, mark == "1" ? 1.0f : 0.0f);
+            put(MarkFlag, p, mark == "1" ? 1 : 0);
             return;
         }
         case 5: {
@@ -255,7 +263,7 @@ private:
                 double t = rest();
                 if (feet)
                     t = t * 9 / 5 + 32;
-                m_ch.set(WaterTemp, p, float(roundHalfEven(t)));
+                put(WaterTemp, p, roundHalfEven(t));
             } else {
                 m_ch.set(WaterTemp, p, m_ch.at(WaterTemp, p - 1));
             }
@@ -264,10 +272,10 @@ private:
         }
         case 6:
             if (startsWith(f, 'A')) {
-                m_ch.set(FilterLevel, p, float(rest() / 10));
+                put(FilterLevel, p, rest() / 10);
                 show(12);
             } else if (startsWith(f, 'C')) {
-                m_ch.set(CeilingPlot, p, float(-displayDepth(rest(), feet)));
+                put(CeilingPlot, p, -displayDepth(rest(), feet));
                 show(11);
             }
             return;
@@ -284,15 +292,15 @@ private:
         const char tag = f.front();
         const double v = rest();
         switch (tag) {
-        case 'B': m_ch.set(Battery1, p, float(v / 100)); show(7); break;
-        case 'C': m_ch.set(Battery2, p, float(v / 100)); show(7); break;
+        case 'B': put(Battery1, p, v / 100); show(7); break;
+        case 'C': put(Battery2, p, v / 100); show(7); break;
         case 'D':
-            m_ch.set(HpDiluent, p, float(feet ? cInt(v * PsiPerBar) : v));
+            put(HpDiluent, p, feet ? cInt(v * PsiPerBar) : v);
             show(8);
             m_r.shows.frame4Hidden[2] = true;
             break;
         case 'E':
-            m_ch.set(HpOxygen, p, float(feet ? cInt(v * PsiPerBar) : v));
+            put(HpOxygen, p, feet ? cInt(v * PsiPerBar) : v);
             show(8);
             m_r.shows.frame4Hidden[5] = true;
             break;
@@ -301,14 +309,14 @@ private:
             [[fallthrough]];
         case 'G':
         case 'H':
-            m_ch.set(CellA + (tag - 'F'), p, float(v / 100));
+            put(CellA + (tag - 'F'), p, v / 100);
             show(9);
             break;
-        case 'I': m_ch.set(Setpoint, p, float(v / 100)); show(10); break;
-        case 'J': m_ch.set(CeilingPlot, p, float(-displayDepth(v, feet))); show(11); break;
-        case 'N': m_ch.set(MarkFlag, p, float(v)); break;
+        case 'I': put(Setpoint, p, v / 100); show(10); break;
+        case 'J': put(CeilingPlot, p, -displayDepth(v, feet)); show(11); break;
+        case 'N': put(MarkFlag, p, v); break;
         case 'O': case 'P': case 'Q': case 'R':
-            m_ch.set(ExtraO + (tag - 'O'), p, float(v));
+            put(ExtraO + (tag - 'O'), p, v);
             break;
         case 'S':
             if (++m_tpmcycle > MaxPosition)
@@ -319,12 +327,12 @@ private:
         case 'T': case 'U': case 'V': case 'W': case 'X': case 'Y': case 'Z':
             thermistor(p, 2 + (tag - 'T'), v);
             break;
-        case 'x': m_ch.set(TpmPercentA, p, float(v)); show(12); break;
-        case 'y': m_ch.set(TpmPercentB, p, float(v)); show(12); break;
+        case 'x': put(TpmPercentA, p, v); show(12); break;
+        case 'y': put(TpmPercentB, p, v); show(12); break;
         case 'z': co2(p, v); break;
-        case 'v': m_ch.set(ExtraV, p, float(v)); break;
-        case 't': m_ch.set(ExtraT, p, float(v)); break;
-        case 'f': m_ch.set(ExtraF, p, float(v)); break;
+        case 'v': put(ExtraV, p, v); break;
+        case 't': put(ExtraT, p, v); break;
+        case 'f': put(ExtraF, p, v); break;
         default: break;   // 'o' and unknown tags store nothing
         }
     }
@@ -333,24 +341,24 @@ private:
     // fields) held over three positions.
     void thermistor(int p, int k, double v)
     {
-        m_ch.set(Tpm1 + k - 1, p, float(v));
+        put(Tpm1 + k - 1, p, v);
         const int phase = m_tpmcycle % 3;
         const int first = phase == 0 ? TpmPhase0 : phase == 1 ? TpmPhase1 : TpmPhase2;
         for (int at = m_tpmcycle; at > m_tpmcycle - 3; --at)
-            m_ch.set(first + k - 1, at, float(v));
+            put(first + k - 1, at, v);
     }
 
     void co2(int p, double v)
     {
-        m_ch.set(Co2, p, float(v / 100));
+        put(Co2, p, v / 100);
         const double c = m_ch.at(Co2, p);
         const double d = m_ch.at(DepthMetres, p);
         if (d + 10 == 0)
             throw StopReading{};
         const double r = d / (d + 10);
-        m_ch.set(Co2Calc1, p, float(c / (2 - std::exp(-c / 20))));
-        m_ch.set(Co2Calc2, p, float(c / ((1.6 - 1.6 * std::exp(-r * c / 80))
-                                         + (2 - std::exp(-r * c / 20)))));
+        put(Co2Calc1, p, c / (2 - std::exp(-c / 20)));
+        put(Co2Calc2, p,
+            c / ((1.6 - 1.6 * std::exp(-r * c / 80)) + (2 - std::exp(-r * c / 20))));
         if (c > 0.01)
             show(14);
     }

@@ -523,6 +523,10 @@ void TestProfileReader::boundsEndTheReading_data()
                                              << true;
     QTest::newRow("oxygen 2230 bar in psi") << QByteArray("1,128,1,0,M0,T20,C0,E2230") << true
                                             << true;
+    QTest::newRow("battery too large for a single") << QByteArray("1,128,1,0,M0,T20,C0,B1e300")
+                                                    << false << true;
+    QTest::newRow("gas too large for a single") << QByteArray("1,128,1e39,0") << false << true;
+    QTest::newRow("largest single gas") << QByteArray("1,128,1e38,0") << false << false;
     QTest::newRow("co2 at -10 m") << QByteArray("1,-106.6666667,1,0,M0,T20,C0,z100") << false
                                   << true;
 }
