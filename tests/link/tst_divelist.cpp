@@ -11,7 +11,6 @@
 #include "platform/Helpers.h"
 #include "settings/SettingsRecordFile.h"
 #include "settings/SettingsWindow.h"
-#include "store/DiveLog.h"
 #include "support/Fixture.h"
 
 #include <QDir>
@@ -104,7 +103,7 @@ void TestDiveList::readsTheReply_data()
         << head + "Recint=12345\r\n" << QStringList{"0=Dive1"};
     QTest::newRow("start of 12 digits")
         << head + line("Start", "123456789012")
-        << QStringList{"0=Dive1", "1=123456789012", QStringLiteral("2=") + deviceTimeText(QStringLiteral("123456789012"))};
+        << QStringList{"0=Dive1", "1=123456789012", "2=Mar/10/5904 00:30:12"};
     QTest::newRow("start of 13 digits") << head + line("Start", "1234567890123") << QStringList{"0=Dive1"};
     QTest::newRow("finish 2707 s after the start")
         << head + line("Start", "995278354") + line("Finish", "995281061")
