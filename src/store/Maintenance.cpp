@@ -4,6 +4,7 @@
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,18 +45,30 @@ bool notUpdatable()
     return false;
 }
 
-// Appends text fields to `table` until it has `target` fields.
+// Appends text fields to `table` until it has `target` fields, all in one transaction: the log
+// is written once, and a failure part way leaves the table as it was.
 bool widen(const QString &table, int target, const std::function<QString(int)> &name, int length)
 {
     AppState &s = app();
     try {
         Database &db = s.db();
         int count = db.fieldCount(table);
-        while (count < target) {
-            if (!db.tableUpdatable(table))
-                return notUpdatable();
-            db.addTextField(table, name(count), length);
-            count = db.fieldCount(table);
+        if (count >= target)
+            return true;
+        db.beginTransaction();
+        try {
+            while (count < target) {
+                if (!db.tableUpdatable(table)) {
+                    db.rollback();
+                    return notUpdatable();
+                }
+                db.addTextField(table, name(count), length);
+                count = db.fieldCount(table);
+            }
+            db.commit();
+        } catch (const DbError &) {
+            db.rollback();
+            throw;
         }
         return true;
     } catch (const DbError &) {
@@ -63,7 +76,76 @@ bool widen(const QString &table, int target, const std::function<QString(int)> &
     }
 }
 
+struct LookupIndex {
+    const char *name;
+    const char *table;
+    const char *field;
+};
+
+// Fixed names only: they are part of the statement text.
+const LookupIndex kLookupIndexes[] = {
+    {"main_DiveID", "main", "DiveID"},
+    {"main_Startcode", "main", "Startcode"},
+    {"GAS_DiveID", "GAS", "DiveID"},
+    {"tissue_DiveID", "tissue", "DiveID"},
+    {"buddylist_diveid", "buddylist", "diveid"},
+};
+
+bool hasIndex(Database &db, const QString &name)
+{
+    Recordset r;
+    r.open(db,
+           QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ? "
+                          "COLLATE NOCASE"),
+           {name});
+    return r.recordCount() > 0;
+}
+
 } // namespace
+
+bool isDiveLog(const QString &path)
+{
+    return Database::holdsTables(path, {QStringLiteral("main"), QStringLiteral("SERIALNO")});
+}
+
+bool isReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return !info.isWritable() || !(info.permissions() & anyWrite);
+}
+
+QString setAsideName(const QString &path, const QDateTime &when)
+{
+    const QString base =
+        path + QStringLiteral(".unusable-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + QStringLiteral("-%1").arg(n);
+    return name;
+}
+
+QString newestUsableBackup()
+{
+    for (int g = 1; g <= 9; ++g) {
+        const QString backup = programPath(backupName(g));
+        if (isDiveLog(backup))
+            return backup;
+    }
+    return QString();
+}
+
+bool restoreDiveLog(const QString &backup, const QString &aside)
+{
+    const QString live = programPath(QStringLiteral("rb.mdb"));
+    // QFile::rename never replaces an existing file: the set-aside name is the file's own.
+    if (QFileInfo::exists(aside) || !QFile::rename(live, aside))
+        return false;
+    if (copyOver(backup, live))
+        return true;
+    QFile::rename(aside, live);
+    return false;
+}
 
 void rotateBackups()
 {
@@ -111,6 +193,41 @@ bool widenTables()
     return true;
 }
 
+QStringList lookupIndexNames()
+{
+    QStringList names;
+    for (const LookupIndex &index : kLookupIndexes)
+        names << QString::fromLatin1(index.name);
+    return names;
+}
+
+void ensureIndexes()
+{
+    try {
+        Database &db = app().db();
+        QList<const LookupIndex *> missing;
+        for (const LookupIndex &index : kLookupIndexes)
+            if (db.hasTable(QString::fromLatin1(index.table))
+                && !hasIndex(db, QString::fromLatin1(index.name)))
+                missing << &index;
+        // A log that has them all is not written at all (it may be read-only).
+        if (missing.isEmpty())
+            return;
+        db.beginTransaction();
+        try {
+            for (const LookupIndex *index : missing)
+                db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                               .arg(QString::fromLatin1(index->name),
+                                    QString::fromLatin1(index->table),
+                                    QString::fromLatin1(index->field)));
+            db.commit();
+        } catch (const DbError &) {
+            db.rollback();
+        }
+    } catch (const DbError &) {
+    }
+}
+
 void ensureFolders()
 {
     QDir folder(programFolder());
@@ -131,10 +248,20 @@ WizardDecision runStartupMaintenance()
     s.BackupMenuFlag = 0;
     s.ViewerOpen = false;
 
-    const bool logThere = QFileInfo::exists(programPath(QStringLiteral("rb.mdb")));
-    if (logThere && !s.MainWindowLoaded) {
+    // Only a log that opens as one is rotated, backed up and compacted: copying a damaged file
+    // over the backups would leave no good copy after nine starts.
+    const QString live = programPath(QStringLiteral("rb.mdb"));
+    if (!s.MainWindowLoaded && isDiveLog(live)) {
         rotateBackups();
-        compactDiveLog();
+        if (isReadOnly(live)) {
+            copyOver(live, programPath(backupName(1)));
+            msgBox(QStringLiteral("The dive log %1 is read-only. It was backed up but not "
+                                  "compacted, and no change can be stored in it until it can be "
+                                  "written.")
+                       .arg(QDir::toNativeSeparators(live)));
+        } else {
+            compactDiveLog();
+        }
     }
 
     try {
@@ -144,6 +271,7 @@ WizardDecision runStartupMaintenance()
     }
     if (!widenTables())
         return WizardDecision::Aborted;
+    ensureIndexes();
     s.closeDiveDatabase();
 
     ensureFolders();
