@@ -8,7 +8,6 @@
 #include "store/Maintenance.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -127,7 +126,7 @@ bool checkDiveLogAtStart()
     // A missing log is the main window's question; a usable one needs nothing.
     if (!QFileInfo::exists(live) || isDiveLog(live))
         return true;
-    const QString aside = setAsideName(live, QDateTime::currentDateTime());
+    const QString aside = setAsideName(live);
     const MsgAnswer answer = msgBox(
         QStringLiteral("The dive log %1 does not open as a dive log: it is damaged, empty or "
                        "another kind of file. Its backups have not been changed.\r\n\r\n"

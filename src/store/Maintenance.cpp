@@ -4,7 +4,6 @@
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,14 +114,13 @@ bool isReadOnly(const QString &path)
     return !info.isWritable() || !(info.permissions() & anyWrite);
 }
 
-QString setAsideName(const QString &path, const QDateTime &when)
+QString setAsideName(const QString &path)
 {
-    const QString base =
-        path + QStringLiteral(".unusable-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
-        name = base + QStringLiteral("-%1").arg(n);
-    return name;
+    for (int n = 1;; ++n) {
+        const QString name = path + QStringLiteral(".unusable-%1").arg(n);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
 }
 
 QString newestUsableBackup()

@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class QDateTime;
-
 namespace marlune {
 
 // Whether `path` opens as a dive log: a database holding the tables main and SERIALNO.
@@ -16,9 +14,9 @@ bool isDiveLog(const QString &path);
 // give nobody the right to (a file marked read-only stays so even for a user who could write it).
 bool isReadOnly(const QString &path);
 
-// The free name under which an unusable `path` is set aside: `path` + ".unusable-yyyyMMdd-HHmmss"
-// of `when`, followed by "-2", "-3", ... while that name is taken.
-QString setAsideName(const QString &path, const QDateTime &when);
+// The free name under which an unusable `path` is set aside: `path` + ".unusable-" and the first
+// number from 1 on that no file (nor link) in the folder has.
+QString setAsideName(const QString &path);
 
 // The newest of backup.mdb, backup2.mdb .. backup9.mdb that opens as a dive log (its full path);
 // empty when none does.
