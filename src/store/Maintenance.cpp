@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 namespace marlune {
@@ -19,8 +20,15 @@ bool copyOver(const QString &from, const QString &to)
         return false;
     const QString temp = to + QStringLiteral(".part");
     QFile::remove(temp);
-    if (!QFile::copy(from, temp))
+    // The system's own file copy (in-kernel, whole file): QFile::copy moves 4 KB at a time. The
+    // temporary name is made new, never opened through something already there.
+    std::error_code error;
+    if (!std::filesystem::copy_file(QFile::encodeName(from).toStdString(),
+                                    QFile::encodeName(temp).toStdString(),
+                                    std::filesystem::copy_options::none, error)) {
+        QFile::remove(temp);
         return false;
+    }
     QFile(temp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                | QFile::ReadOther);
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
@@ -147,8 +155,14 @@ bool restoreDiveLog(const QString &backup, const QString &aside)
 
 void rotateBackups()
 {
-    for (int g = 8; g >= 1; --g)
-        copyOver(programPath(backupName(g)), programPath(backupName(g + 1)));
+    // Each generation moves up by a rename, which leaves the same files as copying it over the
+    // next one would, without writing a byte; backup.mdb is made afresh by the backup copy.
+    for (int g = 8; g >= 1; --g) {
+        const QString from = programPath(backupName(g));
+        if (QFileInfo::exists(from))
+            std::rename(QFile::encodeName(from).constData(),
+                        QFile::encodeName(programPath(backupName(g + 1))).constData());
+    }
 }
 
 bool compactDiveLog()

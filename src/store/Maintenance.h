@@ -30,8 +30,8 @@ bool restoreDiveLog(const QString &backup, const QString &aside);
 // half written. Returns false (and leaves `to` as it was) when `from` is missing or the copy fails.
 bool copyOver(const QString &from, const QString &to);
 
-// Copies backup8.mdb over backup9.mdb, ... backup.mdb over backup2.mdb (oldest first; a missing
-// source is skipped).
+// Moves backup8.mdb to backup9.mdb, ... backup.mdb to backup2.mdb (oldest first; a missing
+// source is skipped). backup.mdb is then missing until the backup copy makes it again.
 void rotateBackups();
 
 // Compacts rb.mdb through rB2.mdb and then copies it over backup.mdb. The live file is replaced
