@@ -137,6 +137,34 @@ private slots:
         QCOMPARE(app().FinishTime, QStringLiteral("150000000150000000"));
     }
 
+    // The conversion covers exactly the calendar's years 100 to 9999.
+    void deviceTimeCalendarRange_data()
+    {
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<QString>("text");   // empty: refused
+        QTest::newRow("first second of year 100") << "-59705596800" << "Jan/01/0100 00:00:00";
+        QTest::newRow("last second of year 99") << "-59705596801" << QString();
+        QTest::newRow("year 191") << "-56820873600" << "Jun/01/0191 00:00:00";
+        QTest::newRow("last second of year 9999") << "252708163199" << "Dec/31/9999 23:59:59";
+        QTest::newRow("first second of year 10000") << "252708163200" << QString();
+        QTest::newRow("year 10091") << "255600000000" << QString();
+    }
+    void deviceTimeCalendarRange()
+    {
+        QFETCH(QString, seconds);
+        QFETCH(QString, text);
+        app().StartTime = seconds;
+        if (text.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, deviceTimeText(seconds));
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ConvertStartTime());
+            QCOMPARE(app().StartTime, seconds);
+        } else {
+            QCOMPARE(deviceTimeText(seconds), text);
+            ConvertStartTime();
+            QCOMPARE(app().StartTime, text);
+        }
+    }
+
     void openingMissingFileNeverCreatesIt()
     {
         test::ProgramFolder folder;
