@@ -141,7 +141,7 @@ double importSeconds(int files, int stored = 0)
     Importer importer(host);
     QElapsedTimer t;
     t.start();
-    importer.Command4_Click();
+    importer.run();
     const double s = t.nsecsElapsed() / 1e9;
     if (!QDir(dir.filePath(QStringLiteral("new"))).entryList(QDir::Files).isEmpty()
         || app().db().fieldCount(QStringLiteral("main")) != 27)

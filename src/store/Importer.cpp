@@ -4,11 +4,12 @@
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
-#include "store/Maintenance.h"
+#include "store/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace marlune {
@@ -47,6 +48,33 @@ QString uniqueFileName(const QString &folder, const QString &name)
     }
 }
 
+QString existingDbtxtCopy(const QString &dbtxtFolder, const QStringList &copyNames,
+                          const QString &fileName, const QByteArray &bytes)
+{
+    // The copy name's form: RunId (upper-case hex, at most 8 digits), then the name or its last
+    // 20 characters, with "_N" before the extension when that name was taken.
+    const QString tail = fileName.size() > 20 ? right(fileName, 20) : fileName;
+    const qsizetype dot = tail.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > 0 ? tail.left(dot) : tail;
+    const QString ext = dot > 0 ? tail.mid(dot) : QString();
+    const QRegularExpression form(QStringLiteral("^[0-9A-F]{1,8}") + QRegularExpression::escape(stem)
+                                  + QStringLiteral("(_\\d+)?") + QRegularExpression::escape(ext)
+                                  + QLatin1Char('$'));
+    const QDir dir(dbtxtFolder);
+    for (const QString &name : copyNames) {
+        if (!form.match(name).hasMatch())
+            continue;
+        // Only a regular file with exactly these bytes serves, never a link.
+        const QFileInfo info(dir.filePath(name));
+        if (info.isSymLink() || !info.isFile() || info.size() != bytes.size())
+            continue;
+        QFile copy(info.filePath());
+        if (copy.open(QIODevice::ReadOnly) && copy.readAll() == bytes)
+            return name;
+    }
+    return QString();
+}
+
 namespace {
 
 enum Keyword {
@@ -76,14 +104,6 @@ bool passes(Filter f, char b)
     }
     return false;
 }
-
-// Writes a copy of a dive file, replacing a file of that name.
-bool writeCopy(const QString &path, const QByteArray &bytes)
-{
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
-}
-
 
 } // namespace
 
@@ -385,7 +405,7 @@ void Importer::endRun(bool normal)
     app().ImportRunning = false;
 }
 
-void Importer::Command4_Click()
+void Importer::run()
 {
     AppState &s = app();
     if (s.ImportRunning)
@@ -402,7 +422,10 @@ void Importer::Command4_Click()
     }
 
     // Copy phase: a raw copy in old and the per-dive copy in dbtxt. A copy that fails is skipped.
+    // A file that waited in new since an earlier run, unchanged, keeps the dbtxt copy that run
+    // made: the copies of earlier runs are the files dbtxt holds before this one copies anything.
     const QString dbtxt = folder.filePath(QStringLiteral("dbtxt"));
+    const QStringList earlierCopies = QDir(dbtxt).entryList(QDir::Files, QDir::Name);
     QHash<QString, QString> dbtxtNames;
     qint64 totalSize = 1;
     for (const QString &name : files) {
@@ -411,12 +434,15 @@ void Importer::Command4_Click()
         const bool readable = source.isOpen();
         source.close();
         if (readable)
-            writeCopy(folder.filePath(QStringLiteral("old/") + name), bytes);
+            writeFileSafely(folder.filePath(QStringLiteral("old/") + name), bytes);
         m_host.addToList(name);
-        const QString copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name));
+        QString copyName = readable ? existingDbtxtCopy(dbtxt, earlierCopies, name, bytes) : QString();
+        if (copyName.isEmpty()) {
+            copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name));
+            if (readable)
+                writeFileSafely(QDir(dbtxt).filePath(copyName), bytes);
+        }
         dbtxtNames.insert(name, copyName);
-        if (readable)
-            writeCopy(QDir(dbtxt).filePath(copyName), bytes);
         totalSize += QFileInfo(source).size();
     }
 
@@ -478,7 +504,7 @@ void Importer::Command4_Click()
                        ? QStringLiteral("Errors Gas - Too many parameters  !")
                        : QStringLiteral("Errors Tissue - Too many parametre  !"));
             // A refused file goes to corrupt, so it cannot stop every later import.
-            if (copyOver(path, folder.filePath(QStringLiteral("corrupt/") + name)))
+            if (copyFileSafely(path, folder.filePath(QStringLiteral("corrupt/") + name)))
                 QFile::remove(path);
             endRun(false);
             return;

@@ -93,7 +93,7 @@ TestImporter::importAll(const std::function<void(Importer &, RecordingHost &)> &
         RecordingHost *h = host.get();
         host->onYield = [=] { duringYield(*imp, *h); };
     }
-    m_importer->Command4_Click();
+    m_importer->run();
     return host;
 }
 
@@ -340,7 +340,7 @@ void TestImporter::stopDuringARun()
     int yieldsInSecond = 0;
     auto host = importAll([&](Importer &imp, RecordingHost &h) {
         if (h.fileNumber == 2 && h.stopShown && ++yieldsInSecond == 20)
-            imp.stopimport_Click();
+            imp.requestStop();
     });
     QCOMPARE(host->currentFiles, (QList<int>{1, 2}));
     // The second file was scanned to its end: its dive is whole.
@@ -367,7 +367,7 @@ void TestImporter::secondCallWhileRunning()
                 return;
             called = true;
             importer.setClock([] { return QDateTime(QDate(2030, 1, 1), QTime(1, 2, 3)); });
-            importer.Command4_Click();
+            importer.run();
             runIdDuring = importer.RunId();
         },
         &imp);
