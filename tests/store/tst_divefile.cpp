@@ -5,6 +5,8 @@
 #include "support/Fixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
@@ -19,6 +21,8 @@ private slots:
     void downloadedDiveNames();
     void numberWithoutDigitsGivesNoName();
     void writingReplacesAFileAndFailsOnAMissingFolder();
+    void writingReplacesAPlantedLink_data();
+    void writingReplacesAPlantedLink();
     void backupCut_data();
     void backupCut();
     void backupFilesAreFramedAndNumbered();
@@ -74,6 +78,33 @@ void TestDiveFile::writingReplacesAFileAndFailsOnAMissingFolder()
     QCOMPARE(test::readFile(path), QByteArray(14, ' ') + "second\r\n");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              writeDiveFile(dir.filePath("missing"), "S", "1", "x"));
+}
+
+void TestDiveFile::writingReplacesAPlantedLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file outside") << true;
+    QTest::newRow("link to no file yet") << false;
+}
+
+void TestDiveFile::writingReplacesAPlantedLink()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir outside, dir;
+    const QString victim = outside.filePath("victim.txt");
+    if (targetExists)
+        QVERIFY(test::writeFile(victim, "not the program's"));
+    QVERIFY(QFile::link(victim, dir.filePath("MyLatestDives3.txt")));
+
+    const QString path = writeDiveFile(dir.path(), "MyLatestDives", "3", "reply");
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(test::readFile(path), QByteArray(14, ' ') + "reply\r\n");
+    QCOMPARE(QFileInfo::exists(victim), targetExists);
+    if (targetExists)
+        QCOMPARE(test::readFile(victim), QByteArray("not the program's"));
+    // Nothing is left under a temporary name, and nothing but the file appeared.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"MyLatestDives3.txt"});
 }
 
 static QByteArray record(char tag)
