@@ -48,23 +48,44 @@ QString uniqueFileName(const QString &folder, const QString &name)
     }
 }
 
-QString existingDbtxtCopy(const QString &dbtxtFolder, const QStringList &copyNames,
-                          const QString &fileName, const QByteArray &bytes)
+namespace {
+
+bool isUpperHex(QChar c)
 {
-    // The copy name's form: RunId (upper-case hex, at most 8 digits), then the name or its last
-    // 20 characters, with "_N" before the extension when that name was taken.
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// `name` without a "_N" before its extension; empty when it has none.
+QString withoutUniqueSuffix(const QString &name)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(.+)_\\d+(\\.[^.]*)?$"));
+    const auto m = numbered.match(name);
+    return m.hasMatch() ? m.captured(1) + m.captured(2) : QString();
+}
+
+} // namespace
+
+DbtxtCopies::DbtxtCopies(const QString &folder) : m_folder(folder)
+{
+    // A copy name does not say where its RunId ends (a copied name may itself start with hex
+    // digits), so every possible split is recorded; the bytes decide in find().
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        for (int k = 1; k <= 8 && k < name.size() && isUpperHex(name.at(k - 1)); ++k) {
+            const QString copied = name.mid(k);
+            m_byCopiedName[copied] << name;
+            const QString plain = withoutUniqueSuffix(copied);
+            if (!plain.isEmpty())
+                m_byCopiedName[plain] << name;
+        }
+    }
+}
+
+QString DbtxtCopies::find(const QString &fileName, const QByteArray &bytes) const
+{
     const QString tail = fileName.size() > 20 ? right(fileName, 20) : fileName;
-    const qsizetype dot = tail.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > 0 ? tail.left(dot) : tail;
-    const QString ext = dot > 0 ? tail.mid(dot) : QString();
-    const QRegularExpression form(QStringLiteral("^[0-9A-F]{1,8}") + QRegularExpression::escape(stem)
-                                  + QStringLiteral("(_\\d+)?") + QRegularExpression::escape(ext)
-                                  + QLatin1Char('$'));
-    const QDir dir(dbtxtFolder);
-    for (const QString &name : copyNames) {
-        if (!form.match(name).hasMatch())
-            continue;
-        // Only a regular file with exactly these bytes serves, never a link.
+    const QDir dir(m_folder);
+    for (const QString &name : m_byCopiedName.value(tail)) {
         const QFileInfo info(dir.filePath(name));
         if (info.isSymLink() || !info.isFile() || info.size() != bytes.size())
             continue;
@@ -425,7 +446,7 @@ void Importer::run()
     // A file that waited in new since an earlier run, unchanged, keeps the dbtxt copy that run
     // made: the copies of earlier runs are the files dbtxt holds before this one copies anything.
     const QString dbtxt = folder.filePath(QStringLiteral("dbtxt"));
-    const QStringList earlierCopies = QDir(dbtxt).entryList(QDir::Files, QDir::Name);
+    const DbtxtCopies earlierCopies(dbtxt);
     QHash<QString, QString> dbtxtNames;
     qint64 totalSize = 1;
     for (const QString &name : files) {
@@ -436,7 +457,7 @@ void Importer::run()
         if (readable)
             writeFileSafely(folder.filePath(QStringLiteral("old/") + name), bytes);
         m_host.addToList(name);
-        QString copyName = readable ? existingDbtxtCopy(dbtxt, earlierCopies, name, bytes) : QString();
+        QString copyName = readable ? earlierCopies.find(name, bytes) : QString();
         if (copyName.isEmpty()) {
             copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name));
             if (readable)

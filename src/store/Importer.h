@@ -32,11 +32,20 @@ QString dbtxtCopyName(const QString &runId, const QString &fileName);
 // its extension: the first that does not exist.
 QString uniqueFileName(const QString &folder, const QString &name);
 
-// The name, among `copyNames` (the files of dbtxt), of a DbtxtCopy of `fileName` made by any
-// run (a RunId, the name or its last 20 characters, perhaps "_N" before the extension) whose
-// bytes are exactly `bytes`; empty when there is none. `dbtxtFolder` holds the copies.
-QString existingDbtxtCopy(const QString &dbtxtFolder, const QStringList &copyNames,
-                          const QString &fileName, const QByteArray &bytes);
+// The DbtxtCopy files that a folder holds, found by the file they copy: a RunId (upper-case
+// hexadecimal, at most 8 digits), then the file's name or its last 20 characters, perhaps with
+// "_N" before the extension. Lists the folder once.
+class DbtxtCopies {
+public:
+    explicit DbtxtCopies(const QString &folder);
+    // The name of a copy of `fileName` holding exactly `bytes` (a regular file, never a link);
+    // empty when there is none.
+    QString find(const QString &fileName, const QByteArray &bytes) const;
+
+private:
+    QString m_folder;
+    QHash<QString, QStringList> m_byCopiedName;
+};
 
 // The window side of an import run.
 class ImportHost {

@@ -31,6 +31,8 @@ private slots:
     void dbtxtCopyNames_data();
     void dbtxtCopyNames();
     void uniqueNamesSkipExistingFiles();
+    void earlierCopiesFoundByNameAndBytes_data();
+    void earlierCopiesFoundByNameAndBytes();
 };
 
 void TestDiveFile::framingIsByteForByte()
@@ -217,6 +219,48 @@ void TestDiveFile::uniqueNamesSkipExistingFiles()
     QCOMPARE(uniqueFileName(dir.path(), "1FFCBDAEA.txt"), QString("1FFCBDAEA_2.txt"));
     QVERIFY(test::writeFile(dir.filePath("1FFCBDAEA_2.txt"), "x"));
     QCOMPARE(uniqueFileName(dir.path(), "1FFCBDAEA.txt"), QString("1FFCBDAEA_3.txt"));
+}
+
+
+
+
+void TestDiveFile::earlierCopiesFoundByNameAndBytes_data()
+{
+    QTest::addColumn<QString>("copy");        // the file in dbtxt, holding "dive"
+    QTest::addColumn<QString>("fileName");    // the file waiting in new
+    QTest::addColumn<QByteArray>("bytes");    // its bytes
+    QTest::addColumn<QString>("found");
+    QTest::newRow("same run id form") << "1FFCBDAEMyLatestDives1.txt" << "MyLatestDives1.txt" << QByteArray("dive")
+                                      << "1FFCBDAEMyLatestDives1.txt";
+    QTest::newRow("short run id") << "7D0MyLatestDives1.txt" << "MyLatestDives1.txt" << QByteArray("dive")
+                                  << "7D0MyLatestDives1.txt";
+    QTest::newRow("name starting with hex digits") << "1FFCBDAEABC1.txt" << "ABC1.txt" << QByteArray("dive")
+                                                   << "1FFCBDAEABC1.txt";
+    QTest::newRow("numbered copy") << "1FFCBDAEMyLatestDives1_3.txt" << "MyLatestDives1.txt"
+                                   << QByteArray("dive") << "1FFCBDAEMyLatestDives1_3.txt";
+    QTest::newRow("long name, last 20") << "1FFCBDAELatestDives12345.txt" << "theFirstMyLatestDives12345.txt"
+                                        << QByteArray("dive") << "1FFCBDAELatestDives12345.txt";
+    QTest::newRow("other bytes, same size") << "1FFCBDAEMyLatestDives1.txt" << "MyLatestDives1.txt"
+                                            << QByteArray("diva") << "";
+    QTest::newRow("other size") << "1FFCBDAEMyLatestDives1.txt" << "MyLatestDives1.txt" << QByteArray("dive!")
+                                << "";
+    QTest::newRow("other file") << "1FFCBDAEMyLatestDives2.txt" << "MyLatestDives1.txt" << QByteArray("dive")
+                                << "";
+    QTest::newRow("lower-case prefix is no run id") << "1ffcbdaeMyLatestDives1.txt" << "MyLatestDives1.txt"
+                                                    << QByteArray("dive") << "";
+    QTest::newRow("nine-digit prefix") << "1FFCBDAE0MyLatestDives1.txt" << "MyLatestDives1.txt"
+                                       << QByteArray("dive") << "";
+}
+
+void TestDiveFile::earlierCopiesFoundByNameAndBytes()
+{
+    QFETCH(QString, copy);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, found);
+    QTemporaryDir dir;
+    QVERIFY(test::writeFile(dir.filePath(copy), "dive"));
+    QCOMPARE(DbtxtCopies(dir.path()).find(fileName, bytes), found);
 }
 
 QTEST_MAIN(TestDiveFile)
