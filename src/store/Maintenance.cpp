@@ -62,21 +62,14 @@ bool widen(const QString &table, int target, const std::function<QString(int)> &
         int count = db.fieldCount(table);
         if (count >= target)
             return true;
-        db.beginTransaction();
-        try {
-            while (count < target) {
-                if (!db.tableUpdatable(table)) {
-                    db.rollback();
-                    return notUpdatable();
-                }
-                db.addTextField(table, name(count), length);
-                count = db.fieldCount(table);
-            }
-            db.commit();
-        } catch (const DbError &) {
-            db.rollback();
-            throw;
+        Transaction transaction(db);
+        while (count < target) {
+            if (!db.tableUpdatable(table))
+                return notUpdatable();
+            db.addTextField(table, name(count), length);
+            count = db.fieldCount(table);
         }
+        transaction.commit();
         return true;
     } catch (const DbError &) {
         return notUpdatable();
@@ -225,17 +218,13 @@ void ensureIndexes()
         // A log that has them all is not written at all (it may be read-only).
         if (missing.isEmpty())
             return;
-        db.beginTransaction();
-        try {
-            for (const LookupIndex *index : missing)
-                db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
-                               .arg(QString::fromLatin1(index->name),
-                                    QString::fromLatin1(index->table),
-                                    QString::fromLatin1(index->field)));
-            db.commit();
-        } catch (const DbError &) {
-            db.rollback();
-        }
+        Transaction transaction(db);
+        for (const LookupIndex *index : missing)
+            db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                           .arg(QString::fromLatin1(index->name),
+                                QString::fromLatin1(index->table),
+                                QString::fromLatin1(index->field)));
+        transaction.commit();
     } catch (const DbError &) {
     }
 }

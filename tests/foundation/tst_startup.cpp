@@ -131,11 +131,11 @@ void writeLogWithMarkers(const QString &file, int count)
     QFile::remove(file);
     QVERIFY(QFile::copy(programPath(QStringLiteral("rb.mdb")), file));
     Database db(file);
-    db.beginTransaction();
+    Transaction transaction(db);
     for (int n = 1; n <= count; ++n)
         db.execute(QStringLiteral("INSERT INTO buddy (buddy) VALUES (?)"),
                    {QStringLiteral("start %1").arg(n)});
-    db.commit();
+    transaction.commit();
 }
 
 // Writes a file that does not open as a dive log, of the kind named (made beside `file` first,
