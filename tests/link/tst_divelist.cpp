@@ -231,6 +231,10 @@ void TestDiveList::rowWithoutStartCodeIsNeverMarked()
     app().openDiveLog();
     app().db().execute(QStringLiteral("INSERT INTO main (DiveID, Startcode) VALUES ('D0000001', '')"));
     app().db().execute(QStringLiteral("INSERT INTO main (DiveID, Startcode) VALUES ('D0000002', '140000000')"));
+    // The dive list's columns, as a listing lays them out: a cell outside the grid would not be
+    // taken (and its item would leak), and the checks below would have no column to look at.
+    w.InitDiveGrid();
+    QCOMPARE(w.Mgrid->columnCount(), DiveGridColumns);
     w.Mgrid->setRowCount(3);
     w.Mgrid->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Dive1")));
     w.Mgrid->setItem(2, 0, new QTableWidgetItem(QStringLiteral("Dive2")));
