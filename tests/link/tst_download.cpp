@@ -42,7 +42,8 @@ const QStringList kSoundDives = {
 
 const QString kCountMessage = QStringLiteral("  Dives Downloaded.");
 const QString kImportQuestion = QStringLiteral("It is advised to import downloaded dives into database now. Proceed?");
-const QString kManualImport = QStringLiteral("To put dives into database manually, close this PC_Link window.");
+const QString kManualImport = QStringLiteral("To put dives into database manually, close this PC_Link "
+                                             "window. Dives will not be updated while link screen is open!");
 const QString kImported = QStringLiteral("Dive(s) put into database.");
 
 // The back colour of a cell, or an invalid colour for the grid's own.
