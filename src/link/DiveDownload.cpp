@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -208,6 +209,7 @@ void LinkWindow::cmddownload_Click()
     // A single dive still awaited would be ended, and counted, a second time by the monitor.
     SingleDiveMode = 0;
     DivesReceived = 0;
+    DivesNotWritten.clear();
     s.DiveFileCount = 0;
     DownloadIdle = false;
     MoreSelected = false;
@@ -232,6 +234,7 @@ void LinkWindow::cmddownloadall_Click()
     AppState &s = app();
     SingleDiveMode = 0;
     DivesReceived = 0;
+    DivesNotWritten.clear();
     s.DiveFileCount = 0;
     DownloadIdle = false;
     for (int r = 1; r < Mgrid->rowCount(); ++r)
@@ -247,6 +250,7 @@ void LinkWindow::cmddownloadnew_Click()
     AppState &s = app();
     SingleDiveMode = 0;
     DivesReceived = 0;
+    DivesNotWritten.clear();
     s.DiveFileCount = 0;
     DownloadIdle = false;
     for (int r = 1; r < Mgrid->rowCount(); ++r) {
@@ -333,6 +337,7 @@ void LinkWindow::RequestDive()
     if (!request)
         throw std::runtime_error("no request character for dive " + startdivenum->text().toStdString());
     FieldValue = QString::fromLatin1(*request);
+    LastByteAt = ClockMsecs();
     Timer3->start();
     if (MSComm1->isOpen())
         MSComm1->write(*request);
@@ -349,6 +354,40 @@ void LinkWindow::showWaitPanel()
     Frame5->show();
     TXTWait[1]->show();
     TXTWait[0]->setText(QStringLiteral("Downloading\r\nPlease wait..\r\n"));
+}
+
+void LinkWindow::hideWaitPanel()
+{
+    for (QPushButton *b : {cmdstore, cmddownload, cmddownloadall, cmddownloadnew})
+        b->setEnabled(true);
+    for (ClickLabel *p : {Picture1[1], Picture2[1], Picture5[1]})
+        p->show();
+    Frame5->hide();
+    TXTWait[1]->hide();
+}
+
+qint64 LinkWindow::steadyClockMsecs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+bool LinkWindow::silentTooLong() const
+{
+    return ClockMsecs() - LastByteAt >= DownloadSilenceLimit;
+}
+
+void LinkWindow::endSilentWait()
+{
+    // The instrument fell silent: the wait ends; the files written so far stay in `new`, the
+    // rows not yet downloaded stay marked.
+    Timer3->stop();
+    BackupMode = 0;
+    hideWaitPanel();
+    Text4->setText(QString::fromLatin1(ReceiveBuffer));
+    msgBox(downloadErrorText());
 }
 
 void LinkWindow::Timer3_Timer()
@@ -375,27 +414,31 @@ void LinkWindow::Timer3_Timer()
 
 void LinkWindow::watcherDiveStep()
 {
-    // 6.1 Not complete yet: the next tick looks again.
-    if (!ReceiveBuffer.contains(ListEndMarker) && !ReceiveBuffer.contains(IdleRunMarker))
+    // Not complete yet: the next tick looks again, unless the instrument fell silent.
+    if (!ReceiveBuffer.contains(ListEndMarker) && !ReceiveBuffer.contains(IdleRunMarker)) {
+        if (silentTooLong())
+            endSilentWait();
         return;
-    // 6.2
+    }
     Timer3->stop();
-    for (QPushButton *b : {cmdstore, cmddownload, cmddownloadall, cmddownloadnew})
-        b->setEnabled(true);
-    for (ClickLabel *p : {Picture1[1], Picture2[1], Picture5[1]})
-        p->show();
-    Frame5->hide();
-    TXTWait[1]->hide();
+    hideWaitPanel();
     Text4->setText(QString::fromLatin1(ReceiveBuffer));
-    DivesReceived += 1;
-    // 6.3
-    if (!DownloadIdle && ReceiveBuffer.contains(ListEndMarker))
-        WriteDiveFile();
-    // 6.4, 6.5
+    // Only a dive written is counted; a reply that ended in the idle markers without "End"
+    // (it broke off, or the instrument has no such dive) is named at the end instead.
+    if (!DownloadIdle) {
+        if (ReceiveBuffer.contains(ListEndMarker)) {
+            WriteDiveFile();
+            DivesReceived += 1;
+        } else {
+            const QTableWidgetItem *name = Mgrid->item(CurrentGridRow, 0);
+            DivesNotWritten << (name ? name->text() : QStringLiteral("Dive") + startdivenum->text());
+        }
+    }
+    // The row goes back to normal, written or not.
     if (CurrentGridRow >= 1 && CurrentGridRow < Mgrid->rowCount())
         normalRow(CurrentGridRow);
     MoreSelected = anyBlueCell();
-    // 6.6 to 6.8
+    // The next marked row, or the end of the download.
     bool unloaded = false;
     if (!DownloadIdle) {
         if (MoreSelected) {
@@ -409,15 +452,25 @@ void LinkWindow::watcherDiveStep()
             unloaded = !self || WindowRegistry::instance().loadedForm(QString::fromLatin1(FormName)) != self;
         }
     }
-    // 6.9 The window's controls; after an unloading they belong to the window loaded again.
+    // The window's controls; after an unloading they belong to the window loaded again.
     LinkWindow &w = unloaded ? form<LinkWindow>() : *this;
     w.CommandTicks = 0;
     w.txtstatus2->hide();
 }
 
+QString LinkWindow::notWrittenText(const QStringList &dives)
+{
+    return QStringLiteral("These dives were not saved, their replies broke off: ") + dives.join(QStringLiteral(", "));
+}
+
 void LinkWindow::endChosenDownload()
 {
     msgBox(QString::number(DivesReceived) + QStringLiteral("  Dives Downloaded."));
+    if (!DivesNotWritten.isEmpty())
+        msgBox(notWrittenText(DivesNotWritten));
+    // Nothing written, nothing to import.
+    if (DivesReceived == 0)
+        return;
     if (msgBox(QStringLiteral("It is advised to import downloaded dives into database now. Proceed?"),
                MsgButtons::YesNo, QStringLiteral("Import to database"))
         == MsgAnswer::Yes) {
@@ -433,9 +486,12 @@ void LinkWindow::endChosenDownload()
 
 void LinkWindow::watcherBackupStep()
 {
-    // 9.3
-    if (!ReceiveBuffer.contains(IdleRunMarker) && !ReceiveBuffer.contains(BackupDoneMarker))
+    // Until the end marker comes, unless the instrument fell silent.
+    if (!ReceiveBuffer.contains(IdleRunMarker) && !ReceiveBuffer.contains(BackupDoneMarker)) {
+        if (silentTooLong())
+            endSilentWait();
         return;
+    }
     // 9.4
     Timer3->stop();
     BackupMode = 0;
@@ -507,6 +563,7 @@ void LinkWindow::mnubackdive_Click()
     ReceiveBuffer.clear();
     CommandTicks = 1;
     FieldValue = QString::fromLatin1(BackupCommand);
+    LastByteAt = ClockMsecs();
     Timer3->start();
     if (MSComm1->isOpen())
         MSComm1->write(BackupCommand);

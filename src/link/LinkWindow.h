@@ -14,7 +14,9 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 
 class QAction;
 class QFrame;
@@ -110,6 +112,8 @@ public:
     // A series name holding a folder separator or ".." is refused.
     static bool seriesNameAccepted(const QString &name);
     static const QString &downloadErrorText();
+    // The message naming the dives of a download that were not written.
+    static QString notWrittenText(const QStringList &dives);
 
     // Console: the configuration of a command, the send and its body, the reply value, the
     // settings window's upload, the Command menu and the setup items.
@@ -308,6 +312,19 @@ public:
     QString PersonalDetailsDefault;
     QString OtherTextDefault;
 
+    // A download or a backup that receives no byte for this long ends with the download's
+    // message; the files already written stay. Tests may shorten the limit.
+    static constexpr qint64 DownloadSilenceMsecs = 60000;
+    qint64 DownloadSilenceLimit = DownloadSilenceMsecs;
+    // Milliseconds on a steady clock, read when bytes arrive and on the watcher's ticks; tests
+    // put a clock of their own here.
+    std::function<qint64()> ClockMsecs = &LinkWindow::steadyClockMsecs;
+    static qint64 steadyClockMsecs();
+    qint64 LastByteAt = 0;               // when the last byte came, or the last request went
+    // The dives of the current download whose reply came without a file being written, by
+    // their names in the grid.
+    QStringList DivesNotWritten;
+
     // The wait for the settings record after the follow-up "N" or "H": it ends at this
     // deadline, so a later dive reply holding "End" is not taken for a dive list.
     static constexpr int SettingsRecordWaitMsecs = 30000;
@@ -350,6 +367,12 @@ private:
     void endChosenDownload();
     void startDownload();
     void showWaitPanel();
+    // The watcher's wait is over: the download buttons back, the wait panel hidden.
+    void hideWaitPanel();
+    // Whether the watcher has waited the silence limit without a byte.
+    bool silentTooLong() const;
+    // Ends a download or backup whose instrument fell silent.
+    void endSilentWait();
     void closeScanPorts(int first, int last);
     void closeAllPorts();
     void setStatus(const QString &caption);

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace marlune::sim {
@@ -53,11 +54,20 @@ public:
     bool setDives(const QStringList &filesOrFolders, QString *error = nullptr);
     QList<SimDive> dives() const;
 
+    // The port numbers the program uses.
+    static constexpr int FirstPort = 1;
+    static constexpr int LastPort = 16;
+    // A port number typed for the simulator: a whole number from 1 to 16. Anything else gives
+    // nothing and, in `error`, the reason.
+    static std::optional<int> portFromText(const QString &text, QString *error = nullptr);
+
     // Opens the pseudo-terminal, links its far side as <programFolder>/ports/com<port> (the
     // ports folder is created when missing; an old link of that name is replaced) and starts
-    // the instrument's thread.
+    // the instrument's thread. A port number outside 1 to 16 is refused.
     bool start(const QString &programFolder, int port, QString *error = nullptr);
-    // Stops the thread, closes the pseudo-terminal and removes the link.
+    // Stops the thread, closes the pseudo-terminal and removes the link; the ports folder too
+    // when start() made it and nothing else is in it now, since a ports folder hides the
+    // machine's real serial ports from the program.
     void stop();
     bool isRunning() const;
     QString devicePath() const;
@@ -93,6 +103,7 @@ public:
     void setSilent(bool silent);            // no markers, no answers
     void setReplyDelay(int msecs);          // every answer starts this much later
     void setCutAfter(int bytes);            // every answer ends after this many bytes; -1: whole
+    void setCutDive(int dive, int bytes);   // dive `dive`'s reply alone ends after `bytes`; dive 0: none
     void setNoise(bool noise);              // line noise in place of the presence marker
     void sendNoise(int bytes);              // that many bytes of line noise now
     void setLineRate(int bytesPerSecond);   // pace everything sent; 0: unpaced
@@ -144,6 +155,7 @@ private:
     int m_wakeFd = -1;
     QString m_devicePath;
     QString m_linkPath;
+    QString m_madePortsDir;   // the ports folder start() made, if it did
     Clock::time_point m_started;
 
     QList<SimDive> m_dives;
@@ -167,6 +179,8 @@ private:
     bool m_silent = false;
     int m_replyDelay = 0;
     int m_cutAfter = -1;
+    int m_cutDive = 0;
+    int m_cutDiveAfter = 0;
     bool m_noise = false;
     quint32 m_noiseSeed = 0x2545F491u;
     int m_lineRate = 0;
