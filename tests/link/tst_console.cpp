@@ -40,7 +40,8 @@ LinkWindow &connected(LinkCase &c, int port, const std::function<void(Instrument
     if (!c.findInstrument(port) || !c.connect())
         qFatal("no instrument on port %d", port);
     instrument.setPresenceInterval(0);
-    QTest::qWait(50);
+    if (!c.settle())
+        qFatal("the instrument on port %d did not settle", port);
     instrument.clearLog();
     return w;
 }
@@ -49,8 +50,9 @@ bool receivedExactly(InstrumentSim &instrument, const QByteArray &bytes, int mse
 {
     if (!QTest::qWaitFor([&] { return instrument.receivedBytes().size() >= bytes.size(); }, msecs))
         return false;
-    QTest::qWait(50);   // nothing more follows
-    return instrument.receivedBytes() == bytes;
+    // Nothing more follows: the instrument has read all that was written.
+    return QTest::qWaitFor([&] { return instrument.settled(); }, msecs)
+        && instrument.receivedBytes() == bytes;
 }
 
 } // namespace
@@ -336,7 +338,7 @@ void TestConsole::checksBeforeTheSend()
     c.folder().dialogs().expectBox(QStringLiteral("Wrong data format, only numeric accepted"));
     w.Command2_Click();
     QCOMPARE(c.folder().dialogs().pending(), 0);
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(instrument.receivedBytes().isEmpty());
 }
 
@@ -385,7 +387,7 @@ void TestConsole::setupItems()
     QVERIFY(w.Option1[1]->isChecked());
     QCOMPARE(w.ReplyMarker, QStringLiteral("r"));
     QVERIFY(!LinkWindow::shown(w.Command2));
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(instrument.receivedBytes().isEmpty());
     w.AFLabel3->setText(QStringLiteral("Command Sent.."));
     w.Label19_Click(1);
@@ -395,7 +397,7 @@ void TestConsole::setupItems()
     instrument.clearLog();
     c.folder().dialogs().expectBox(QStringLiteral("Are you sure you want to restart QK/Corva"), MsgAnswer::No);
     w.Label19_Click(10);
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(instrument.receivedBytes().isEmpty());
     QVERIFY(w.Option1[10]->isChecked());
     c.folder().dialogs().expectBox(QStringLiteral("Are you sure you want to restart QK/Corva"), MsgAnswer::Yes);

@@ -254,7 +254,7 @@ void TestDiveList::refreshFillsTheGridAndMarksStoredDives()
     QVERIFY(c.findInstrument(5));
     QVERIFY(c.connect());
     instrument.setPresenceInterval(0);
-    QTest::qWait(50);
+    QVERIFY(c.settle());
     instrument.clearLog();
 
     w.cmdstore_Click();

@@ -513,7 +513,7 @@ void TestDownload::noSelectionAndNothingNew()
             w.Mgrid->item(r, col)->setBackground(kYellow);
     w.cmddownloadnew_Click();
     QVERIFY(!w.Timer3->isActive());
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(instrument.receivedBytes().isEmpty());
     QCOMPARE(c.folder().dialogs().boxes.size(), 1);
 }
@@ -558,7 +558,7 @@ void TestDownload::downloadButtonEndsAPendingSingleDive()
     instrument.setSilent(true);
     w.Command1_Click();
     QCOMPARE(w.SingleDiveMode, 1);
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     instrument.setSilent(false);
     c.folder().dialogs().expectBox(QStringLiteral("3") + kCountMessage);
     c.folder().dialogs().expectBox(kImportQuestion, MsgAnswer::No);
@@ -605,7 +605,7 @@ void TestDownload::dive74IsNeverRequested()
     QVERIFY(finishDive(c, diveReply(kSoundDives.at(0))));
     QCOMPARE(c.folder().dialogs().pending(), 0);
     QVERIFY(!w.Timer3->isActive());
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QCOMPARE(instrument.commands(), QList<QByteArray>{"D0"});
     QCOMPARE(newFiles(c), QStringList{"MyLatestDives1.txt"});
 }
@@ -745,7 +745,7 @@ void TestDownload::backupNeedsConnected()
         QCOMPARE(w.BackupMode, 0);
         QVERIFY(!w.Timer3->isActive());
     }
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(c.instrument(13).receivedBytes().isEmpty());
 }
 

@@ -453,6 +453,9 @@ void InstrumentSim::run()
             m_outputBlocked = false;
         }
         if (fds[0].revents & POLLIN) {
+            // Set before the read, cleared once the bytes are taken and answered, so that the
+            // barrier never sees bytes that are neither on the line nor answered.
+            m_reading = true;
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) {
                 std::function<void(const LogEntry &)> sink;
@@ -461,6 +464,7 @@ void InstrumentSim::run()
                     const Clock::time_point now = Clock::now();
                     const QByteArray bytes(buffer, int(n));
                     record(LogEntry::Direction::FromProgram, bytes, now, &forSink);
+                    m_bytesTaken += n;
                     for (char c : bytes)
                         take(c, now);
                     sink = m_sink;
@@ -470,8 +474,37 @@ void InstrumentSim::run()
                         sink(e);
                 }
             }
+            m_reading = false;
         }
     }
+}
+
+bool InstrumentSim::settled() const
+{
+    if (m_master < 0)
+        return true;
+    // In this order: what the program wrote is off the line, then taken, then answered and
+    // sent. The program writes on the caller's thread, so nothing new comes meanwhile.
+    int unread = 0;
+    if (::ioctl(m_master, FIONREAD, &unread) != 0 || unread > 0)
+        return false;
+    if (m_reading)
+        return false;
+    std::lock_guard lock(m_mutex);
+    return m_out.empty();
+}
+
+qint64 InstrumentSim::bytesTaken() const
+{
+    return m_bytesTaken;
+}
+
+int InstrumentSim::unreadByProgram() const
+{
+    int waiting = 0;
+    if (m_spare < 0 || ::ioctl(m_spare, FIONREAD, &waiting) != 0)
+        return 0;
+    return waiting;
 }
 
 void InstrumentSim::record(LogEntry::Direction direction, const QByteArray &bytes,

@@ -108,6 +108,17 @@ public:
     void sendNoise(int bytes);              // that many bytes of line noise now
     void setLineRate(int bytesPerSecond);   // pace everything sent; 0: unpaced
 
+    // The barrier: whether the instrument has read all that was written to it so far and sent
+    // all it had queued (answers due later included). A test waits for it, with the event loop
+    // running, in place of a fixed sleep.
+    bool settled() const;
+    // Bytes taken off the line since the instrument was made; the log's clearing leaves it.
+    // Bytes written to the line can take a moment to reach the instrument's side, so a barrier
+    // compares this with what was written.
+    qint64 bytesTaken() const;
+    // Bytes on the program's side of the line that nobody has read yet.
+    int unreadByProgram() const;
+
     // What the instrument saw and did.
     QList<LogEntry> log() const;
     QByteArray receivedBytes() const;
@@ -150,6 +161,8 @@ private:
     mutable std::mutex m_mutex;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_reading{false};
+    std::atomic<qint64> m_bytesTaken{0};   // bytes taken off the line and not yet answered
     int m_master = -1;
     int m_spare = -1;   // a handle on the far side, so the program may close and reopen it
     int m_wakeFd = -1;
