@@ -333,11 +333,10 @@ void LinkWindow::RequestDive()
     Text4->setText(QString());
     ReceiveBuffer.clear();
     CommandTicks = 1;
-    const std::optional<QByteArray> request = diveRequest(startdivenum->text());
+    const std::optional<QByteArray> request = m_replyWatch.startDive(startdivenum->text(), ClockMsecs(), DownloadSilenceLimit);
     if (!request)
         throw std::runtime_error("no request character for dive " + startdivenum->text().toStdString());
     FieldValue = QString::fromLatin1(*request);
-    LastByteAt = ClockMsecs();
     Timer3->start();
     if (MSComm1->isOpen())
         MSComm1->write(*request);
@@ -374,11 +373,6 @@ qint64 LinkWindow::steadyClockMsecs()
     return clock.elapsed();
 }
 
-bool LinkWindow::silentTooLong() const
-{
-    return ClockMsecs() - LastByteAt >= DownloadSilenceLimit;
-}
-
 void LinkWindow::endSilentWait()
 {
     // The instrument fell silent: the wait ends; the files written so far stay in `new`, the
@@ -403,30 +397,29 @@ void LinkWindow::Timer3_Timer()
         showWaitPanel();
         ProgressBar1->setValue(qMin(downloadProgress(ReceiveBuffer.size()), ProgressBar1->maximum()));
         lblBytes->setText(QString::number(ReceiveBuffer.size()) + QStringLiteral("  Bytes received"));
-        if (BackupMode == 1)
+        const ReplyWatch::Outcome outcome = m_replyWatch.tick(ReceiveBuffer, ClockMsecs());
+        if (outcome == ReplyWatch::Outcome::Silent)
+            endSilentWait();
+        else if (outcome == ReplyWatch::Outcome::Waiting)
+            return;
+        else if (BackupMode == 1)
             watcherBackupStep();
         else
-            watcherDiveStep();
+            watcherDiveStep(outcome);
     } catch (const std::exception &) {
         msgBox(downloadErrorText());
     }
 }
 
-void LinkWindow::watcherDiveStep()
+void LinkWindow::watcherDiveStep(ReplyWatch::Outcome outcome)
 {
-    // Not complete yet: the next tick looks again, unless the instrument fell silent.
-    if (!ReceiveBuffer.contains(ListEndMarker) && !ReceiveBuffer.contains(IdleRunMarker)) {
-        if (silentTooLong())
-            endSilentWait();
-        return;
-    }
     Timer3->stop();
     hideWaitPanel();
     Text4->setText(QString::fromLatin1(ReceiveBuffer));
     // Only a dive written is counted; a reply that ended in the idle markers without "End"
     // (it broke off, or the instrument has no such dive) is named at the end instead.
     if (!DownloadIdle) {
-        if (ReceiveBuffer.contains(ListEndMarker)) {
+        if (outcome == ReplyWatch::Outcome::Reply) {
             WriteDiveFile();
             DivesReceived += 1;
         } else {
@@ -486,12 +479,6 @@ void LinkWindow::endChosenDownload()
 
 void LinkWindow::watcherBackupStep()
 {
-    // Until the end marker comes, unless the instrument fell silent.
-    if (!ReceiveBuffer.contains(IdleRunMarker) && !ReceiveBuffer.contains(BackupDoneMarker)) {
-        if (silentTooLong())
-            endSilentWait();
-        return;
-    }
     // 9.4
     Timer3->stop();
     BackupMode = 0;
@@ -562,11 +549,11 @@ void LinkWindow::mnubackdive_Click()
     Text4->setText(QString());
     ReceiveBuffer.clear();
     CommandTicks = 1;
-    FieldValue = QString::fromLatin1(BackupCommand);
-    LastByteAt = ClockMsecs();
+    const QByteArray command = m_replyWatch.startBackup(ClockMsecs(), DownloadSilenceLimit);
+    FieldValue = QString::fromLatin1(command);
     Timer3->start();
     if (MSComm1->isOpen())
-        MSComm1->write(BackupCommand);
+        MSComm1->write(command);
 }
 
 void LinkWindow::savetodatabase_Click()

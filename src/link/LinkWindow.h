@@ -9,6 +9,7 @@
 // SerialLink.cpp (port and receive path), LinkMonitor.cpp, PortSearch.cpp, and DiveList.cpp and
 // Console.cpp for the parts of the dive list and the console that the others call.
 
+#include "link/ReplyWatch.h"
 #include "platform/WindowRegistry.h"
 
 #include <QByteArray>
@@ -314,13 +315,12 @@ public:
 
     // A download or a backup that receives no byte for this long ends with the download's
     // message; the files already written stay. Tests may shorten the limit.
-    static constexpr qint64 DownloadSilenceMsecs = 60000;
+    static constexpr qint64 DownloadSilenceMsecs = ReplyWatch::SilenceMsecs;
     qint64 DownloadSilenceLimit = DownloadSilenceMsecs;
-    // Milliseconds on a steady clock, read when bytes arrive and on the watcher's ticks; tests
-    // put a clock of their own here.
+    // Milliseconds on a steady clock, read at each request and watcher tick; tests put a clock
+    // of their own here.
     std::function<qint64()> ClockMsecs = &LinkWindow::steadyClockMsecs;
     static qint64 steadyClockMsecs();
-    qint64 LastByteAt = 0;               // when the last byte came, or the last request went
     // The dives of the current download whose reply came without a file being written, by
     // their names in the grid.
     QStringList DivesNotWritten;
@@ -362,15 +362,13 @@ private:
     int firstRowBlueInColumn1() const;
     // The end of the watcher's tick after a chosen-dives download or a backup: the window is
     // unloaded, the main window shown and the import run.
-    void watcherDiveStep();
+    void watcherDiveStep(ReplyWatch::Outcome outcome);
     void watcherBackupStep();
     void endChosenDownload();
     void startDownload();
     void showWaitPanel();
     // The watcher's wait is over: the download buttons back, the wait panel hidden.
     void hideWaitPanel();
-    // Whether the watcher has waited the silence limit without a byte.
-    bool silentTooLong() const;
     // Ends a download or backup whose instrument fell silent.
     void endSilentWait();
     void closeScanPorts(int first, int last);
@@ -385,6 +383,7 @@ private:
     bool m_inTimer3 = false;
     bool m_inTimer8 = false;
     bool m_gridPressed = false;
+    ReplyWatch m_replyWatch;             // the request and reply of the dive or backup awaited
     QString m_uploadDialogName;          // the file name the upload dialog last held
 };
 

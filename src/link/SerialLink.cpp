@@ -43,10 +43,7 @@ void LinkWindow::MSComm1_OnComm()
     // Everything waiting is taken in reads; a read that leaves the buffer ending in a
     // printable character counts as a chunk, which tells the monitor that text arrived.
     while (MSComm1->isOpen() && MSComm1->bytesWaiting() > 0) {
-        const QByteArray bytes = MSComm1->readAll();
-        if (!bytes.isEmpty())
-            LastByteAt = ClockMsecs();
-        ReceiveBuffer += bytes;
+        ReceiveBuffer += MSComm1->readAll();
         if (endsInPrintable(ReceiveBuffer))
             RxChunkCount += 1;
     }

@@ -1,0 +1,123 @@
+// The download watcher's sequence without a window: the request bytes, the outcome of each
+// tick for what was received, and the silence limit, driven by a clock of the test's own.
+
+#include "link/DiveListText.h"
+#include "link/ExchangeDeadline.h"
+#include "link/ReplyWatch.h"
+
+#include <QTest>
+
+using namespace marlune;
+using Outcome = ReplyWatch::Outcome;
+
+Q_DECLARE_METATYPE(ReplyWatch::Outcome)
+
+class TestReplyWatch : public QObject {
+    Q_OBJECT
+private slots:
+    void requests();
+    void outcomes_data();
+    void outcomes();
+    void silenceCountsFromTheLastByte_data();
+    void silenceCountsFromTheLastByte();
+    void deadline();
+};
+
+void TestReplyWatch::requests()
+{
+    ReplyWatch watch;
+    QCOMPARE(watch.startDive(QStringLiteral("1"), 0).value_or("none"), QByteArray("D0"));
+    QVERIFY(watch.running());
+    QCOMPARE(watch.kind(), ReplyWatch::Kind::Dive);
+    QCOMPARE(watch.startBackup(0), QByteArray("Dy"));
+    QCOMPARE(watch.kind(), ReplyWatch::Kind::Backup);
+    // A number without a request character starts nothing.
+    ReplyWatch other;
+    QVERIFY(!other.startDive(QStringLiteral("209"), 0));
+    QVERIFY(!other.running());
+    QCOMPARE(other.tick("End", 0), Outcome::Waiting);
+}
+
+void TestReplyWatch::outcomes_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::newRow("dive: nothing yet") << false << QByteArray() << Outcome::Waiting;
+    QTest::newRow("dive: part of the reply") << false << QByteArray("ver= V3.1\r\nRecint=10") << Outcome::Waiting;
+    QTest::newRow("dive: whole") << false << QByteArray("ver= V3.1\r\nProfile\r\nEnd\r\n") << Outcome::Reply;
+    QTest::newRow("dive: broke off, idle markers") << false << QByteArray("ver= V3PPPPPPPPP") << Outcome::IdleMarkers;
+    QTest::newRow("dive: seven P are not the idle marker") << false << QByteArray("ver PPPPPPP") << Outcome::Waiting;
+    QTest::newRow("dive: End wins over the markers") << false << QByteArray("EndPPPPPPPP") << Outcome::Reply;
+    QTest::newRow("backup: records") << true << QByteArray("ver=1 End\r\nver=2 End\r\n") << Outcome::Waiting;
+    QTest::newRow("backup: done") << true << QByteArray("ver=1 End\r\nbacksenddone") << Outcome::Reply;
+    QTest::newRow("backup: idle markers") << true << QByteArray("ver=1 EPPPPPPPP") << Outcome::Reply;
+}
+
+void TestReplyWatch::outcomes()
+{
+    QFETCH(bool, backup);
+    QFETCH(QByteArray, received);
+    QFETCH(Outcome, outcome);
+    ReplyWatch watch;
+    if (backup)
+        watch.startBackup(1000);
+    else
+        QVERIFY(watch.startDive(QStringLiteral("3"), 1000));
+    QCOMPARE(watch.tick(received, 1500), outcome);
+    // A decided reply ends the wait; an undecided one keeps it.
+    QCOMPARE(watch.running(), outcome == Outcome::Waiting);
+}
+
+void TestReplyWatch::silenceCountsFromTheLastByte_data()
+{
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("dive") << false;
+    QTest::newRow("backup") << true;
+}
+
+void TestReplyWatch::silenceCountsFromTheLastByte()
+{
+    QFETCH(bool, backup);
+    ReplyWatch watch;
+    const qint64 limit = ReplyWatch::SilenceMsecs;
+    QCOMPARE(limit, qint64(60000));
+    if (backup)
+        watch.startBackup(0);
+    else
+        QVERIFY(watch.startDive(QStringLiteral("2"), 0));
+    QCOMPARE(watch.tick(QByteArray(), limit - 1), Outcome::Waiting);
+    // A byte at 50 s moves the limit on.
+    QCOMPARE(watch.tick("v", 50000), Outcome::Waiting);
+    QCOMPARE(watch.tick("v", 50000 + limit - 1), Outcome::Waiting);
+    QCOMPARE(watch.tick("v", 50000 + limit), Outcome::Silent);
+    QVERIFY(!watch.running());
+
+    // A shortened limit.
+    if (backup)
+        watch.startBackup(0, 1500);
+    else
+        QVERIFY(watch.startDive(QStringLiteral("2"), 0, 1500));
+    QCOMPARE(watch.tick(QByteArray(), 1499), Outcome::Waiting);
+    QCOMPARE(watch.tick(QByteArray(), 1500), Outcome::Silent);
+}
+
+void TestReplyWatch::deadline()
+{
+    ExchangeDeadline d(100);
+    QVERIFY(!d.running());
+    QVERIFY(!d.expired(1000));   // not started: never expired
+    d.start(10);
+    QVERIFY(!d.expired(109));
+    QVERIFY(d.expired(110));
+    d.received(0, 100);          // no bytes: no move
+    QVERIFY(d.expired(110));
+    d.received(3, 100);
+    QVERIFY(!d.expired(199));
+    QVERIFY(d.expired(200));
+    d.stop();
+    QVERIFY(!d.expired(10000));
+}
+
+QTEST_GUILESS_MAIN(TestReplyWatch)
+#include "tst_replywatch.moc"
