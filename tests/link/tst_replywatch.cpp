@@ -1,7 +1,8 @@
-// The download watcher's sequence without a window: the request bytes, the outcome of each
-// tick for what was received, and the silence limit, driven by a clock of the test's own.
+// The link's sequences without a window: the download watcher's request bytes and the outcome of each
+// tick, the silence limit, and the console's echo wait, driven by a clock of the test's own.
 
 #include "link/DiveListText.h"
+#include "link/EchoWait.h"
 #include "link/ExchangeDeadline.h"
 #include "link/ReplyWatch.h"
 
@@ -11,6 +12,7 @@ using namespace marlune;
 using Outcome = ReplyWatch::Outcome;
 
 Q_DECLARE_METATYPE(ReplyWatch::Outcome)
+Q_DECLARE_METATYPE(EchoWait::Outcome)
 
 class TestReplyWatch : public QObject {
     Q_OBJECT
@@ -21,6 +23,8 @@ private slots:
     void silenceCountsFromTheLastByte_data();
     void silenceCountsFromTheLastByte();
     void deadline();
+    void echoWait_data();
+    void echoWait();
 };
 
 void TestReplyWatch::requests()
@@ -117,6 +121,33 @@ void TestReplyWatch::deadline()
     QVERIFY(d.expired(200));
     d.stop();
     QVERIFY(!d.expired(10000));
+}
+
+void TestReplyWatch::echoWait_data()
+{
+    QTest::addColumn<QList<QByteArray>>("reads");   // one read every 1000 ms from the send
+    QTest::addColumn<EchoWait::Outcome>("outcome");
+    QTest::addColumn<QByteArray>("shown");          // the latest read
+    QTest::newRow("echo at once") << QList<QByteArray>{"s"} << EchoWait::Outcome::Echoed << QByteArray("s");
+    QTest::newRow("echo in the second read") << QList<QByteArray>{"PPP", "xs+^+"} << EchoWait::Outcome::Echoed << QByteArray("xs+^+");
+    QTest::newRow("other bytes do not move the deadline")
+        << QList<QByteArray>{"P", "P", "P", "P"} << EchoWait::Outcome::NoEcho << QByteArray("P");
+    QTest::newRow("upper case is not the echo") << QList<QByteArray>{"S", "S", "S"} << EchoWait::Outcome::NoEcho << QByteArray("S");
+}
+
+void TestReplyWatch::echoWait()
+{
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(EchoWait::Outcome, outcome);
+    QFETCH(QByteArray, shown);
+    EchoWait wait;
+    wait.start(QStringLiteral("s"), 0, 3000);
+    EchoWait::Outcome got = EchoWait::Outcome::Waiting;
+    for (int i = 0; i < reads.size() && got == EchoWait::Outcome::Waiting; ++i)
+        got = wait.read(reads.at(i), (i + 1) * 1000);
+    QCOMPARE(got, outcome);
+    QCOMPARE(wait.lastRead(), shown);
+    QVERIFY(!wait.running());
 }
 
 QTEST_GUILESS_MAIN(TestReplyWatch)
