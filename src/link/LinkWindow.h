@@ -9,6 +9,7 @@
 // SerialLink.cpp (port and receive path), LinkMonitor.cpp, PortSearch.cpp, and DiveList.cpp and
 // Console.cpp for the parts of the dive list and the console that the others call.
 
+#include "link/RefreshSequence.h"
 #include "link/ReplyWatch.h"
 #include "platform/WindowRegistry.h"
 
@@ -325,11 +326,9 @@ public:
     // their names in the grid.
     QStringList DivesNotWritten;
 
-    // The wait for the settings record after the follow-up "N" or "H": it ends at this
-    // deadline, so a later dive reply holding "End" is not taken for a dive list.
-    static constexpr int SettingsRecordWaitMsecs = 30000;
-    QDeadlineTimer SettingsRecordDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
-    bool AwaitingSettingsRecord = false;
+    // The refresh sequence: the list, the follow-up and the settings record, whose wait ends
+    // after its limit so that a later dive reply holding "End" is not taken for a dive list.
+    RefreshSequence refreshSequence;
     // The wait for a command's echo character: a blocking read bounded in time.
     static constexpr int EchoWaitMsecs = 3000;
 

@@ -3,6 +3,7 @@
 
 #include "link/DiveListText.h"
 #include "link/EchoWait.h"
+#include "link/RefreshSequence.h"
 #include "link/ExchangeDeadline.h"
 #include "link/ReplyWatch.h"
 
@@ -25,6 +26,9 @@ private slots:
     void deadline();
     void echoWait_data();
     void echoWait();
+    void refreshSteps_data();
+    void refreshSteps();
+    void refreshRecordWaitEnds();
 };
 
 void TestReplyWatch::requests()
@@ -148,6 +152,47 @@ void TestReplyWatch::echoWait()
     QCOMPARE(got, outcome);
     QCOMPARE(wait.lastRead(), shown);
     QVERIFY(!wait.running());
+}
+
+void TestReplyWatch::refreshSteps_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QByteArray>("write");
+    using S = RefreshSequence::Step;
+    QTest::newRow("nothing yet") << QByteArray("ver=V3.1 Recint") << int(S::Nothing) << QByteArray();
+    QTest::newRow("list of a V3 instrument") << QByteArray("xver=V3.14 QK3\r\nEnd") << int(S::List) << QByteArray("N");
+    QTest::newRow("list without V3.") << QByteArray("ver=V2.9\r\nEnd") << int(S::List) << QByteArray("H");
+    QTest::newRow("settings record") << QByteArray("QK3  A079 000 0400 0 Y1 Z") << int(S::SettingsRecord) << QByteArray();
+}
+
+void TestReplyWatch::refreshSteps()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(int, step);
+    QFETCH(QByteArray, write);
+    RefreshSequence refresh;
+    const RefreshSequence::Answer answer = refresh.tick(received, 100);
+    QCOMPARE(int(answer.step), step);
+    QCOMPARE(answer.write, write);
+    QCOMPARE(refresh.awaitingRecord(), step == int(RefreshSequence::Step::List));
+}
+
+void TestReplyWatch::refreshRecordWaitEnds()
+{
+    using S = RefreshSequence::Step;
+    RefreshSequence refresh;
+    QCOMPARE(refresh.tick("ver=V3.1 End", 1000).step, S::List);
+    // Presence markers do not move the record's limit.
+    QCOMPARE(refresh.tick("PPP", 1000 + RefreshSequence::SettingsRecordWaitMsecs - 1).step, S::Nothing);
+    QCOMPARE(refresh.tick("PPPPPP", 1000 + RefreshSequence::SettingsRecordWaitMsecs).step, S::RecordTimedOut);
+    QVERIFY(!refresh.awaitingRecord());
+    // Without a list nothing times out.
+    QCOMPARE(refresh.tick(QByteArray(), 10000000).step, S::Nothing);
+    // A refresh restarts: the record is no longer awaited.
+    QCOMPARE(refresh.tick("End", 0).step, S::List);
+    refresh.restart();
+    QCOMPARE(refresh.tick(QByteArray(), RefreshSequence::SettingsRecordWaitMsecs).step, S::Nothing);
 }
 
 QTEST_GUILESS_MAIN(TestReplyWatch)
