@@ -45,6 +45,10 @@ QLineEdit *readOnlyBox(const QString &name, QWidget *parent)
 {
     auto *box = named(new QLineEdit(parent), name);
     box->setReadOnly(true);
+    // The stored values look set apart from the boxes the diver fills in.
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, colorFromBgr(0xF0F0F0));
+    box->setPalette(p);
     return box;
 }
 
