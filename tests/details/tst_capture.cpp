@@ -156,6 +156,18 @@ private slots:
         QVERIFY(!busyCursorShown());
     }
 
+    void unwritableBitmapWritesNoJpeg()
+    {
+        DiveLogFolder log;
+        // screen.bmp cannot be written (a folder stands there): no picture of this capture exists.
+        QVERIFY(QDir(log.path(QString())).mkpath(QStringLiteral("screen.bmp/old")));
+        app().locationname = QStringLiteral("DIVE0005.txt");
+        form<ViewerWindow>().show();
+        captureAndUnload(0);
+        QCOMPARE(jpgFiles(), QStringList{});
+        QVERIFY(!busyCursorShown());
+    }
+
     void captureWindowShowsThePicture()
     {
         DiveLogFolder log;

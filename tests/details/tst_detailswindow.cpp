@@ -6,12 +6,14 @@
 #include "divelog/DetailsWindow.h"
 #include "platform/Controls.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -337,6 +339,51 @@ private slots:
         w.cmdSave_Click();
         QCOMPARE(w.List1->currentRow(), 1);
         QCOMPARE(buddyRows(kDive), (QStringList{" Ann ", "Bob"}));
+    }
+
+    void menusAndButtonsReachTheirReactions()
+    {
+        DiveLogFolder log;
+        addDive(kDive);
+        DetailsWindow &w = openDetails();
+        auto action = [&w](const char *name) {
+            QAction *a = w.findChild<QAction *>(QString::fromLatin1(name));
+            if (!a)
+                qFatal("no menu item %s", name);
+            return a;
+        };
+        w.cbobuddy->setEditText(QStringLiteral("Ann"));
+        action("mnubuddyadd")->trigger();
+        w.cmdadd->click();
+        QCOMPARE(entries(w.List1), (QStringList{"Ann", "Ann"}));
+        w.List1->setCurrentRow(0);
+        action("mnubuddyremove")->trigger();
+        QCOMPARE(entries(w.List1), QStringList{"Ann"});
+        w.txtlocation->setText(QStringLiteral("By menu"));
+        action("mnuSave")->trigger();
+        QCOMPARE(mainField(kDive, QStringLiteral("Location")).toString(), QStringLiteral("By menu"));
+        w.txtlocation->setText(QStringLiteral("By button"));
+        w.Picture2->click();
+        QCOMPARE(mainField(kDive, QStringLiteral("Location")).toString(), QStringLiteral("By button"));
+        QVERIFY(isLoaded<DetailsWindow>());
+        w.txtlocation->setText(QStringLiteral("On exit"));
+        action("mnuExit")->trigger();
+        QVERIFY(!isLoaded<DetailsWindow>());
+        QCOMPARE(mainField(kDive, QStringLiteral("Location")).toString(), QStringLiteral("On exit"));
+        QCOMPARE(buddyRows(kDive), QStringList{"Ann"});
+        QVERIFY(WindowRegistry::instance().isLoaded(QStringLiteral("rbinterface")));
+    }
+
+    void closeBoxSavesToo()
+    {
+        DiveLogFolder log;
+        addDive(kDive);
+        DetailsWindow &w = openDetails();
+        w.show();
+        w.txtcomments->setText(QStringLiteral("closed by the box"));
+        w.close();
+        QVERIFY(!isLoaded<DetailsWindow>());
+        QCOMPARE(mainField(kDive, QStringLiteral("coments")).toString(), QStringLiteral("closed by the box"));
     }
 
     void printing_data()
