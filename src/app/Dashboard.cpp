@@ -7,6 +7,7 @@
 #include "app/TipsWindow.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
+#include "common/StoredDate.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 
@@ -39,35 +40,10 @@ const QString kDownloadHelp = QStringLiteral(
 const QString kSetupHelp =
     QStringLiteral("You can set up gasses and download them to you QK/Corvanthe from here");
 
-const char *kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// The stored date text "mmm/dd/yyyy hh:mm:ss" read as a date and time; invalid when it is not one.
-QDateTime storedDate(const QString &text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return {};
-    const QStringList d = parts.at(0).split(QLatin1Char('/'));
-    if (d.size() != 3)
-        return {};
-    int month = 0;
-    for (int i = 0; i < 12; ++i)
-        if (d.at(0).compare(QLatin1String(kMonths[i]), Qt::CaseInsensitive) == 0)
-            month = i + 1;
-    if (month == 0)
-        return {};
-    const QDate date(d.at(2).toInt(), month, d.at(1).toInt());
-    QTime time(0, 0, 0);
-    if (parts.size() > 1)
-        time = QTime::fromString(parts.at(1), QStringLiteral("H:mm:ss"));
-    return QDateTime(date, time);
-}
-
 // "dd/mm/yyyy hh:nn:ss" with the system's date and time separators.
 QString dashboardDate(const QString &stored)
 {
-    const QDateTime t = storedDate(stored);
+    const QDateTime t = parseStoredDate(stored);
     if (!t.isValid())
         return stored;
     const QString shortDate = QLocale::system().dateFormat(QLocale::ShortFormat);
@@ -371,8 +347,11 @@ void MainWindow::UpdateDashboard()
     for (ClickLabel *l : {lblodl[0], lblmdu, lbllo[0], lblmdff, Label4[0]})
         setHighlight(l, false);
     lbltotaldive->hide();
-    // Each refresh points the shared connection at rb.mdb again; when it cannot be opened the
-    // connection open before stays.
+    // Each refresh replaces the shared connection by a fresh one on rb.mdb, so a database chosen
+    // with File > Open stays in use only until then; when rb.mdb cannot be opened the connection
+    // open before stays. Replacing it closes the old connection: result sets still open on it
+    // (a window's, or an import's between two yields) refuse with "Object invalid or no longer
+    // set." rather than reach a connection that is gone.
     s.SqlText = QStringLiteral("SELECT * FROM MAIN ");
     try {
         s.useDiveDatabase(std::make_unique<Database>(programPath(QStringLiteral("rb.mdb"))));
@@ -382,16 +361,19 @@ void MainWindow::UpdateDashboard()
     QString last;
     try {
         s.SqlText = QStringLiteral("SELECT COUNT(*) FROM main ");
-        s.CountRecordset.open(s.db(), s.SqlText);
-        count = s.CountRecordset.value(0).toInt();
+        Recordset counted;
+        counted.open(s.db(), s.SqlText);
+        count = counted.value(0).toInt();
     } catch (const DbError &) {
     }
     lbltotaldive->setText(QStringLiteral("System has a total of : \r\n%1 dives").arg(count));
     try {
-        s.SqlText = QStringLiteral("SELECT * FROM MAIN  order by Startdate ");
-        s.DiveRecordset.open(s.db(), s.SqlText);
-        s.DiveRecordset.moveLast();
-        last = dashboardDate(s.DiveRecordset.text(QStringLiteral("startdate")));
+        // The latest dive by time, not by the month name the stored date text starts with.
+        s.SqlText = QStringLiteral("SELECT * FROM MAIN  order by ") + storedDateOrder(QStringLiteral("Startdate"));
+        Recordset dives;
+        dives.open(s.db(), s.SqlText);
+        dives.moveLast();
+        last = dashboardDate(dives.text(QStringLiteral("startdate")));
     } catch (const DbError &) {
     }
     lbltotaldive->setText(lbltotaldive->text() + QStringLiteral("\r\nYour last dive was on : \r\n") + last);

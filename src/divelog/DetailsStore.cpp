@@ -125,14 +125,9 @@ QStringList diveBuddies(Database &db, const QString &diveId)
 
 void saveDiveDetails(Database &db, const QString &diveId, const DiveDetails &details)
 {
-    db.beginTransaction();
-    try {
-        writeDetails(db, diveId, details);
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Transaction work(db);
+    writeDetails(db, diveId, details);
+    work.commit();
 }
 
 } // namespace marlune

@@ -1,11 +1,9 @@
 #include "store/DiveLog.h"
 
 #include "common/AppState.h"
+#include "common/StoredDate.h"
 #include "platform/Helpers.h"
 
-#include <QDateTime>
-#include <cmath>
-#include <stdexcept>
 
 namespace marlune {
 
@@ -21,17 +19,18 @@ QString nextDiveId(const QVariant &serialNo)
 QString issueNextDiveId(Database &db)
 {
     AppState &s = app();
+    Recordset counter;
     s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
-    s.DiveRecordset.open(db, s.SqlText);
-    s.DiveRecordset.moveFirst();
-    const QString id = nextDiveId(s.DiveRecordset.value(QStringLiteral("serial_no")));
+    counter.open(db, s.SqlText);
+    counter.moveFirst();
+    const QString id = nextDiveId(counter.value(QStringLiteral("serial_no")));
 
     s.SqlText = QStringLiteral("SELECT * FROM serialno ");
-    s.DiveRecordset.open(db, s.SqlText);
-    s.DiveRecordset.moveFirst();
-    s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(QStringLiteral("serial_no"), id);
-    s.DiveRecordset.update();
+    counter.open(db, s.SqlText);
+    counter.moveFirst();
+    counter.edit();
+    counter.setValue(QStringLiteral("serial_no"), id);
+    counter.update();
     return id;
 }
 
@@ -43,11 +42,12 @@ QString NewDiveRecord(const QString &version)
 
     // A set opened only to add a row needs none of the stored rows.
     s.SqlText = QStringLiteral("SELECT * FROM MAIN WHERE 1 = 0");
-    s.DiveRecordset.open(db, s.SqlText);
-    s.DiveRecordset.addNew();
-    s.DiveRecordset.setValue(QStringLiteral("diveid"), id);
-    s.DiveRecordset.setValue(QStringLiteral("Version"), version);
-    s.DiveRecordset.update();
+    Recordset dive;
+    dive.open(db, s.SqlText);
+    dive.addNew();
+    dive.setValue(QStringLiteral("diveid"), id);
+    dive.setValue(QStringLiteral("Version"), version);
+    dive.update();
     s.CurrentDiveID = id;
     return id;
 }
@@ -57,53 +57,31 @@ void UpdateSerialNo()
     AppState &s = app();
     Database &db = s.db();
     s.SqlText = QStringLiteral("SELECT * FROM main order by DiveID ");
-    s.DiveRecordset.open(db, s.SqlText);
+    Recordset rs;
+    rs.open(db, s.SqlText);
     QString value = QStringLiteral("D0000000");
-    if (s.DiveRecordset.recordCount() > 0) {
-        s.DiveRecordset.moveLast();
-        value = s.DiveRecordset.text(QStringLiteral("diveid"));
+    if (rs.recordCount() > 0) {
+        rs.moveLast();
+        value = rs.text(QStringLiteral("diveid"));
     }
     s.SqlText = QStringLiteral("SELECT * FROM serialno ");
-    s.DiveRecordset.open(db, s.SqlText);
-    s.DiveRecordset.moveFirst();
-    s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(QStringLiteral("serial_no"), value);
-    s.DiveRecordset.update();
+    rs.open(db, s.SqlText);
+    rs.moveFirst();
+    rs.edit();
+    rs.setValue(QStringLiteral("serial_no"), value);
+    rs.update();
 }
 
 void updateDiveField(const QString &diveId, const QString &field, const QVariant &value)
 {
     AppState &s = app();
     s.SqlText = QStringLiteral("SELECT * FROM MAIN  where DiveID = ? ");
-    s.DiveRecordset.open(s.db(), s.SqlText, {diveId.trimmed()});
-    s.DiveRecordset.moveFirst();
-    s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(field, value);
-    s.DiveRecordset.update();
-}
-
-QString deviceTimeText(const QString &seconds)
-{
-    if (!isNumeric(seconds))
-        throw std::invalid_argument("Type mismatch");
-    const double s = val(seconds);
-    const double days = std::floor(s / 86400.0);
-    // Beyond the calendar's range the conversion fails, as a date overflow does.
-    if (!std::isfinite(s) || days < -657434 || days > 2958464)
-        throw std::invalid_argument("Overflow");
-    const double rest = s - 86400.0 * days;
-    const int hours = int(rest / 3600.0);
-    const double rest2 = rest - 3600.0 * hours;
-    const int minutes = int(rest2 / 60.0);
-    const int secs = int(rest2 - 60.0 * minutes);
-    const QDateTime t(QDate(1991, 12, 31).addDays(qint64(days)), QTime(hours, minutes, secs));
-    static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return QStringLiteral("%1/%2/%3 %4")
-        .arg(QLatin1String(months[t.date().month() - 1]))
-        .arg(t.date().day(), 2, 10, QLatin1Char('0'))
-        .arg(t.date().year(), 4, 10, QLatin1Char('0'))
-        .arg(t.time().toString(QStringLiteral("HH:mm:ss")));
+    Recordset dive;
+    dive.open(s.db(), s.SqlText, {diveId.trimmed()});
+    dive.moveFirst();
+    dive.edit();
+    dive.setValue(field, value);
+    dive.update();
 }
 
 void ConvertStartTime()

@@ -1,10 +1,10 @@
 #include "store/RecordWriters.h"
 
 #include "common/AppState.h"
+#include "common/StoredDate.h"
 #include "platform/Helpers.h"
 #include "store/DiveLog.h"
 
-#include <cmath>
 #include <QStringList>
 #include <QVariant>
 
@@ -139,18 +139,9 @@ void WriteFinishDate(WriterState &st)
     st.dive.set(QStringLiteral("finisheddate"), s.FinishTime);
 }
 
-QString durationText(const QString &startSeconds, const QString &finishSeconds)
-{
-    const double d = val(finishSeconds) - val(startSeconds);
-    const double m = std::floor(d / 60.0);
-    const double sec = d - 60.0 * m;
-    return QString::number(static_cast<long long>(m)) + QLatin1Char(':')
-           + QString::number(static_cast<long long>(sec));
-}
-
 void WriteDuration(WriterState &st)
 {
-    st.DurationText = durationText(st.StartSeconds, st.FinishSeconds);
+    st.DurationText = durationText(val(st.StartSeconds), val(st.FinishSeconds));
     if (st.dive.created)
         st.dive.set(QStringLiteral("Duration"), st.DurationText);
 }
@@ -248,12 +239,11 @@ QString storeDive(WriterState &st)
         return QString();
     AppState &s = app();
     Database &db = s.db();
-    db.beginTransaction();
     QString id;
     try {
+        Transaction work(db);
         // The next identifier, stored in serial_no (NewDiveRecord's rule).
         id = issueNextDiveId(db);
-        s.DiveRecordset.close();
 
         // The dive's main row with every field its writers collected, in one statement.
         QStringList names{QStringLiteral("diveid"), QStringLiteral("Version")};
@@ -277,9 +267,9 @@ QString storeDive(WriterState &st)
             "INSERT INTO tissue (diveid, Tissuetype, TissueN2, TissueHe) VALUES (?, ?, ?, ?)");
         for (const auto &t : st.dive.tissueRows)
             db.execute(s.SqlText, {id, t[0], t[1], t[2]});
-        db.commit();
+        work.commit();
     } catch (...) {
-        db.rollback();
+        // The guard has rolled the dive back: nothing of it is stored.
         st.dive = PendingDive();
         throw;
     }
@@ -293,9 +283,10 @@ bool checkpfexist(const QString &itemname)
 {
     AppState &s = app();
     s.SqlText = QStringLiteral("SELECT COUNT(*) FROM pfindex  WHERE  itemname = ?");
-    s.CountRecordset.open(s.db(), s.SqlText, {trimBlanks(itemname)});
-    s.CountRecordset.moveFirst();
-    return s.CountRecordset.value(0).toLongLong() != 0;
+    Recordset counted;
+    counted.open(s.db(), s.SqlText, {trimBlanks(itemname)});
+    counted.moveFirst();
+    return counted.value(0).toLongLong() != 0;
 }
 
 } // namespace marlune
