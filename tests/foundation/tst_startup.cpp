@@ -622,10 +622,14 @@ private slots:
                                  "frmTip", "frmAbout", "BlinkForm"})
             windows().form(QString::fromLatin1(name));
         windows().journal().clear();
+        // The details window and the viewer each leave a capture; the details window, showing
+        // no stored dive, reports that its save found no row.
+        folder.dialogs().expectBox(QStringLiteral("No current record."));
         form<MainWindow>().close();
         const QStringList expected = {
-            "unload:main", "unload:PC_Link_1", "unload:rbdetails", "unload:rbmain",
-            "unload:rbinterface", "unload:GasBlend", "load:PC_Link_1", "unload:PC_Link_1",
+            "unload:main", "unload:PC_Link_1", "unload:rbdetails", "load:ScrSavForm1",
+            "unload:ScrSavForm1", "unload:rbmain", "unload:rbinterface", "load:ScrSavForm1",
+            "unload:ScrSavForm1", "unload:GasBlend", "load:PC_Link_1", "unload:PC_Link_1",
             "unload:frmTip", "unload:frmAbout", "unload:BlinkForm"};
         QCOMPARE(windows().journal(), expected);
         QVERIFY(windows().loadedNames().isEmpty());
