@@ -15,9 +15,8 @@ qlonglong countRows(const QString &sql, const QVariantList &values = {})
     return s.CountRecordset.value(0).toLongLong();
 }
 
-// Opens `sql` into DiveRecordset and deletes its rows (only the first when `firstOnly`), then
-// closes the result set.
-void deleteRows(const QString &sql, const QVariantList &values, bool firstOnly = false)
+// Opens `sql` into DiveRecordset and deletes its rows, then closes the result set.
+void deleteRows(const QString &sql, const QVariantList &values)
 {
     AppState &s = app();
     Recordset &rs = s.DiveRecordset;
@@ -27,8 +26,6 @@ void deleteRows(const QString &sql, const QVariantList &values, bool firstOnly =
         rs.moveFirst();
         while (!rs.eof()) {
             rs.deleteCurrent();
-            if (firstOnly)
-                break;
             rs.moveNext();
         }
     }
@@ -59,11 +56,10 @@ void DeleteDiveRecords()
             deleteRows(QStringLiteral("select * FROM gas WHERE DiveID = ?"), {id});
         if (countRows(QStringLiteral("SELECT COUNT(*) FROM tissue  WHERE  DiveID = ?"), {id}) != 0)
             deleteRows(QStringLiteral("select * FROM tissue WHERE DiveID = ?"), {id});
-        if (countRows(QStringLiteral("SELECT COUNT(*) FROM main  WHERE  DiveID = ?"), {id}) != 0) {
-            deleteRows(QStringLiteral("select * FROM main WHERE DiveID = ?"), {id}, true);
-            if (countRows(QStringLiteral("SELECT COUNT(*) FROM main  WHERE  DiveID = ?"), {id}) == 0)
-                deleteRows(QStringLiteral("select * FROM buddylist WHERE DiveID = ?"), {id});
-        }
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM main  WHERE  DiveID = ?"), {id}) != 0)
+            deleteRows(QStringLiteral("select * FROM main WHERE DiveID = ?"), {id});
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM buddylist  WHERE  DiveID = ?"), {id}) != 0)
+            deleteRows(QStringLiteral("select * FROM buddylist WHERE DiveID = ?"), {id});
     });
 }
 
