@@ -1,5 +1,7 @@
 # Sources of reprog/.
 list(APPEND MARLUNE_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SogChecksum.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageTransfer.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ReprogWindow.cpp

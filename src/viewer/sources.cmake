@@ -1,5 +1,12 @@
 # Sources of viewer/.
 list(APPEND MARLUNE_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileChannels.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerFormat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerGases.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DataGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PointText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TissueFigures.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ViewerWindow.cpp
