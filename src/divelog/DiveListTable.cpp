@@ -98,7 +98,7 @@ QString wholeNumber(double value)
 
 } // namespace
 
-QString cellText(int position, const QVariant &value, const QString &displayUnits)
+QString diveCellText(int position, const QVariant &value, const QString &displayUnits)
 {
     if (value.isNull())
         return QString();
@@ -182,7 +182,7 @@ bool loadDiveList(Database &db, int mode, const QString &displayUnits, DiveListT
         QStringList cells;
         cells.reserve(fieldCount);
         for (int field : order)
-            cells << cellText(field, rs.value(field), displayUnits);
+            cells << diveCellText(field, rs.value(field), displayUnits);
         loaded.rows << cells;
         rs.moveNext();
     }

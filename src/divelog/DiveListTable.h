@@ -45,7 +45,7 @@ QString headingOf(const QString &fieldName);
 
 // A value as the list shows it in the column of field `position`. Null gives an empty cell.
 // `displayUnits` "Feet" shows depths in whole feet, anything else in whole metres.
-QString cellText(int position, const QVariant &value, const QString &displayUnits);
+QString diveCellText(int position, const QVariant &value, const QString &displayUnits);
 
 // The width (twips) of the column of field `position` when it is created; 0 hides it.
 int columnWidthOf(int position);

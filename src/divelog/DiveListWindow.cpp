@@ -14,13 +14,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
@@ -29,150 +27,32 @@
 
 namespace marlune {
 
-// ----- DiveListModel -----
+// ----- DiveListGridCells -----
 
-void DiveListModel::setList(DiveListTable table, QVector<RowPaint> paints)
+QString DiveListGridCells::cellText(int row, int col) const
 {
-    beginResetModel();
-    m_table = std::move(table);
-    m_paints = std::move(paints);
-    m_paints.resize(m_table.rowCount());
-    endResetModel();
+    if (row == 0)
+        return table.headings.value(col);
+    if (row < 1 || row > table.rowCount())
+        return QString();
+    return table.rows.at(row - 1).value(col);
 }
 
-void DiveListModel::repaintRows()
+QColor DiveListGridCells::cellBackColor(int row, int) const
 {
-    if (m_table.rowCount() > 0)
-        emit dataChanged(index(0, 0), index(m_table.rowCount() - 1, m_table.columnCount() - 1),
-                         {Qt::BackgroundRole, Qt::ForegroundRole});
-}
-
-int DiveListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_table.rowCount();
-}
-
-int DiveListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_table.columnCount();
-}
-
-QVariant DiveListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_table.rowCount())
-        return {};
-    switch (role) {
-    case Qt::DisplayRole:
-        return m_table.rows.at(index.row()).value(index.column());
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignCenter);
-    case Qt::BackgroundRole:
-        switch (m_paints.value(index.row())) {
-        case RowPaint::Fault:
-            return colorFromBgr(FaultRed);
-        case RowPaint::Selected:
-            return colorFromBgr(SelectionBlue);
-        default:
-            return {};
-        }
-    case Qt::ForegroundRole:
-        if (m_paints.value(index.row()) == RowPaint::Selected)
-            return colorFromBgr(SelectionText);
-        return {};
+    switch (paints.value(row - 1)) {
+    case RowPaint::Fault:
+        return colorFromBgr(FaultRed);
+    case RowPaint::Selected:
+        return colorFromBgr(SelectionBlue);
     default:
-        return {};
+        return QColor();
     }
 }
 
-QVariant DiveListModel::headerData(int section, Qt::Orientation orientation, int role) const
+QColor DiveListGridCells::cellForeColor(int row, int) const
 {
-    if (orientation != Qt::Horizontal)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole)
-        return m_table.headings.value(section);
-    if (role == Qt::TextAlignmentRole)
-        return int(Qt::AlignCenter);
-    return {};
-}
-
-// ----- DiveGridView -----
-
-DiveGridView::DiveGridView(QWidget *parent) : QTableView(parent)
-{
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->hide();
-    setWordWrap(false);
-}
-
-void DiveGridView::setCurrentRow(int r)
-{
-    row = rowSel = r;
-    if (model() && r >= 0 && r < model()->rowCount()) {
-        const QModelIndex at = model()->index(r, 0);
-        setCurrentIndex(at);
-        scrollTo(at);
-    }
-}
-
-void DiveGridView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton) {
-        emit popupRequested(event->globalPosition().toPoint());
-        return;
-    }
-    const QModelIndex at = indexAt(event->position().toPoint());
-    if (!at.isValid() || event->button() != Qt::LeftButton)
-        return;
-    // Shift extends the selection range from the current row; any other press moves both.
-    rowSel = at.row();
-    if (!(event->modifiers() & Qt::ShiftModifier) || row < 0)
-        row = at.row();
-    setCurrentIndex(at);
-    m_pressed = true;
-}
-
-void DiveGridView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_pressed)
-        return;
-    const QModelIndex at = indexAt(event->position().toPoint());
-    if (at.isValid())
-        rowSel = at.row();
-}
-
-void DiveGridView::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton || !m_pressed)
-        return;
-    m_pressed = false;
-    const Qt::KeyboardModifiers m = event->modifiers();
-    const int shift = ((m & Qt::ShiftModifier) ? ShiftKey : 0) | ((m & Qt::ControlModifier) ? CtrlKey : 0)
-                      | ((m & Qt::AltModifier) ? 4 : 0);
-    emit released(shift);
-    emit gridClicked();
-}
-
-void DiveGridView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && indexAt(event->position().toPoint()).isValid())
-        emit gridDoubleClicked();
-}
-
-void DiveGridView::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Delete) {
-        emit deletePressed();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit enterPressed();
-        return;
-    }
-    QTableView::keyPressEvent(event);
-    if (currentIndex().isValid())
-        row = rowSel = currentIndex().row();
+    return paints.value(row - 1) == RowPaint::Selected ? colorFromBgr(SelectionText) : QColor();
 }
 
 // ----- DiveListWindow -----
@@ -258,20 +138,20 @@ void DiveListWindow::buildControls()
             &DiveListWindow::ExportDiveListCsv);
 
     // The grid.
-    model = new DiveListModel(this);
-    MSFlexGrid1 = new DiveGridView(this);
+    MSFlexGrid1 = new Grid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
-    MSFlexGrid1->setModel(model);
+    MSFlexGrid1->setFixedRows(1);
+    MSFlexGrid1->setFixedCols(0);
+    MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setCols(1);
+    MSFlexGrid1->setCellProvider(m_cells);
     top->addWidget(MSFlexGrid1, 1);
-    connect(MSFlexGrid1, &DiveGridView::released, this,
-            [this](int shift) { guard([&] { MSFlexGrid1_MouseUp(shift); }); });
-    connect(MSFlexGrid1, &DiveGridView::gridClicked, this, [this] { guard([&] { MSFlexGrid1_Click(); }); });
-    connect(MSFlexGrid1, &DiveGridView::gridDoubleClicked, this,
-            [this] { guard([&] { MSFlexGrid1_DblClick(); }); });
-    connect(MSFlexGrid1, &DiveGridView::deletePressed, this, [this] { guard([&] { cmdelete_Click(); }); });
-    connect(MSFlexGrid1, &DiveGridView::enterPressed, this, [this] { MSFlexGrid1_Enter(); });
-    connect(MSFlexGrid1, &DiveGridView::popupRequested, this,
-            [this](const QPoint &at) { mnupopup->popup(at); });
+    connect(MSFlexGrid1, &Grid::mouseUp, this,
+            [this](int button, int shift) { guard([&] { MSFlexGrid1_MouseUp(button, shift); }); });
+    connect(MSFlexGrid1, &Grid::click, this, [this] { guard([&] { MSFlexGrid1_Click(); }); });
+    connect(MSFlexGrid1, &Grid::dblClick, this, [this] { guard([&] { MSFlexGrid1_DblClick(); }); });
+    connect(MSFlexGrid1, &Grid::keyDown, this,
+            [this](int key, int) { guard([&] { MSFlexGrid1_KeyDown(key); }); });
 
     // Summary boxes, buttons and the error panel.
     auto *middle = new QHBoxLayout;
@@ -397,8 +277,10 @@ void DiveListWindow::formLoad()
     move(twipsToPixels(2960), twipsToPixels(760));
     skipOnError([&] { loadWithLetter(); });
     setBusyCursor(false);
-    if (ListRowCount > 0)
-        MSFlexGrid1->setCurrentRow(ListRowCount - 1);
+    if (ListRowCount > 0) {
+        MSFlexGrid1->setTopRow(ListRowCount);
+        MSFlexGrid1->setCurrentCell(ListRowCount, 1);
+    }
     setHeightTwips(6855);
     if (ListRowCount == 0)
         Timer3->start();
@@ -447,23 +329,26 @@ void DiveListWindow::LoadDiveList(int sortMode)
     }
     ListRowCount = table.rowCount();
     setBusyCursor(false);
-    const DiveListCheckPass pass = checkListedDives(table, programFolder());
-    model->setList(std::move(table), pass.paints);
-    const DiveListTable &t = model->table();
+    DiveListCheckPass pass = checkListedDives(table, programFolder());
+    m_cells->table = std::move(table);
+    m_cells->paints = std::move(pass.paints);
+    const DiveListTable &t = m_cells->table;
+    MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setCols(t.columnCount());
+    MSFlexGrid1->setRows(ListRowCount + 1);
     for (int c = 0; c < t.columnCount(); ++c) {
-        MSFlexGrid1->setColumnHidden(c, t.widths.at(c) == 0);
-        if (t.widths.at(c) > 0)
-            MSFlexGrid1->setColumnWidth(c, twipsToPixels(t.widths.at(c)));
+        MSFlexGrid1->setColWidth(c, t.widths.at(c));
+        MSFlexGrid1->setColAlignment(c, Qt::AlignCenter);
     }
+    MSFlexGrid1->providerChanged();
     if (pass.panelShown) {
         Frame2->show();
         Label16->setText(pass.panelText);
     }
     SelectedRow = ListRowCount - 1;
-    const QStringList texts = summaryOf(t.rows.at(SelectedRow));
-    for (int i = 0; i < int(SummaryBoxes.size()); ++i)
-        summaryBoxes.value(QString::fromLatin1(SummaryBoxes[i]))->setText(texts.at(i));
-    MSFlexGrid1->setCurrentRow(SelectedRow);
+    ShowDiveSummary();
+    MSFlexGrid1->setTopRow(ListRowCount);
+    MSFlexGrid1->setCurrentCell(ListRowCount, 0);
     cmdgo->setEnabled(true);
     SortLetter = QStringLiteral("d");
 }
@@ -494,11 +379,22 @@ void DiveListWindow::mnussite_Click()
 
 void DiveListWindow::ShowDiveSummary()
 {
-    if (SelectedRow < 0 || SelectedRow >= model->table().rowCount())
+    if (SelectedRow < 0 || SelectedRow >= table().rowCount())
         return;
-    const QStringList texts = summaryOf(model->table().rows.at(SelectedRow));
+    const QStringList texts = summaryOf(table().rows.at(SelectedRow));
     for (int i = 0; i < int(SummaryBoxes.size()); ++i)
         summaryBoxes.value(QString::fromLatin1(SummaryBoxes[i]))->setText(texts.at(i));
+}
+
+int DiveListWindow::currentListRow() const
+{
+    const int r = MSFlexGrid1->row() - 1;
+    return r >= 0 && r < table().rowCount() ? r : -1;
+}
+
+void DiveListWindow::repaintRows()
+{
+    MSFlexGrid1->providerChanged();
 }
 
 void DiveListWindow::Timer3_Timer()
@@ -511,31 +407,45 @@ void DiveListWindow::Timer3_Timer()
     unloadMe();
 }
 
-void DiveListWindow::MSFlexGrid1_MouseUp(int shift)
+void DiveListWindow::MSFlexGrid1_MouseUp(int button, int shift)
 {
-    if (ListRowCount == 0 || MSFlexGrid1->row < 0)
+    if (button == 2) {
+        mnupopup->popup(QCursor::pos());
         return;
-    SelectedRow = MSFlexGrid1->row;
-    const std::optional<bool> open =
-        applyRelease(model->paints(), shift, MSFlexGrid1->row, MSFlexGrid1->rowSel);
+    }
+    if (button != 1 || ListRowCount == 0 || currentListRow() < 0)
+        return;
+    SelectedRow = currentListRow();
+    const int rowSel = qBound(0, MSFlexGrid1->rowSel() - 1, ListRowCount - 1);
+    const std::optional<bool> open = applyRelease(paints(), shift, SelectedRow, rowSel);
     if (open)
         cmdgo->setEnabled(*open);
-    model->repaintRows();
+    if ((shift & 7) != ShiftKey && (shift & 7) != CtrlKey)
+        MSFlexGrid1->setCol(0);
+    repaintRows();
 }
 
 void DiveListWindow::MSFlexGrid1_Click()
 {
-    if (ListRowCount == 0 || MSFlexGrid1->row < 0)
+    if (ListRowCount == 0 || currentListRow() < 0)
         return;
-    SelectedRow = MSFlexGrid1->row;
+    SelectedRow = currentListRow();
     ShowDiveSummary();
     mnuerrorcode_Click();
 }
 
 void DiveListWindow::MSFlexGrid1_DblClick()
 {
-    if (ListRowCount > 0 && cmdgo->isEnabled())
+    if (ListRowCount > 0 && currentListRow() >= 0 && cmdgo->isEnabled())
         cmdgo_Click();
+}
+
+void DiveListWindow::MSFlexGrid1_KeyDown(int key)
+{
+    if (key == Qt::Key_Delete)
+        cmdelete_Click();
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        MSFlexGrid1_Enter();
 }
 
 void DiveListWindow::MSFlexGrid1_Enter()
@@ -551,8 +461,8 @@ void DiveListWindow::showViewer()
 
 bool DiveListWindow::currentRowSelected() const
 {
-    const int r = MSFlexGrid1->row;
-    return r >= 0 && r < model->paints().size() && model->paints().at(r) == RowPaint::Selected;
+    const int r = currentListRow();
+    return r >= 0 && paints().value(r) == RowPaint::Selected;
 }
 
 void DiveListWindow::cmdgo_Click()
@@ -567,7 +477,7 @@ void DiveListWindow::cmdgo_Click()
         s.CurrentSystemID = s.DiveRecordset.text(18);
     };
     if (currentRowSelected()) {
-        QString id = model->table().diveId(MSFlexGrid1->row);
+        QString id = table().diveId(currentListRow());
         if (id.isEmpty())
             id = QStringLiteral("D0000001");
         s.CurrentDiveID = id;
@@ -588,7 +498,7 @@ void DiveListWindow::cmdgo_Click()
             msgBox(QStringLiteral("System cannot open Dive Profile, Dive contains error !"));
         }
     } else if (ListRowCount > 0) {
-        s.CurrentDiveID = model->table().diveId(ListRowCount - 1);
+        s.CurrentDiveID = table().diveId(ListRowCount - 1);
         skipOnError(takeSystemId);
         setBusyCursor(false);
         unloadMe();
@@ -602,8 +512,9 @@ void DiveListWindow::mnuerrorcode_Click()
 {
     AppState &s = app();
     s.ProfileErrorText.clear();
-    const int r = MSFlexGrid1->row;
-    s.CurrentDiveID = (r >= 0 && r < model->table().rowCount()) ? model->table().diveId(r) : QString();
+    MSFlexGrid1->setCol(0);
+    const int r = currentListRow();
+    s.CurrentDiveID = r >= 0 ? table().diveId(r) : QString();
     CheckDive(s.CurrentDiveID);
     if (!s.ProfileErrorText.isEmpty()) {
         Frame2->show();
@@ -613,7 +524,7 @@ void DiveListWindow::mnuerrorcode_Click()
 
 void DiveListWindow::cmdelete_Click()
 {
-    const QVector<bool> selected = selectedRows(model->paints());
+    const QVector<bool> selected = selectedRows(paints());
     if (!selected.contains(true)) {
         msgBox(QStringLiteral("Please reselect message to delete."));
         return;
@@ -623,8 +534,8 @@ void DiveListWindow::cmdelete_Click()
         != MsgAnswer::Yes)
         return;
     QStringList ids;
-    for (int r = 0; r < model->table().rowCount(); ++r)
-        ids << model->table().diveId(r);
+    for (int r = 0; r < table().rowCount(); ++r)
+        ids << table().diveId(r);
     // The list is rebuilt whatever the walk did, so it shows what the log now holds.
     WindowRegistry &w = WindowRegistry::instance();
     auto rebuild = [&w] {
@@ -659,7 +570,7 @@ void DiveListWindow::ExportDiveListCsv()
         return;
     }
     QString error;
-    if (writeDiveListCsv(path, model->table().headings, model->table().rows, &error))
+    if (writeDiveListCsv(path, table().headings, table().rows, &error))
         msgBox(QStringLiteral("Data saved to CSV file....!!"));
     else
         msgBox(QStringLiteral("Data is not saved to a file....!!\r\n") + error);
@@ -672,11 +583,10 @@ void DiveListWindow::Picture5_Click(int index)
         return;
     }
     const QString recipient = Option1[0]->isChecked() ? supportMailAddress() : Text2->text();
-    const int r = MSFlexGrid1->row;
-    const QStringList cells =
-        (r >= 0 && r < model->table().rowCount()) ? model->table().rows.at(r) : QStringList();
+    const int r = currentListRow();
+    const QStringList cells = r >= 0 ? table().rows.at(r) : QStringList();
     const DiveMailOutcome outcome =
-        sendDiveMail(recipient, Text3->toPlainText(), model->table().headings, cells,
+        sendDiveMail(recipient, Text3->toPlainText(), table().headings, cells,
                      summaryBoxes.value(QStringLiteral("txtlocation"))->text(), programFolder());
     if (outcome == DiveMailOutcome::NoDiveFile)
         msgBox(QStringLiteral(

@@ -6,11 +6,11 @@
 
 #include "divelog/DiveListChecks.h"
 #include "divelog/DiveListTable.h"
+#include "platform/Grid.h"
 #include "platform/WindowRegistry.h"
 
-#include <QAbstractTableModel>
 #include <QMap>
-#include <QTableView>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -26,54 +26,15 @@ namespace marlune {
 
 class ClickLabel;
 
-// The rows of the list and each row's paint; a cell's text and colours are computed when the
-// view asks.
-class DiveListModel : public QAbstractTableModel {
-    Q_OBJECT
+// The list's cells for the grid: row 0 the headings, row r + 1 the dive of list row r, each
+// computed with its colours when the view asks.
+class DiveListGridCells : public GridCellProvider {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setList(DiveListTable table, QVector<RowPaint> paints);
-    const DiveListTable &table() const { return m_table; }
-    QVector<RowPaint> &paints() { return m_paints; }
-    const QVector<RowPaint> &paints() const { return m_paints; }
-    void repaintRows();
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
-private:
-    DiveListTable m_table;
-    QVector<RowPaint> m_paints;
-};
-
-// The grid's view: keeps the grid's current row and the end row of its selection range as the
-// mouse sets them, and reports releases, double clicks and keys to the window.
-class DiveGridView : public QTableView {
-    Q_OBJECT
-public:
-    explicit DiveGridView(QWidget *parent = nullptr);
-    int row = -1;      // current row (rows counted from 0)
-    int rowSel = -1;   // end row of the selection range
-    void setCurrentRow(int r);
-signals:
-    void released(int shift);
-    void gridClicked();
-    void gridDoubleClicked();
-    void deletePressed();
-    void enterPressed();
-    void popupRequested(const QPoint &globalPos);
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool m_pressed = false;
+    DiveListTable table;
+    QVector<RowPaint> paints;           // by list row (grid row - 1)
+    QString cellText(int row, int col) const override;
+    QColor cellBackColor(int row, int col) const override;
+    QColor cellForeColor(int row, int col) const override;
 };
 
 class DiveListWindow : public Form {
@@ -94,7 +55,8 @@ public:
     void Timer3_Timer();
 
     // Selection, opening, deletion and leaving.
-    void MSFlexGrid1_MouseUp(int shift);
+    void MSFlexGrid1_MouseUp(int button, int shift);
+    void MSFlexGrid1_KeyDown(int key);
     void MSFlexGrid1_Click();
     void MSFlexGrid1_DblClick();
     void MSFlexGrid1_Enter();
@@ -115,8 +77,14 @@ public:
     int ListRowCount = 0;
     QString LoadError;                 // why the log could not be read, when it could not
 
-    DiveListModel *model = nullptr;
-    DiveGridView *MSFlexGrid1 = nullptr;
+    // The listed dives and their paints; list row r is grid row r + 1.
+    const DiveListTable &table() const { return m_cells->table; }
+    QVector<RowPaint> &paints() { return m_cells->paints; }
+    const QVector<RowPaint> &paints() const { return m_cells->paints; }
+    // The list row of the grid's current row, -1 on the heading row.
+    int currentListRow() const;
+
+    Grid *MSFlexGrid1 = nullptr;
     QMap<QString, QLineEdit *> summaryBoxes;
     QWidget *Frame2 = nullptr;
     QLabel *Label17 = nullptr;
@@ -144,6 +112,8 @@ private:
     void loadWithLetter();
     void showViewer();
     bool currentRowSelected() const;
+    void repaintRows();
+    std::shared_ptr<DiveListGridCells> m_cells = std::make_shared<DiveListGridCells>();
     int m_heightTwips = 6855;
 };
 

@@ -234,7 +234,7 @@ void TestDiveListCore::cellFormats()
     QFETCH(QVariant, value);
     QFETCH(QString, units);
     QFETCH(QString, text);
-    QCOMPARE(cellText(position, value, units), text);
+    QCOMPARE(diveCellText(position, value, units), text);
 }
 
 void TestDiveListCore::loadArrangesColumns()

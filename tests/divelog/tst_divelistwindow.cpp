@@ -6,6 +6,7 @@
 
 #include "divelog/DiveListWindow.h"
 #include "platform/Controls.h"
+#include "platform/Helpers.h"
 #include "platform/WindowRegistry.h"
 
 #include <QHeaderView>
@@ -32,7 +33,7 @@ DiveListWindow &list()
 QStringList listedIds()
 {
     QStringList ids;
-    const DiveListTable &t = list().model->table();
+    const DiveListTable &t = list().table();
     for (int r = 0; r < t.rowCount(); ++r)
         ids << t.diveId(r);
     return ids;
@@ -41,19 +42,25 @@ QStringList listedIds()
 QString paints()
 {
     QString s;
-    for (RowPaint p : list().model->paints())
+    for (RowPaint p : list().paints())
         s += p == RowPaint::Normal ? '.' : p == RowPaint::Fault ? 'R' : 'B';
     return s;
 }
 
-// A left click on row `r` of the grid with the keys `mods` held.
+// The centre of list row `r` (grid row r + 1) in the grid's viewport, scrolled into view.
+QPoint rowCentre(int r)
+{
+    Grid *grid = list().MSFlexGrid1;
+    grid->scrollTo(grid->cells().index(r + 1, 1));
+    return grid->cellCentre(r + 1, 1);
+}
+
+// A left click on list row `r` with the keys `mods` held.
 void clickRow(int r, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    DiveGridView *view = list().MSFlexGrid1;
-    view->scrollTo(view->model()->index(r, 1));
-    const QRect cell = view->visualRect(view->model()->index(r, 1));
-    QVERIFY2(cell.isValid(), "row not visible");
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, cell.center());
+    const QPoint at = rowCentre(r);
+    QVERIFY2(list().MSFlexGrid1->viewport()->rect().contains(at), "row not visible");
+    QTest::mouseClick(list().MSFlexGrid1->viewport(), Qt::LeftButton, mods, at);
 }
 
 void showList()
@@ -156,16 +163,22 @@ void TestDiveListWindow::loadShowsFormatsAndLastRow()
     DiveListWindow &w = list();
     QCOMPARE(w.windowTitle(), QString("My Dives"));
     QCOMPARE(w.ListRowCount, 2);
-    QCOMPARE(w.model->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(), QString("Dive Name"));
-    QCOMPARE(w.model->index(0, 2).data().toString(), QString("41ft"));
-    QCOMPARE(w.model->index(0, 1).data().toString(), QString("45mins"));
-    QVERIFY(w.MSFlexGrid1->isColumnHidden(0));
-    QVERIFY(w.MSFlexGrid1->isColumnHidden(12));   // Startcode
-    QVERIFY(!w.MSFlexGrid1->isColumnHidden(4));
+    Grid *grid = w.MSFlexGrid1;
+    QCOMPARE(grid->rows(), 3);
+    QCOMPARE(grid->cols(), 27);
+    QCOMPARE(grid->textMatrix(0, 4), QString("Dive Name"));
+    QCOMPARE(grid->textMatrix(1, 2), QString("41ft"));
+    QCOMPARE(grid->textMatrix(1, 1), QString("45mins"));
+    QCOMPARE(grid->textMatrix(1, 0), QString("D0000001"));
+    QVERIFY(!grid->colVisible(0));
+    QVERIFY(!grid->colVisible(12));   // Startcode
+    QCOMPARE(grid->columnWidth(4), twipsToPixels(2500));
+    QCOMPARE(grid->colAlignment(4), Qt::AlignCenter);
     QCOMPARE(paints(), QString(".B"));
-    QCOMPARE(w.model->index(1, 3).data(Qt::BackgroundRole).value<QColor>(), QColor(0, 0, 255));
-    QCOMPARE(w.model->index(1, 3).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 255, 255));
-    QVERIFY(!w.model->index(0, 3).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(grid->cellBackColor(2, 3), QColor(0, 0, 255));
+    QCOMPARE(grid->cellForeColor(2, 3), QColor(255, 255, 255));
+    QVERIFY(!grid->cellBackColor(1, 3).isValid());
+    QCOMPARE(grid->row(), 2);
     QCOMPARE(w.summaryBoxes.value("txtdiveid")->text(), QString("D0000002"));
     QCOMPARE(w.summaryBoxes.value("txtlocation")->text(), QString("second.txt"));
     QCOMPARE(w.summaryBoxes.value("txtmaxdepth")->text(), QString("66ft"));
@@ -186,7 +199,7 @@ void TestDiveListWindow::faultyDiveIsRedWithItsPanel()
     showList();
     DiveListWindow &w = list();
     QCOMPARE(paints(), QString(".RB"));
-    QCOMPARE(w.model->index(1, 5).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0));
+    QCOMPARE(w.MSFlexGrid1->cellBackColor(2, 5), QColor(255, 0, 0));
     QVERIFY(w.Frame2->isVisible());
     QCOMPARE(w.Label17->text(), QString("Error message"));
     QCOMPARE(w.Label16->text(), QString("\rGas Profile not found !"));
@@ -220,9 +233,7 @@ void TestDiveListWindow::selectionByMouse()
     QCOMPARE(paints(), QString("B.....B."));
     QVERIFY(!w.cmdgo->isEnabled());
     // With Open disabled (a Ctrl release) a double click opens nothing.
-    w.MSFlexGrid1->scrollTo(w.model->index(6, 1));
-    QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                       w.MSFlexGrid1->visualRect(w.model->index(6, 1)).center());
+    QTest::mouseDClick(w.MSFlexGrid1->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(6));
     settle();
     QVERIFY(isLoaded<DiveListWindow>());
     QVERIFY(!WindowRegistry::instance().isLoaded("rbinterface"));
@@ -270,8 +281,7 @@ void TestDiveListWindow::openRefusedForMainFaultAllowedForGasFault()
     // A sound dive opened by a double click closes the list.
     WindowRegistry::instance().unload("rbinterface");
     clickRow(2);
-    QTest::mouseDClick(list().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                       list().MSFlexGrid1->visualRect(list().model->index(2, 1)).center());
+    QTest::mouseDClick(list().MSFlexGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(2));
     settle();
     QVERIFY(WindowRegistry::instance().isLoaded("rbinterface"));
     QVERIFY(!isLoaded<DiveListWindow>());
@@ -343,7 +353,7 @@ void TestDiveListWindow::deleteWithoutSelection()
 {
     addDive("D0000001");
     showList();
-    list().model->paints().fill(RowPaint::Normal);
+    list().paints().fill(RowPaint::Normal);
     m_log->dialogs().expectBox("Please reselect message to delete.");
     list().cmdelete_Click();
     QCOMPARE(m_log->dialogs().boxes.last().text, QString("Please reselect message to delete."));
