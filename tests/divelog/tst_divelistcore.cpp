@@ -81,6 +81,7 @@ private slots:
     void loadOfAnEmptyLog();
     void checkPassPaintsFaultyDiveOnly();
     void checkPassGoesOnPastAMissingFile();
+    void checkPassGoesOnPastAFailingCheck();
     void selection_data();
     void selection();
     void deletingThreeDives();
@@ -324,6 +325,20 @@ void TestDiveListCore::checkPassGoesOnPastAMissingFile()
     QCOMPARE(m_log->files("corrupt"), QStringList{"D0000003.txt"});
     // "corrupt/../rb.mdb" is the log itself: it must not be replaced.
     QCOMPARE(readFile(m_log->path("rb.mdb")), log);
+}
+
+void TestDiveListCore::checkPassGoesOnPastAFailingCheck()
+{
+    // A row without identifier makes the checks look for a dive of the kind CurrentSystemID;
+    // with none of that kind they fail. The row is faulty and the next rows are still checked.
+    addDive("", {{"Location", "blank.txt"}}, false);
+    addDive("D0000002");
+    addDive("D0000003", {}, false);
+    app().CurrentSystemID = "Vezezuded";
+    const DiveListCheckPass pass = checkListedDives(load(), m_log->folder.path());
+    QCOMPARE(paintText(pass.paints), QString("R.B"));
+    QCOMPARE(pass.faults.at(2), QString("\rGas Profile not found !\rTissue Profile not found !"));
+    QCOMPARE(pass.panelText, pass.faults.at(2));
 }
 
 void TestDiveListCore::selection_data()

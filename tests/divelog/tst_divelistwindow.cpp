@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -110,6 +111,7 @@ private slots:
     void csvExport();
     void emailPanel();
     void mainMenu();
+    void popupMenu();
 
 private:
     std::unique_ptr<DiveLogFolder> m_log;
@@ -480,6 +482,29 @@ void TestDiveListWindow::mainMenu()
     QVERIFY(!isLoaded<DiveListWindow>());
     QVERIFY(WindowRegistry::instance().isLoaded("main"));
     QCOMPARE(readFile(m_log->path("dsort.txt")), QByteArray("d\r\n"));
+}
+
+void TestDiveListWindow::popupMenu()
+{
+    addDive("D0000001");
+    addDive("D0000002");
+    showList();
+    QMenu *popup = list().mnupopup;
+    QStringList items;
+    for (QAction *a : popup->actions())
+        items << a->text();
+    QCOMPARE(items, (QStringList{"&Profile", "&Delete", "&Error Code", "&Save in DB", "Save as &CSV"}));
+    QVERIFY(!popup->isVisible());
+    QTest::mouseClick(list().MSFlexGrid1->viewport(), Qt::RightButton, Qt::NoModifier, rowCentre(0));
+    QVERIFY(popup->isVisible());
+    // The right button selects nothing.
+    QCOMPARE(paints(), QString(".B"));
+    popup->hide();
+    // "Save as CSV" runs the export.
+    m_log->dialogs().expectFile(QString());
+    m_log->dialogs().expectBox("Data is not saved to a file....!!");
+    popup->actions().last()->trigger();
+    QCOMPARE(m_log->dialogs().boxes.last().text, QString("Data is not saved to a file....!!"));
 }
 
 QTEST_MAIN(TestDiveListWindow)
