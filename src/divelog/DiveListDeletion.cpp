@@ -19,14 +19,16 @@ std::optional<QString> storedLocation(const QString &id)
 {
     AppState &s = app();
     s.SqlText = QStringLiteral("SELECT COUNT(*) FROM main  WHERE  DiveID = ?");
-    s.CountRecordset.open(s.db(), s.SqlText, {id});
-    s.CountRecordset.moveFirst();
-    if (s.CountRecordset.value(0).toLongLong() == 0)
+    Recordset counted;
+    counted.open(s.db(), s.SqlText, {id});
+    counted.moveFirst();
+    if (counted.value(0).toLongLong() == 0)
         return std::nullopt;
     s.SqlText = QStringLiteral("select * FROM main WHERE DiveID = ?");
-    s.DiveRecordset.open(s.db(), s.SqlText, {id});
-    s.DiveRecordset.moveFirst();
-    return s.DiveRecordset.text(QStringLiteral("Location"));
+    Recordset dive;
+    dive.open(s.db(), s.SqlText, {id});
+    dive.moveFirst();
+    return dive.text(QStringLiteral("Location"));
 }
 
 // Removes new/`location` when it is a plain "*.txt" file name of a file there.

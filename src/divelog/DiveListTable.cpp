@@ -18,7 +18,8 @@ QString sortClause(int mode)
     case SortByMaxDepth:
         return QStringLiteral(" ORDER BY CAST(maxdepth AS REAL) asc, maxdepth asc ");
     case SortByStartDate:
-        return QStringLiteral(" ORDER BY startdate asc ");
+        return QStringLiteral(" ORDER BY ") + storedDateOrder(QStringLiteral("startdate"))
+               + QStringLiteral(" asc ");
     case SortBySite:
         return QStringLiteral(" ORDER BY site asc ");
     default:
@@ -163,7 +164,7 @@ bool loadDiveList(Database &db, int mode, const QString &displayUnits, DiveListT
 {
     AppState &s = app();
     s.SqlText = QStringLiteral("SELECT * FROM main ") + sortClause(mode);
-    Recordset &rs = s.DiveRecordset;
+    Recordset rs;
     rs.open(db, s.SqlText);
     if (rs.bof() && rs.eof())
         return false;

@@ -23,8 +23,7 @@ enum DiveSortMode : int {
 };
 
 // The ORDER BY clause of a mode, appended to "SELECT * FROM main ". The depth is ordered as a
-// number (a stored "9.5" before "12"); the start date by time (the database orders a stored
-// date by its time).
+// number (a stored "9.5" before "12"); the start date by time, not by month name.
 QString sortClause(int mode);
 
 // The sort letter of a mode ("l", "m", "d", "s"; empty for the identifier order).
@@ -70,8 +69,8 @@ struct DiveListTable {
     QString location(int row) const { return rows.at(row).value(LocationColumn); }
 };
 
-// Reads every row of main in the order of `mode` with one statement (through the shared SqlText
-// and DiveRecordset) and fills `table`. Returns false, leaving `table` as it was, when main has
+// Reads every row of main in the order of `mode` with one statement (kept in the shared SqlText)
+// and fills `table`. Returns false, leaving `table` as it was, when main has
 // no rows. A log that cannot be read throws DbError.
 bool loadDiveList(Database &db, int mode, const QString &displayUnits, DiveListTable &table);
 

@@ -472,9 +472,10 @@ void DiveListWindow::cmdgo_Click()
     s.ProfileErrorText.clear();
     auto takeSystemId = [&s] {
         s.SqlText = QStringLiteral("SELECT * FROM main WHERE DiveID = ?");
-        s.DiveRecordset.open(s.db(), s.SqlText, {s.CurrentDiveID});
-        s.DiveRecordset.moveFirst();
-        s.CurrentSystemID = s.DiveRecordset.text(18);
+        Recordset dive;
+        dive.open(s.db(), s.SqlText, {s.CurrentDiveID});
+        dive.moveFirst();
+        s.CurrentSystemID = dive.text(18);
     };
     if (currentRowSelected()) {
         QString id = table().diveId(currentListRow());

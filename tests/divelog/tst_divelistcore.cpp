@@ -111,7 +111,8 @@ void TestDiveListCore::sortLetter_data()
     QTest::newRow("l") << "l" << int(SortByLocation) << " ORDER BY location asc ";
     QTest::newRow("m") << "m" << int(SortByMaxDepth)
                        << " ORDER BY CAST(maxdepth AS REAL) asc, maxdepth asc ";
-    QTest::newRow("d") << "d" << int(SortByStartDate) << " ORDER BY startdate asc ";
+    QTest::newRow("d") << "d" << int(SortByStartDate)
+                       << " ORDER BY marlune_datekey(startdate) asc ";
     QTest::newRow("s") << "s" << int(SortBySite) << " ORDER BY site asc ";
     QTest::newRow("ms: s first") << "ms" << int(SortBySite) << " ORDER BY site asc ";
     QTest::newRow("dl: l before d") << "dl" << int(SortByLocation) << " ORDER BY location asc ";
