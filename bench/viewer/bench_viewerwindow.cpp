@@ -214,5 +214,6 @@ int main(int argc, char **argv)
     std::printf("zoom out: median %6.2f ms (target under 10 ms)\n", median(zoomOut));
     unloadForm<ViewerWindow>();
     settle();
+    app().closeDiveDatabase();
     return 0;
 }

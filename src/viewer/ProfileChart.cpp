@@ -45,8 +45,7 @@ ChartArray buildChartArray(const ProfileChannels &channels, int samplecount,
         tpm = TpmPhase2;
 
     const auto column = [&](int col, int channel) {
-        for (int r = 1; r <= n; ++r)
-            chart.set(r, col, channels.at(channel, r));
+        chart.fillColumn(col, [&](int r) { return double(channels.at(channel, r)); });
     };
     if (b[1])
         column(1, DepthPlot);
@@ -76,8 +75,7 @@ ChartArray buildChartArray(const ProfileChannels &channels, int samplecount,
     if (b[11])
         column(4, CeilingPlot);
     if (b[14])
-        for (int r = 1; r <= n; ++r)
-            chart.set(r, 16, co2Shown(channels, r, b[13]));
+        chart.fillColumn(16, [&](int r) { return co2Shown(channels, r, b[13]); });
     if (tpm >= 0)
         for (int k = 0; k < 8; ++k)
             column(TpmFirstColumn + k, tpm + k);
@@ -109,8 +107,17 @@ QString gasStripCaption(const ProfileChannels &channels, const ViewerGases &gase
     const int shown = nint(w);
     QString text = caption;
     QString last;
+    // A sample with the same gas number as the one before has the same name.
+    bool lastInside = false;
+    float lastNumber = 0;
     for (int i = 1; i <= shown; ++i) {
         const int j = zoomed ? nint(w * (panpage - 1) + i) : i;
+        const bool inside = j >= 1 && j <= samplecount;
+        const float number = inside ? channels.at(GasNumber, j) : 0.0f;
+        if (i > 1 && inside == lastInside && number == lastNumber)
+            continue;
+        lastInside = inside;
+        lastNumber = number;
         const QString name = nameAt(j);
         if (i == 1) {
             last = name;

@@ -43,6 +43,13 @@ public:
     const std::vector<double> &cells(int col) const { return m_cols[col]; }
     // Whether a column holds any value.
     bool columnUsed(int col) const;
+    // Fills column `col` from `value(row)` for rows 1 to lastRow (row 0 stays empty).
+    template <class F> void fillColumn(int col, F &&value)
+    {
+        std::vector<double> &c = column(col);
+        for (int r = 1; r < m_rows; ++r)
+            c[std::size_t(r)] = value(r);
+    }
 
 private:
     std::vector<double> &column(int col)
