@@ -15,6 +15,7 @@
 #include "common/ProgramFolder.h"
 #include "link/LinkWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/Grid.h"
 #include "platform/WindowRegistry.h"
 
 #include <QApplication>
@@ -23,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -156,10 +156,10 @@ int main(int argc, char **argv)
                 commands << QString::fromLatin1(c.left(4));
             std::printf("  %3llds: status %s, %d rows, commands %s\n",
                         static_cast<long long>(lastReport / 1000), qPrintable(w->AFLabel3->text()),
-                        int(w->Mgrid->rowCount()), qPrintable(commands.join(QLatin1Char(' '))));
+                        int(w->Mgrid->rows()), qPrintable(commands.join(QLatin1Char(' '))));
             std::fflush(stdout);
         }
-        return w->Mgrid->rowCount() == kDives + 1 && !w->Timer2->isActive();
+        return w->Mgrid->rows() == kDives + 1 && !w->Timer2->isActive();
     };
     if (!runUntil(listed, 120000)) {
         std::fprintf(stderr, "the dive list did not come (status %s)\n", qPrintable(w->AFLabel3->text()));

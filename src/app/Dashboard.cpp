@@ -7,6 +7,7 @@
 #include "app/TipsWindow.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
+#include "common/StoredDate.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 
@@ -39,35 +40,10 @@ const QString kDownloadHelp = QStringLiteral(
 const QString kSetupHelp =
     QStringLiteral("You can set up gasses and download them to you QK/Corvanthe from here");
 
-const char *kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-// The stored date text "mmm/dd/yyyy hh:mm:ss" read as a date and time; invalid when it is not one.
-QDateTime storedDate(const QString &text)
-{
-    const QStringList parts = text.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
-        return {};
-    const QStringList d = parts.at(0).split(QLatin1Char('/'));
-    if (d.size() != 3)
-        return {};
-    int month = 0;
-    for (int i = 0; i < 12; ++i)
-        if (d.at(0).compare(QLatin1String(kMonths[i]), Qt::CaseInsensitive) == 0)
-            month = i + 1;
-    if (month == 0)
-        return {};
-    const QDate date(d.at(2).toInt(), month, d.at(1).toInt());
-    QTime time(0, 0, 0);
-    if (parts.size() > 1)
-        time = QTime::fromString(parts.at(1), QStringLiteral("H:mm:ss"));
-    return QDateTime(date, time);
-}
-
 // "dd/mm/yyyy hh:nn:ss" with the system's date and time separators.
 QString dashboardDate(const QString &stored)
 {
-    const QDateTime t = storedDate(stored);
+    const QDateTime t = parseStoredDate(stored);
     if (!t.isValid())
         return stored;
     const QString shortDate = QLocale::system().dateFormat(QLocale::ShortFormat);

@@ -22,11 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -42,12 +40,9 @@ const QColor kYellow = rgb(255, 255, 0);
 
 
 
-bool hasBack(const QTableWidget *grid, int row, int column, const QColor &color)
+bool hasBack(const Grid *grid, int row, int column, const QColor &color)
 {
-    const QTableWidgetItem *item = grid->item(row, column);
-    if (!item || item->background().style() == Qt::NoBrush)
-        return false;
-    return item->background().color() == color;
+    return grid->cellBackColor(row, column) == color;
 }
 
 } // namespace
@@ -77,68 +72,20 @@ void LinkWindow::wireDiveList()
     connect(mnubackdive, &QAction::triggered, this, [this] { guard([this] { mnubackdive_Click(); }); });
     connect(startdivenum, &QLineEdit::textChanged, this, &LinkWindow::startdivenum_Change);
 
-    // The grid's marking is its selection: the table's own selection stays off.
-    Mgrid->setSelectionMode(QAbstractItemView::NoSelection);
-    Mgrid->viewport()->installEventFilter(this);
-}
-
-bool LinkWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (Mgrid && watched == Mgrid->viewport()) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseMove
-            || type == QEvent::MouseButtonRelease) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            const int row = Mgrid->rowAt(mouse->position().toPoint().y());
-            if (type == QEvent::MouseButtonPress) {
-                m_gridPressed = true;
-                if (row >= 0) {
-                    // Shift extends the selection from the current row; a plain press moves it.
-                    if (!(mouse->modifiers() & Qt::ShiftModifier))
-                        GridRow = row;
-                    GridRowSel = row;
-                }
-            } else if (type == QEvent::MouseMove) {
-                if (m_gridPressed && row >= 0)
-                    GridRowSel = row;
-            } else {
-                m_gridPressed = false;
-                int shift = 0;
-                if (mouse->modifiers() & Qt::ShiftModifier)
-                    shift |= 1;
-                if (mouse->modifiers() & Qt::ControlModifier)
-                    shift |= 2;
-                if (mouse->modifiers() & Qt::AltModifier)
-                    shift |= 4;
-                const int button = mouse->button() == Qt::RightButton ? 2
-                    : mouse->button() == Qt::MiddleButton             ? 4
-                                                                      : 1;
-                guard([this, button, shift] {
-                    Mgrid_MouseUp(button, shift);
-                    Mgrid_Click();
-                });
-            }
-        }
-    }
-    return Form::eventFilter(watched, event);
+    connect(Mgrid, &Grid::mouseUp, this, [this](int button, int shift) {
+        guard([this, button, shift] { Mgrid_MouseUp(button, shift); });
+    });
+    connect(Mgrid, &Grid::click, this, [this] { guard([this] { Mgrid_Click(); }); });
 }
 
 void LinkWindow::markRow(int row)
 {
-    for (int c = 1; c < Mgrid->columnCount(); ++c) {
-        QTableWidgetItem *item = gridCell(Mgrid, row, c);
-        item->setBackground(kBlue);
-        item->setForeground(kWhite);
-    }
+    Mgrid->setRowColors(row, kBlue, kWhite, 1);
 }
 
 void LinkWindow::normalRow(int row)
 {
-    for (int c = 1; c < Mgrid->columnCount(); ++c) {
-        QTableWidgetItem *item = gridCell(Mgrid, row, c);
-        item->setBackground(QBrush());
-        item->setForeground(QBrush());
-    }
+    Mgrid->setRowColors(row, QColor(), QColor(), 1);
 }
 
 bool LinkWindow::cellIsBlue(int row, int column) const
@@ -153,8 +100,8 @@ bool LinkWindow::cellIsYellow(int row, int column) const
 
 bool LinkWindow::anyBlueCell() const
 {
-    for (int r = 1; r < Mgrid->rowCount(); ++r)
-        for (int c = 1; c < Mgrid->columnCount(); ++c)
+    for (int r = 1; r < Mgrid->rows(); ++r)
+        for (int c = 1; c < Mgrid->cols(); ++c)
             if (cellIsBlue(r, c))
                 return true;
     return false;
@@ -162,7 +109,7 @@ bool LinkWindow::anyBlueCell() const
 
 int LinkWindow::firstRowBlueInColumn1() const
 {
-    for (int r = 1; r < Mgrid->rowCount(); ++r)
+    for (int r = 1; r < Mgrid->rows(); ++r)
         if (cellIsBlue(r, 1))
             return r;
     return 0;
@@ -172,32 +119,29 @@ int LinkWindow::firstRowBlueInColumn1() const
 
 void LinkWindow::Mgrid_Click()
 {
-    CurrentGridRow = GridRow;
+    CurrentGridRow = Mgrid->row();
 }
 
 void LinkWindow::Mgrid_MouseUp(int, int shift)
 {
     GridShiftState = shift & 7;
-    CurrentGridRow = GridRow;
-    if (CurrentGridRow <= 0 || CurrentGridRow >= Mgrid->rowCount())
+    CurrentGridRow = Mgrid->row();
+    if (CurrentGridRow <= 0 || CurrentGridRow >= Mgrid->rows())
         return;
-    if (GridShiftState == 1) {
-        const int from = qMax(1, qMin(GridRow, GridRowSel));
-        const int to = qMin(Mgrid->rowCount() - 1, qMax(GridRow, GridRowSel));
-        for (int r = from; r <= to; ++r)
-            markRow(r);
-    } else if (GridShiftState == 2) {
-        if (GridRowSel == GridRow)
-            markRow(CurrentGridRow);
-    } else {
+    const ReleaseMarking marking = releaseMarking(GridShiftState, Mgrid->row(), Mgrid->rowSel());
+    if (marking.clearFirst) {
         // The stored marking goes together with the old selection.
-        for (int r = 0; r < Mgrid->rowCount(); ++r) {
+        for (int r = 0; r < Mgrid->rows(); ++r) {
             if (cellIsYellow(r, 1) || cellIsBlue(r, 1))
                 normalRow(r);
         }
-        markRow(CurrentGridRow);
-        Mgrid->setCurrentCell(CurrentGridRow, 1);
     }
+    const int from = qMax(1, marking.firstRow);
+    const int to = qMin(Mgrid->rows() - 1, marking.lastRow);
+    for (int r = from; r <= to; ++r)
+        markRow(r);
+    if (marking.clearFirst && Mgrid->cols() > 1)
+        Mgrid->setCol(1);
 }
 
 // ---- The three download buttons --------------------------------------------------------------
@@ -211,7 +155,7 @@ void LinkWindow::cmddownload_Click()
     s.DiveFileCount = 0;
     DownloadIdle = false;
     MoreSelected = false;
-    for (int r = 1; r < Mgrid->rowCount(); ++r) {
+    for (int r = 1; r < Mgrid->rows(); ++r) {
         if (!cellIsBlue(r, 1))
             continue;
         s.DiveFileCount += 1;
@@ -234,11 +178,11 @@ void LinkWindow::cmddownloadall_Click()
     DivesReceived = 0;
     s.DiveFileCount = 0;
     DownloadIdle = false;
-    for (int r = 1; r < Mgrid->rowCount(); ++r)
+    for (int r = 1; r < Mgrid->rows(); ++r)
         markRow(r);
     CurrentGridRow = 1;
     startDownload();
-    s.DiveFileCount = Mgrid->rowCount() - 1;
+    s.DiveFileCount = Mgrid->rows() - 1;
     Timer5->start();
 }
 
@@ -249,17 +193,16 @@ void LinkWindow::cmddownloadnew_Click()
     DivesReceived = 0;
     s.DiveFileCount = 0;
     DownloadIdle = false;
-    for (int r = 1; r < Mgrid->rowCount(); ++r) {
-        for (int c = 1; c < Mgrid->columnCount(); ++c) {
+    for (int r = 1; r < Mgrid->rows(); ++r) {
+        for (int c = 1; c < Mgrid->cols(); ++c) {
             if (!cellIsYellow(r, c)) {
-                QTableWidgetItem *item = gridCell(Mgrid, r, c);
-                item->setBackground(kBlue);
-                item->setForeground(kWhite);
+                Mgrid->setCellBackColor(r, c, kBlue);
+                Mgrid->setCellForeColor(r, c, kWhite);
             }
         }
     }
     int first = 0;
-    for (int r = 1; r < Mgrid->rowCount(); ++r) {
+    for (int r = 1; r < Mgrid->rows(); ++r) {
         if (cellIsBlue(r, 1)) {
             s.DiveFileCount += 1;
             if (!first)
@@ -309,16 +252,15 @@ void LinkWindow::DownloadNextSelected()
     struct Restore {
         ~Restore() { setBusyCursor(false); }
     } restore;
-    if (CurrentGridRow < 1 || CurrentGridRow > Mgrid->rowCount() - 1)
+    if (CurrentGridRow < 1 || CurrentGridRow > Mgrid->rows() - 1)
         return;
     bool blue = false;
-    for (int c = 1; c < Mgrid->columnCount(); ++c)
+    for (int c = 1; c < Mgrid->cols(); ++c)
         blue = blue || cellIsBlue(CurrentGridRow, c);
     if (!blue)
         return;
-    Mgrid->setCurrentCell(CurrentGridRow, qMax(0, Mgrid->currentColumn()));
-    const QTableWidgetItem *name = Mgrid->item(CurrentGridRow, 0);
-    startdivenum->setText(name ? name->text().mid(4) : QString());
+    Mgrid->setRow(CurrentGridRow);
+    startdivenum->setText(Mgrid->textMatrix(CurrentGridRow, 0).mid(4));
     RequestDive();
     CommandTicks = 0;
     DiveFileWritten = 0;
@@ -392,7 +334,7 @@ void LinkWindow::watcherDiveStep()
     if (!DownloadIdle && ReceiveBuffer.contains(ListEndMarker))
         WriteDiveFile();
     // 6.4, 6.5
-    if (CurrentGridRow >= 1 && CurrentGridRow < Mgrid->rowCount())
+    if (CurrentGridRow >= 1 && CurrentGridRow < Mgrid->rows())
         normalRow(CurrentGridRow);
     MoreSelected = anyBlueCell();
     // 6.6 to 6.8

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -25,14 +24,14 @@ namespace marlune {
 
 namespace {
 
-void writeCells(QTableWidget *grid, int row, const DiveListCells &cells)
+void writeCells(Grid *grid, int row, const DiveListCells &cells)
 {
-    if (row < 0 || row >= grid->rowCount())
+    if (row < 0 || row >= grid->rows())
         return;
     for (int c = 0; c < DiveGridColumns; ++c) {
         // A column the grid does not have takes no value.
-        if (cells.cells[c] && c < grid->columnCount())
-            gridCell(grid, row, c)->setText(*cells.cells[c]);
+        if (cells.cells[c] && c < grid->cols())
+            grid->setTextMatrix(row, c, *cells.cells[c]);
     }
 }
 
@@ -43,14 +42,23 @@ void LinkWindow::InitDiveGrid()
     static const char *const headers[12] = {"Dive No", "Start Code", "Start Date", "End Date",
                                             "Duration", "Interval", "MaxDepth", "Status", "OTU",
                                             "DecendProb", "HPCylinder", "DAtmos"};
-    Mgrid->setColumnCount(12);
+    Mgrid->setCols(12);
     Mgrid->setCurrentCell(0, 0);
     for (int c = 0; c < 12; ++c)
-        gridCell(Mgrid, 0, c)->setText(QString::fromLatin1(headers[c]));
-    Mgrid->setColumnWidth(1, 0);
-    Mgrid->setColumnHidden(1, true);
-    Mgrid->setColumnWidth(2, twipsToPixels(1800));
-    Mgrid->setColumnWidth(3, twipsToPixels(1800));
+        Mgrid->setTextMatrix(0, c, QString::fromLatin1(headers[c]));
+    Mgrid->setColWidth(1, 0);
+    // The date columns start at 1800 twips and widen to their texts (fitDateColumns).
+    Mgrid->setColWidth(2, 1800);
+    Mgrid->setColWidth(3, 1800);
+    fitDateColumns();
+}
+
+void LinkWindow::fitDateColumns()
+{
+    // A date text is wider than 1800 twips at most desktop fonts: the columns widen so that
+    // no date is cut off.
+    Mgrid->fitColWidth(2);
+    Mgrid->fitColWidth(3);
 }
 
 void LinkWindow::prepareDiveSummary()
@@ -70,8 +78,8 @@ void LinkWindow::prepareDiveSummary()
 void LinkWindow::cmdstore_Click()
 {
     // 1. An empty grid.
-    Mgrid->setColumnCount(1);
-    Mgrid->setRowCount(1);
+    Mgrid->setCols(1);
+    Mgrid->setRows(1);
     // 2. The console prepared for the dive summary.
     prepareDiveSummary();
     Text5->hide();
@@ -158,37 +166,35 @@ void LinkWindow::ParseDiveList()
     setBusyCursor(true);
     const DiveListParse parse = parseDiveList(Text4->text().toLatin1());
     // Values before the first block land in the row selected before the parse.
-    skipOnError([&] { writeCells(Mgrid, qMax(0, Mgrid->currentRow()), parse.beforeFirstBlock); });
+    skipOnError([&] { writeCells(Mgrid, Mgrid->row(), parse.beforeFirstBlock); });
     for (int n = 1; n <= parse.rows.size(); ++n) {
         skipOnError([&] {
-            const int row = Mgrid->rowCount();
-            Mgrid->insertRow(row);
-            for (int c = 0; c < Mgrid->columnCount(); ++c)
-                gridCell(Mgrid, row, c);
+            const int row = Mgrid->rows();
+            Mgrid->setRows(row + 1);
             Mgrid->setCurrentCell(row, 0);
-            if (n < Mgrid->rowCount())
-                Mgrid->setRowHeight(n, twipsToPixels(300));
+            if (n < Mgrid->rows())
+                Mgrid->setRowHeight(n, 300);
             writeCells(Mgrid, row, parse.rows.at(n - 1));
         });
     }
+    skipOnError([this] { fitDateColumns(); });
     setBusyCursor(false);
 }
 
 void LinkWindow::MarkDivesInDatabase()
 {
     AppState &s = app();
-    for (int r = 1; r < Mgrid->rowCount(); ++r) {
+    for (int r = 1; r < Mgrid->rows(); ++r) {
         skipOnError([&] {
-            const QTableWidgetItem *item = Mgrid->item(r, 1);
-            const QString startCode = item ? item->text().trimmed() : QString();
+            const QString startCode = Mgrid->textMatrix(r, 1).trimmed();
             // A row without a start code cannot be a stored dive.
             if (startCode.isEmpty())
                 return;
             s.SqlText = QStringLiteral("SELECT * FROM main WHERE startcode = ? ");
             s.DiveRecordset.open(s.db(), s.SqlText, {startCode});
             if (!s.DiveRecordset.eof()) {
-                for (int c = 1; c < Mgrid->columnCount() && c < DiveGridColumns; ++c)
-                    gridCell(Mgrid, r, c)->setBackground(rgb(255, 255, 0));
+                for (int c = 1; c < Mgrid->cols() && c < DiveGridColumns; ++c)
+                    Mgrid->setCellBackColor(r, c, rgb(255, 255, 0));
             }
         });
     }

@@ -1,9 +1,8 @@
 #include "link/DiveListText.h"
 
+#include "common/StoredDate.h"
 #include "platform/Helpers.h"
-#include "store/DiveLog.h"
 
-#include <cmath>
 #include <stdexcept>
 
 namespace marlune {
@@ -46,14 +45,6 @@ std::optional<QString> convertedTime(const QString &digits)
 }
 
 } // namespace
-
-QString durationText(double finishSeconds, double startSeconds)
-{
-    const double duration = finishSeconds - startSeconds;
-    const double minutes = std::floor(duration / 60.0);
-    const double seconds = duration - 60.0 * minutes;
-    return QString::number(qint64(minutes)) + QLatin1Char(':') + QString::number(qint64(seconds));
-}
 
 DiveListParse parseDiveList(const QByteArray &text)
 {
@@ -119,7 +110,7 @@ DiveListParse parseDiveList(const QByteArray &text)
         } else if (keyword == "Finish") {
             if (const std::optional<QString> date = convertedTime(v))
                 row->cells[3] = *date;
-            row->cells[4] = durationText(val(v), val(lastStart));
+            row->cells[4] = durationText(val(lastStart), val(v));
         } else if (keyword == "MaxD") {
             row->cells[6] = v;
         } else if (keyword == "Status") {

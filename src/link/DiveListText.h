@@ -37,9 +37,6 @@ struct DiveListParse {
 // dropped when no carriage return comes within the window.
 DiveListParse parseDiveList(const QByteArray &text);
 
-// The duration text of a dive: minutes, ":" and seconds, neither padded (2707 s: "45:7").
-QString durationText(double finishSeconds, double startSeconds);
-
 // The follow-up after the list: "N" when "V3." (any case) occurs at the second character or
 // later, otherwise "H".
 QByteArray followUpCommand(const QByteArray &listText);

@@ -8,6 +8,7 @@
 #include "common/AppState.h"
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
+#include "platform/Grid.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
-#include <QTableWidget>
 
 namespace marlune {
 
@@ -122,7 +122,7 @@ void LinkWindow::Timer1_Timer()
                 Label19_Click(1);
                 Text16[1]->setText(*next);
             }
-            if (Mgrid->rowCount() < 2)
+            if (Mgrid->rows() < 2)
                 cmdstore_Click();
             showDownloadControls(true);
             break;
@@ -183,7 +183,7 @@ void LinkWindow::Timer1_Timer()
     }
 
     // 10. No dives listed: nothing to download.
-    if (Mgrid->rowCount() < 2)
+    if (Mgrid->rows() < 2)
         showDownloadControls(false);
 
     // 11. The indicator's cover, and a refresh when the instrument took new settings.

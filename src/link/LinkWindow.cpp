@@ -7,6 +7,7 @@
 #include "link/ConsoleCommands.h"
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
+#include "platform/Grid.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
 
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,7 +26,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -265,12 +264,10 @@ void LinkWindow::buildUi()
 
     frmDive = named(new QGroupBox(QStringLiteral("Dives to Download"), this), QStringLiteral("frmDive"));
     auto *diveLayout = new QVBoxLayout(frmDive);
-    Mgrid = named(new QTableWidget(1, 1, frmDive), QStringLiteral("Mgrid"));
-    // Row 0 is the grid's fixed header row, as in the flex grid; the table's own headers
-    // are not used.
-    Mgrid->horizontalHeader()->hide();
-    Mgrid->verticalHeader()->hide();
-    Mgrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Mgrid = named(new Grid(frmDive), QStringLiteral("Mgrid"));
+    // Row 0 holds the headers and column 0 the dive names, both fixed.
+    Mgrid->setRows(1);
+    Mgrid->setCols(1);
     diveLayout->addWidget(Mgrid);
     auto *pictureRow = new QHBoxLayout;
     const char *pictureTips[4] = {"Gets new dives from list", "Gets all dives from dive list",

@@ -27,13 +27,13 @@ class QMenuBar;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
 class QTimer;
 
 namespace marlune {
 
 class ClickLabel;
 class CommPort;
+class Grid;
 class RawTextBox;
 
 class LinkWindow : public Form {
@@ -77,6 +77,8 @@ public:
 
     // Dive list: the grid's headers, the refresh and its sequence of requests and replies.
     void InitDiveGrid();
+    // Widens the date columns to their texts.
+    void fitDateColumns();
     void cmdstore_Click();
     void Label10_Click();
     void Picture3_Click(int index);
@@ -191,7 +193,7 @@ public:
 
     // Dive list.
     QGroupBox *frmDive = nullptr;                // "Dives to Download"
-    QTableWidget *Mgrid = nullptr;               // row 0 holds the headers
+    Grid *Mgrid = nullptr;                       // row 0 holds the headers
 
     // Setup items and console.
     QGroupBox *Frame1 = nullptr;
@@ -290,10 +292,6 @@ public:
     bool MoreSelected = false;
     int CurrentGridRow = 0;
     int GridShiftState = 0;
-    // The grid's current row (Row) and the other end of its selection (RowSel), as the last
-    // press, Shift-press or drag left them.
-    int GridRow = 0;
-    int GridRowSel = 0;
     QString FieldValue;                  // the last download command written
     QString LastSent;
     QString UploadFileShown;
@@ -322,9 +320,6 @@ public:
     // The five help texts and the series help.
     static const QString &helpText(int index);
     static const QString &seriesHelpText();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The console set for the dive summary "M" with nothing behind it.
@@ -361,7 +356,6 @@ private:
     bool m_inTimer2 = false;
     bool m_inTimer3 = false;
     bool m_inTimer8 = false;
-    bool m_gridPressed = false;
     QString m_uploadDialogName;          // the file name the upload dialog last held
 };
 

@@ -11,12 +11,12 @@
 #include "link/ComPortFile.h"
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
+#include "platform/Grid.h"
 #include "platform/Helpers.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -26,8 +26,8 @@ void LinkWindow::mnuFindQK_Click()
 {
     // 1. An empty grid: once the instrument is connected, the monitor refreshes the list.
     skipOnError([this] {
-        Mgrid->setColumnCount(1);
-        Mgrid->setRowCount(1);
+        Mgrid->setCols(1);
+        Mgrid->setRows(1);
     });
     // 2, 3. All scan ports closed; an empty port number closes the instrument port.
     closeScanPorts(0, ScanPortCount - 1);

@@ -94,6 +94,26 @@ long long cLng(double value)
     return static_cast<long long>(roundHalfEven(value));
 }
 
+std::optional<double> cDbl(const QString &text)
+{
+    if (!isNumeric(text))
+        return std::nullopt;
+    const double v = val(text);
+    if (!std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+bool allDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 QString mid(const QString &text, int start, int length)
 {
     if (start < 1)

@@ -22,6 +22,10 @@ double roundHalfEven(double value, int decimals = 0);
 // A text read as CInt reads it: numeric text only, rounded half to even, within 16 bits.
 std::optional<int> cInt16(const QString &text);
 long long cLng(double value);
+// A text read as CDbl reads it: numeric text only, finite; nothing when it is not a number.
+std::optional<double> cDbl(const QString &text);
+// Whether the text is one or more ASCII digits and nothing else.
+bool allDigits(const QString &text);
 
 // 1-based Mid and InStr. mid(s, start) takes the rest; a start beyond the end gives "".
 QString mid(const QString &text, int start, int length = -1);

@@ -8,16 +8,6 @@ namespace marlune {
 
 namespace {
 
-std::optional<double> boxNumber(const QString &text)
-{
-    if (!isNumeric(text))
-        return std::nullopt;
-    const double v = val(text);
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 int nearest(double x)
 {
     return int(roundHalfEven(x));
@@ -83,9 +73,9 @@ std::optional<GasMarking> markForMod(double mod)
 
 std::optional<GasDetail> showGasDetail(int gas, const GasRow &row, const GasCalcContext &ctx)
 {
-    const std::optional<double> o2 = boxNumber(row.o2);
-    const std::optional<double> he = boxNumber(row.he);
-    const std::optional<double> mod = boxNumber(row.mod);
+    const std::optional<double> o2 = cDbl(row.o2);
+    const std::optional<double> he = cDbl(row.he);
+    const std::optional<double> mod = cDbl(row.mod);
     if (!o2 || !he || !mod)
         return std::nullopt;
     GasDetail d;
@@ -105,7 +95,7 @@ RecalcOutcome recalcMods(const QString &maxPpo2Text, const GasTable &table,
 {
     RecalcOutcome out;
     if (!maxPpo2Text.isEmpty()) {
-        const std::optional<double> maxPpo2 = boxNumber(maxPpo2Text);
+        const std::optional<double> maxPpo2 = cDbl(maxPpo2Text);
         if (!maxPpo2) {
             out.failure = QStringLiteral("the maximum PPO2 is not a number");
             return out;
@@ -113,7 +103,7 @@ RecalcOutcome recalcMods(const QString &maxPpo2Text, const GasTable &table,
         out.recomputed = true;
         out.maxPpo2 = ctx.maxPpo2 = *maxPpo2;
         for (int i = 0; i < GasCount; ++i) {
-            const std::optional<double> o2 = boxNumber(table[i].o2);
+            const std::optional<double> o2 = cDbl(table[i].o2);
             if (!o2) {
                 out.failedGas = i;
                 out.failure = QStringLiteral("the O2 of gas %1 is not a number").arg(i);

@@ -9,21 +9,10 @@ namespace marlune {
 
 namespace {
 
-// A box's text read as a number, as CDbl reads it; nothing when it is not one.
-std::optional<double> boxNumber(const QString &text)
-{
-    if (!isNumeric(text))
-        return std::nullopt;
-    const double v = val(text);
-    if (!std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 // A box's text as a whole number (half to even), within 32 bits.
 std::optional<long long> boxWholeNumber(const QString &text)
 {
-    const std::optional<double> v = boxNumber(text);
+    const std::optional<double> v = cDbl(text);
     if (!v)
         return std::nullopt;
     const double r = roundHalfEven(*v);
@@ -40,16 +29,6 @@ QString padThree(const QString &text)
     if (text.size() == 2)
         return QStringLiteral("0") + text;
     return text;
-}
-
-bool allDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -180,7 +159,7 @@ std::optional<QString> gasEntryText(int index, const GasRow &row, double depthPe
 {
     const std::optional<long long> o2 = boxWholeNumber(row.o2);
     const std::optional<long long> he = boxWholeNumber(row.he);
-    const std::optional<double> mod = boxNumber(row.mod);
+    const std::optional<double> mod = cDbl(row.mod);
     if (!o2 || !he || !mod)
         return std::nullopt;
     QString entry(QLatin1Char(char('A' + index)));
@@ -239,7 +218,7 @@ settingsFieldValues(const SettingsControls &c, bool metric, const QDateTime &now
     v[2] = QString::number(c.backlightIndex);
     v[3] = QString::number(metric ? c.lastStopMetricIndex : c.lastStopImperialIndex);
     v[4] = QString::number(c.hudHi);
-    if (const std::optional<double> sp = boxNumber(c.setPoint))
+    if (const std::optional<double> sp = cDbl(c.setPoint))
         v[5] = zeroPadded(static_cast<long long>(roundHalfEven(*sp * 100)), 3);
     v[6] = QString::number(c.silent);
     v[7] = QString::number(c.bigGraphics);

@@ -21,16 +21,6 @@ std::optional<int> wholeNumber(const QString &text)
     return cInt16(text);
 }
 
-bool digitsOnly(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 // A list index or a check value: a number within `low`..`high`.
 std::optional<int> inRange(const QString &text, int low, int high)
 {
@@ -257,8 +247,8 @@ std::optional<std::array<GasTableRow, GasCount>> gasOpenUpdate(const QString &ga
         const QString n2 = mid(gasData, 16 * i + 2, 3);
         const QString he = mid(gasData, 16 * i + 6, 3);
         const QString mod = mid(gasData, 16 * i + 10, 4);
-        if (gasData.at(16 * i) != QLatin1Char(char('A' + i)) || !digitsOnly(n2) || !digitsOnly(he)
-            || !digitsOnly(mod))
+        if (gasData.at(16 * i) != QLatin1Char(char('A' + i)) || !allDigits(n2) || !allDigits(he)
+            || !allDigits(mod))
             return std::nullopt;
         GasTableRow &row = rows[i];
         row.he = he.toInt();

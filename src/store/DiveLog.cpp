@@ -1,11 +1,9 @@
 #include "store/DiveLog.h"
 
 #include "common/AppState.h"
+#include "common/StoredDate.h"
 #include "platform/Helpers.h"
 
-#include <QDateTime>
-#include <cmath>
-#include <stdexcept>
 
 namespace marlune {
 
@@ -80,30 +78,6 @@ void updateDiveField(const QString &diveId, const QString &field, const QVariant
     s.DiveRecordset.edit();
     s.DiveRecordset.setValue(field, value);
     s.DiveRecordset.update();
-}
-
-QString deviceTimeText(const QString &seconds)
-{
-    if (!isNumeric(seconds))
-        throw std::invalid_argument("Type mismatch");
-    const double s = val(seconds);
-    const double days = std::floor(s / 86400.0);
-    // Beyond the calendar's range the conversion fails, as a date overflow does.
-    if (!std::isfinite(s) || days < -657434 || days > 2958464)
-        throw std::invalid_argument("Overflow");
-    const double rest = s - 86400.0 * days;
-    const int hours = int(rest / 3600.0);
-    const double rest2 = rest - 3600.0 * hours;
-    const int minutes = int(rest2 / 60.0);
-    const int secs = int(rest2 - 60.0 * minutes);
-    const QDateTime t(QDate(1991, 12, 31).addDays(qint64(days)), QTime(hours, minutes, secs));
-    static const char *months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return QStringLiteral("%1/%2/%3 %4")
-        .arg(QLatin1String(months[t.date().month() - 1]))
-        .arg(t.date().day(), 2, 10, QLatin1Char('0'))
-        .arg(t.date().year(), 4, 10, QLatin1Char('0'))
-        .arg(t.time().toString(QStringLiteral("HH:mm:ss")));
 }
 
 void ConvertStartTime()

@@ -1,5 +1,5 @@
 #pragma once
-// The dive log's identifier counter, the one-field update and the device-time conversion.
+// The dive log's identifier counter, the one-field update and the start and finish conversion.
 
 #include <QString>
 #include <QVariant>
@@ -29,12 +29,8 @@ void UpdateSerialNo();
 // `field` and updates. Throws DbError when the dive has no row.
 void updateDiveField(const QString &diveId, const QString &field, const QVariant &value);
 
-// Device time (decimal seconds since 12/31/1991 00:00:00) as "mmm/dd/yyyy hh:mm:ss".
-// Throws std::invalid_argument when the text is not a number.
-QString deviceTimeText(const QString &seconds);
-
-// Convert the shared StartTime / FinishTime in place; on a text that is not a number they throw
-// and the variable keeps its text.
+// Convert the shared StartTime / FinishTime from device time to stored date text in place
+// (deviceTimeText); on a text that is not a number they throw and the variable keeps its text.
 void ConvertStartTime();
 void ConvertFinishTime();
 

@@ -1,10 +1,10 @@
 #include "store/RecordWriters.h"
 
 #include "common/AppState.h"
+#include "common/StoredDate.h"
 #include "platform/Helpers.h"
 #include "store/DiveLog.h"
 
-#include <cmath>
 #include <QStringList>
 #include <QVariant>
 
@@ -139,18 +139,9 @@ void WriteFinishDate(WriterState &st)
     st.dive.set(QStringLiteral("finisheddate"), s.FinishTime);
 }
 
-QString durationText(const QString &startSeconds, const QString &finishSeconds)
-{
-    const double d = val(finishSeconds) - val(startSeconds);
-    const double m = std::floor(d / 60.0);
-    const double sec = d - 60.0 * m;
-    return QString::number(static_cast<long long>(m)) + QLatin1Char(':')
-           + QString::number(static_cast<long long>(sec));
-}
-
 void WriteDuration(WriterState &st)
 {
-    st.DurationText = durationText(st.StartSeconds, st.FinishSeconds);
+    st.DurationText = durationText(val(st.StartSeconds), val(st.FinishSeconds));
     if (st.dive.created)
         st.dive.set(QStringLiteral("Duration"), st.DurationText);
 }

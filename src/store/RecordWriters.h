@@ -89,9 +89,6 @@ void WriteTissueRow(WriterState &st);
 // is stored and the counter is unchanged.
 QString storeDive(WriterState &st);
 
-// Duration text of a finish `finishSeconds` after `startSeconds`: minutes ":" seconds, no
-// leading zeros (2705 gives "45:5", -30 gives "-1:30").
-QString durationText(const QString &startSeconds, const QString &finishSeconds);
 // MaxDepth as stored: trimmed, zero-padded on the left to six characters when it has four or five.
 QString maxDepthText(const QString &value);
 

@@ -1,6 +1,7 @@
 // The dive log: identifiers, the counter, device time, and the database layer on real files.
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
+#include "common/StoredDate.h"
 #include "platform/Database.h"
 #include "store/DiveLog.h"
 #include "support/Fixture.h"

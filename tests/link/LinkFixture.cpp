@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include "platform/Grid.h"
 #include <QTest>
 #include <QTimer>
 
@@ -98,8 +98,8 @@ bool LinkCase::connect()
         return false;
     LinkWindow &w = window();
     // A listed dive, so that the connected tick does not start a refresh of the list.
-    if (w.Mgrid->rowCount() < 2)
-        w.Mgrid->setRowCount(2);
+    if (w.Mgrid->rows() < 2)
+        w.Mgrid->setRows(2);
     w.Timer1_Timer();
     return w.AFLabel3->text() == QLatin1String("Connected");
 }

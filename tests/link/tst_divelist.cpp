@@ -8,17 +8,16 @@
 #include "link/DiveListText.h"
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
+#include "platform/Grid.h"
 #include "platform/Helpers.h"
 #include "settings/SettingsRecordFile.h"
 #include "settings/SettingsWindow.h"
-#include "store/DiveLog.h"
 #include "support/Fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -49,21 +48,17 @@ QStringList cellsOf(const DiveListCells &cells)
     return out;
 }
 
-QStringList gridRow(const QTableWidget *grid, int row)
+QStringList gridRow(const Grid *grid, int row)
 {
     QStringList out;
-    for (int c = 0; c < grid->columnCount(); ++c) {
-        const QTableWidgetItem *item = grid->item(row, c);
-        out << (item ? item->text() : QString());
-    }
+    for (int c = 0; c < grid->cols(); ++c)
+        out << grid->textMatrix(row, c);
     return out;
 }
 
-bool yellow(const QTableWidget *grid, int row, int column)
+bool yellow(const Grid *grid, int row, int column)
 {
-    const QTableWidgetItem *item = grid->item(row, column);
-    return item && item->background().style() != Qt::NoBrush
-        && item->background().color() == kYellow;
+    return grid->cellBackColor(row, column) == kYellow;
 }
 
 // A keyword line as the instrument lays it out: keyword, five blanks, a comma, a blank.
@@ -91,6 +86,7 @@ private slots:
     void refreshWritesMAlone();
     void waitForTheRecordEnds();
     void listWhileIdleWatchingIsAddedBelow();
+    void dateColumnsShowTheirTextsWhole();
 };
 
 void TestDiveList::readsTheReply_data()
@@ -104,7 +100,7 @@ void TestDiveList::readsTheReply_data()
         << head + "Recint=12345\r\n" << QStringList{"0=Dive1"};
     QTest::newRow("start of 12 digits")
         << head + line("Start", "123456789012")
-        << QStringList{"0=Dive1", "1=123456789012", QStringLiteral("2=") + deviceTimeText(QStringLiteral("123456789012"))};
+        << QStringList{"0=Dive1", "1=123456789012", "2=Mar/10/5904 00:30:12"};
     QTest::newRow("start of 13 digits") << head + line("Start", "1234567890123") << QStringList{"0=Dive1"};
     QTest::newRow("finish 2707 s after the start")
         << head + line("Start", "995278354") + line("Finish", "995281061")
@@ -231,15 +227,16 @@ void TestDiveList::rowWithoutStartCodeIsNeverMarked()
     app().openDiveLog();
     app().db().execute(QStringLiteral("INSERT INTO main (DiveID, Startcode) VALUES ('D0000001', '')"));
     app().db().execute(QStringLiteral("INSERT INTO main (DiveID, Startcode) VALUES ('D0000002', '140000000')"));
-    w.Mgrid->setRowCount(3);
-    w.Mgrid->setItem(1, 0, new QTableWidgetItem(QStringLiteral("Dive1")));
-    w.Mgrid->setItem(2, 0, new QTableWidgetItem(QStringLiteral("Dive2")));
-    w.Mgrid->setItem(2, 1, new QTableWidgetItem(QStringLiteral(" 140000000 ")));
+    w.InitDiveGrid();
+    w.Mgrid->setRows(3);
+    w.Mgrid->setTextMatrix(1, 0, QStringLiteral("Dive1"));
+    w.Mgrid->setTextMatrix(2, 0, QStringLiteral("Dive2"));
+    w.Mgrid->setTextMatrix(2, 1, QStringLiteral(" 140000000 "));
     w.MarkDivesInDatabase();
-    for (int col = 1; col < w.Mgrid->columnCount(); ++col) {
-        const QTableWidgetItem *empty = w.Mgrid->item(1, col);
-        QVERIFY(!empty || empty->background().color() != kYellow);
-        QCOMPARE(w.Mgrid->item(2, col)->background().color(), kYellow);
+    QCOMPARE(w.Mgrid->cols(), 12);
+    for (int col = 1; col < w.Mgrid->cols(); ++col) {
+        QVERIFY(!yellow(w.Mgrid, 1, col));
+        QVERIFY(yellow(w.Mgrid, 2, col));
     }
 }
 
@@ -263,8 +260,8 @@ void TestDiveList::refreshFillsTheGridAndMarksStoredDives()
     QVERIFY(c.waitForReceived("End"));
     w.Timer2_Timer();
 
-    QCOMPARE(w.Mgrid->rowCount(), 4);
-    QCOMPARE(w.Mgrid->columnCount(), 12);
+    QCOMPARE(w.Mgrid->rows(), 4);
+    QCOMPARE(w.Mgrid->cols(), 12);
     QCOMPARE(gridRow(w.Mgrid, 0),
              QStringList({"Dive No", "Start Code", "Start Date", "End Date", "Duration", "Interval",
                           "MaxDepth", "Status", "OTU", "DecendProb", "HPCylinder", "DAtmos"}));
@@ -282,7 +279,7 @@ void TestDiveList::refreshFillsTheGridAndMarksStoredDives()
         for (int col = 1; col < 12; ++col)
             QCOMPARE(yellow(w.Mgrid, r, col), r == 2);
     }
-    QCOMPARE(w.Mgrid->rowHeight(2), twipsToPixels(300));
+    QCOMPARE(w.Mgrid->rowHeight(2), 300);
 
     // The list carries "V3.": the record is asked for with "N".
     QVERIFY(QTest::qWaitFor([&] { return instrument.commands().contains("N"); }, 3000));
@@ -318,7 +315,7 @@ void TestDiveList::refreshAsksWithHWithoutV3()
     QCOMPARE(gridRow(w.Mgrid, 1),
              QStringList({"Dive1", "1016400000", "Mar/15/2024 21:20:00", "Mar/15/2024 22:20:00", "60:0",
                           "20", "12.3", "1", "3", "0", "180", "1009"}));
-    QCOMPARE(w.Mgrid->rowCount(), 2);
+    QCOMPARE(w.Mgrid->rows(), 2);
     QVERIFY(!yellow(w.Mgrid, 1, 1));
     // refreshed() cleared the instrument's log after the sequence; ask once more.
     InstrumentSim &instrument = c.instrument(6);
@@ -375,10 +372,36 @@ void TestDiveList::listWhileIdleWatchingIsAddedBelow()
     w.SendCommandString();
     QVERIFY(c.waitForReceived("End"));
     w.Timer2_Timer();
-    QCOMPARE(w.Mgrid->rowCount(), 3);
-    QCOMPARE(w.Mgrid->item(2, 0)->text(), QStringLiteral("Dive1"));
-    QCOMPARE(w.Mgrid->item(2, 1)->text(), QStringLiteral("1016400000"));
+    QCOMPARE(w.Mgrid->rows(), 3);
+    QCOMPARE(w.Mgrid->textMatrix(2, 0), QStringLiteral("Dive1"));
+    QCOMPARE(w.Mgrid->textMatrix(2, 1), QStringLiteral("1016400000"));
     QVERIFY(QTest::qWaitFor([&] { return instrument.commands().contains("H"); }, 3000));
+}
+
+void TestDiveList::dateColumnsShowTheirTextsWhole()
+{
+    LinkCase c;
+    LinkWindow &w = c.load();
+    // At a large desktop font a date text is far wider than 1800 twips.
+    QFont font = w.Mgrid->font();
+    font.setPointSize(20);
+    w.Mgrid->setFont(font);
+    w.InitDiveGrid();
+    w.Text4->setText(QString::fromLatin1("ver=V3.1\r\n" + line("Start", "995278354") + line("Finish", "995281061")
+                                         + "ver=V3.1\r\n" + line("Start", "1016359200") + "End"));
+    w.ParseDiveList();
+    QCOMPARE(w.Mgrid->rows(), 3);
+    QCOMPARE(w.Mgrid->textMatrix(2, 2), QStringLiteral("Mar/15/2024 10:00:00"));
+    const QFontMetrics metrics(font);
+    for (int col : {2, 3}) {
+        for (int r = 0; r < w.Mgrid->rows(); ++r) {
+            const QString text = w.Mgrid->textMatrix(r, col);
+            QVERIFY2(w.Mgrid->columnWidth(col) > metrics.horizontalAdvance(text), qPrintable(text));
+        }
+    }
+    // The start code stays hidden.
+    QCOMPARE(w.Mgrid->colWidth(1), 0);
+    QVERIFY(!w.Mgrid->colVisible(1));
 }
 
 QTEST_MAIN(TestDiveList)

@@ -9,6 +9,7 @@
 #include "link/DiveListText.h"
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
+#include "platform/Grid.h"
 #include "store/DiveFile.h"
 #include "store/Maintenance.h"
 
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -46,44 +46,39 @@ const QString kManualImport = QStringLiteral("To put dives into database manuall
 const QString kImported = QStringLiteral("Dive(s) put into database.");
 
 // The back colour of a cell, or an invalid colour for the grid's own.
-QColor back(const QTableWidget *grid, int row, int column)
+QColor back(const Grid *grid, int row, int column)
 {
-    const QTableWidgetItem *item = grid->item(row, column);
-    if (!item || item->background().style() == Qt::NoBrush)
-        return QColor();
-    return item->background().color();
+    return grid->cellBackColor(row, column);
 }
 
-bool rowMarked(const QTableWidget *grid, int row)
+bool rowMarked(const Grid *grid, int row)
 {
-    for (int c = 1; c < grid->columnCount(); ++c) {
-        const QTableWidgetItem *item = grid->item(row, c);
-        if (back(grid, row, c) != kBlue || !item || item->foreground().color() != kWhite)
+    for (int c = 1; c < grid->cols(); ++c) {
+        if (back(grid, row, c) != kBlue || grid->cellForeColor(row, c) != kWhite)
             return false;
     }
     return back(grid, row, 0) != kBlue;
 }
 
-bool rowNormal(const QTableWidget *grid, int row)
+bool rowNormal(const Grid *grid, int row)
 {
-    for (int c = 1; c < grid->columnCount(); ++c)
+    for (int c = 1; c < grid->cols(); ++c)
         if (back(grid, row, c).isValid())
             return false;
     return true;
 }
 
-QList<bool> marks(const QTableWidget *grid)
+QList<bool> marks(const Grid *grid)
 {
     QList<bool> out;
-    for (int r = 1; r < grid->rowCount(); ++r)
+    for (int r = 1; r < grid->rows(); ++r)
         out << rowMarked(grid, r);
     return out;
 }
 
 void clickRow(LinkWindow &w, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    const QRect cell = w.Mgrid->visualItemRect(w.Mgrid->item(row, 2));
-    QTest::mouseClick(w.Mgrid->viewport(), Qt::LeftButton, modifiers, cell.center());
+    QTest::mouseClick(w.Mgrid->viewport(), Qt::LeftButton, modifiers, w.Mgrid->cellCentre(row, 2));
 }
 
 // What the download writes for dive file `source`: the same file again, as the instrument
@@ -188,14 +183,14 @@ void TestDownload::selectionByClickShiftCtrl()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Dive 2 stored: yellow.
     for (int col = 1; col < 12; ++col)
-        w.Mgrid->item(2, col)->setBackground(kYellow);
+        w.Mgrid->setCellBackColor(2, col, kYellow);
 
     // A plain click: the stored marking goes, only the clicked row is blue.
     clickRow(w, 4);
     QCOMPARE(marks(w.Mgrid), QList<bool>({false, false, false, true, false, false}));
     QVERIFY(rowNormal(w.Mgrid, 2));
     QCOMPARE(w.CurrentGridRow, 4);
-    QCOMPARE(w.Mgrid->currentColumn(), 1);
+    QCOMPARE(w.Mgrid->col(), 1);
 
     // Shift extends from the current row, both ends included; Ctrl marks one more.
     clickRow(w, 6, Qt::ShiftModifier);
@@ -208,10 +203,10 @@ void TestDownload::selectionByClickShiftCtrl()
     clickRow(w, 2, Qt::ControlModifier);
     QCOMPARE(marks(w.Mgrid), QList<bool>({true, true, false, true, true, true}));
     QTest::mousePress(w.Mgrid->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      w.Mgrid->visualItemRect(w.Mgrid->item(3, 2)).center());
-    QTest::mouseMove(w.Mgrid->viewport(), w.Mgrid->visualItemRect(w.Mgrid->item(5, 2)).center());
+                      w.Mgrid->cellCentre(3, 2));
+    QTest::mouseMove(w.Mgrid->viewport(), w.Mgrid->cellCentre(5, 2));
     QTest::mouseRelease(w.Mgrid->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                        w.Mgrid->visualItemRect(w.Mgrid->item(5, 2)).center());
+                        w.Mgrid->cellCentre(5, 2));
     QCOMPARE(marks(w.Mgrid), QList<bool>({true, true, false, true, true, true}));
 
     // A click on the header row changes nothing.
@@ -240,16 +235,16 @@ void TestDownload::downloads()
     w.DiveSeriesName->setText(QStringLiteral("Reef"));
 
     if (kind == QLatin1String("selected")) {
-        w.GridRow = w.GridRowSel = 1;
+        w.Mgrid->setRow(1);
         w.Mgrid_MouseUp(1, 0);
-        w.GridRow = w.GridRowSel = 3;
+        w.Mgrid->setRow(3);
         w.Mgrid_MouseUp(1, 2);
         w.cmddownload_Click();
     } else if (kind == QLatin1String("all")) {
         w.cmddownloadall_Click();
     } else {
         for (int col = 1; col < 12; ++col)
-            w.Mgrid->item(2, col)->setBackground(kYellow);
+            w.Mgrid->setCellBackColor(2, col, kYellow);
         w.cmddownloadnew_Click();
         QCOMPARE(back(w.Mgrid, 2, 1), kYellow);
     }
@@ -360,7 +355,7 @@ void TestDownload::idleMarkersSkipADive()
     LinkWindow &w = c.refreshed(6, kSoundDives);
     InstrumentSim &instrument = c.instrument(6);
     // The second row names a dive the instrument does not have: it answers "PPPPPPPP".
-    w.Mgrid->item(2, 0)->setText(QStringLiteral("Dive9"));
+    w.Mgrid->setTextMatrix(2, 0, QStringLiteral("Dive9"));
     c.folder().dialogs().expectBox(QStringLiteral("3") + kCountMessage);
     c.folder().dialogs().expectBox(kImportQuestion, MsgAnswer::No);
     c.folder().dialogs().expectBox(kManualImport);
@@ -388,7 +383,7 @@ void TestDownload::noSelectionAndNothingNew()
     // Every dive stored: Get New Dives sends nothing and says nothing.
     for (int r = 1; r <= 3; ++r)
         for (int col = 1; col < 12; ++col)
-            w.Mgrid->item(r, col)->setBackground(kYellow);
+            w.Mgrid->setCellBackColor(r, col, kYellow);
     w.cmddownloadnew_Click();
     QVERIFY(!w.Timer3->isActive());
     QTest::qWait(100);
@@ -468,16 +463,16 @@ void TestDownload::dive74IsNeverRequested()
     w.Command1_Click();
     QCOMPARE(w.SingleDiveMode, 0);
     // A marked row of dive 74: the download's message, nothing goes out.
-    w.Mgrid->item(1, 0)->setText(QStringLiteral("Dive74"));
-    w.GridRow = w.GridRowSel = 1;
+    w.Mgrid->setTextMatrix(1, 0, QStringLiteral("Dive74"));
+    w.Mgrid->setRow(1);
     w.Mgrid_MouseUp(1, 0);
     c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
     w.cmddownload_Click();
     QCOMPARE(c.folder().dialogs().pending(), 0);
     QVERIFY(!w.Timer3->isActive());
     // Reached by the watcher after another dive: the download stops with the message.
-    w.Mgrid->item(1, 0)->setText(QStringLiteral("Dive1"));
-    w.Mgrid->item(2, 0)->setText(QStringLiteral("Dive74"));
+    w.Mgrid->setTextMatrix(1, 0, QStringLiteral("Dive1"));
+    w.Mgrid->setTextMatrix(2, 0, QStringLiteral("Dive74"));
     c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
     w.cmddownloadall_Click();
     QVERIFY(finishDive(c, diveReply(kSoundDives.at(0))));
@@ -497,7 +492,7 @@ void TestDownload::seriesNameLeavingTheFolderIsRefused()
     for (const QString &name : {QStringLiteral("../Reef"), QStringLiteral("..\\Reef"), QStringLiteral("a/b")}) {
         // The watcher: the download's message, no file; the download stops.
         w.DiveSeriesName->setText(name);
-        w.GridRow = w.GridRowSel = 1;
+        w.Mgrid->setRow(1);
         w.Mgrid_MouseUp(1, 0);
         c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
         w.cmddownload_Click();
@@ -506,9 +501,9 @@ void TestDownload::seriesNameLeavingTheFolderIsRefused()
         QVERIFY(!w.Timer3->isActive());
     }
     // The monitor's single dive: the same message once, and the single dive ends.
-    for (int r = 1; r < w.Mgrid->rowCount(); ++r) {
-        for (int col = 1; col < w.Mgrid->columnCount(); ++col)
-            w.Mgrid->item(r, col)->setBackground(QBrush());
+    for (int r = 1; r < w.Mgrid->rows(); ++r) {
+        for (int col = 1; col < w.Mgrid->cols(); ++col)
+            w.Mgrid->setCellBackColor(r, col, QColor());
     }
     w.startdivenum->setText(QStringLiteral("1"));
     w.Command1_Click();

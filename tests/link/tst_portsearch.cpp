@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include "platform/Grid.h"
 #include <QTest>
 #include <QTimer>
 
@@ -254,13 +254,13 @@ void TestPortSearch::findAgainWhileConnected()
     LinkWindow &w = c.load();
     QVERIFY(c.findInstrument(4));
     QVERIFY(c.connect());
-    w.Mgrid->setRowCount(3);
+    w.Mgrid->setRows(3);
 
     w.mnuFindQK_Click();
     QVERIFY(!w.MSComm1->isOpen());
     QCOMPARE(w.ComNum->text(), QString());
-    QCOMPARE(w.Mgrid->rowCount(), 1);
-    QCOMPARE(w.Mgrid->columnCount(), 1);
+    QCOMPARE(w.Mgrid->rows(), 1);
+    QCOMPARE(w.Mgrid->cols(), 1);
     QCOMPARE(w.AFLabel3->text(), QStringLiteral("Searching.."));
     QVERIFY(w.ReceiveBuffer.isEmpty());
     QCOMPARE(w.Text4->text(), QString());

@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
+#include "platform/Grid.h"
 #include <QTest>
 #include <QTimer>
 
@@ -140,9 +140,9 @@ void TestSerialLink::loadingFillsDataBoxAndDefaults()
     QVERIFY(w.DownloadIdle);
     QCOMPARE(app().ProductType, QStringLiteral("OTHER"));
     // The port search leaves an empty grid, which the first connection refreshes.
-    QCOMPARE(w.Mgrid->rowCount(), 1);
-    QCOMPARE(w.Mgrid->columnCount(), 1);
-    QCOMPARE(w.Mgrid->item(0, 0)->text(), QStringLiteral("Dive No"));
+    QCOMPARE(w.Mgrid->rows(), 1);
+    QCOMPARE(w.Mgrid->cols(), 1);
+    QCOMPARE(w.Mgrid->textMatrix(0, 0), QStringLiteral("Dive No"));
     QCOMPARE(w.windowTitle(), QStringLiteral("PC Link"));
 }
 
