@@ -4,6 +4,7 @@
 #include "common/ProgramFolder.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Grid.h"
 #include "platform/Helpers.h"
 #include "viewer/ChartView.h"
 #include "viewer/DataGrid.h"
@@ -15,7 +16,6 @@
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -23,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -45,51 +44,20 @@ QLineEdit *headerBox(QWidget *parent, const char *name, int widthPx)
 
 } // namespace
 
-// ---- The grid model ----
-
-void ViewerGridModel::setShape(int rows, const QString &intervalText)
-{
-    beginResetModel();
-    m_rows = std::max(1, rows);
-    m_interval = intervalText;
-    endResetModel();
-}
-
-int ViewerGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : m_rows;
-}
-
-int ViewerGridModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : GridColumnCount;
-}
-
-QString ViewerGridModel::text(int row, int col) const
-{
-    if (row < 0 || row >= m_rows || col < 0 || col >= GridColumnCount)
-        return QString();
-    const ViewerState &v = viewerState();
-    return cellText(GridSource{v.channels, v.gases, m_interval}, row, col);
-}
-
-QVariant ViewerGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        return text(index.row(), index.column());
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignCenter);
-    case Qt::BackgroundRole:
-        if (index.row() == 0)
-            return QColor(0xE0, 0xE0, 0xE0);
-        return QVariant();
-    default:
-        return QVariant();
+// The data grid's cells: row 0 the header, row r sample r, each cell's text computed from the
+// viewer's channels and gases when the grid shows it.
+class ViewerGridCells : public GridCellProvider {
+public:
+    explicit ViewerGridCells(const QString &intervalText) : m_interval(intervalText) {}
+    QString cellText(int row, int col) const override
+    {
+        const ViewerState &v = viewerState();
+        return marlune::cellText(GridSource{v.channels, v.gases, m_interval}, row, col);
     }
-}
+
+private:
+    QString m_interval;
+};
 
 // ---- The window ----
 
@@ -128,23 +96,12 @@ ViewerWindow::ViewerWindow() : Form(QString::fromLatin1(FormName))
     middle->addLayout(right);
     outer->addLayout(middle, 3);
 
-    m_model = new ViewerGridModel(this);
-    MSFlexGrid1 = new QTableView(this);
+    MSFlexGrid1 = new Grid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
-    MSFlexGrid1->setModel(m_model);
-    MSFlexGrid1->horizontalHeader()->hide();
-    MSFlexGrid1->verticalHeader()->hide();
-    MSFlexGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    MSFlexGrid1->verticalHeader()->setDefaultSectionSize(18);
-    MSFlexGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSFlexGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSFlexGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int c = 0; c < GridColumnCount; ++c)
-        MSFlexGrid1->setColumnWidth(c, twipsToPixels(gridColumnWidthTwips(c)));
-    connect(MSFlexGrid1, &QTableView::clicked, this, [this](const QModelIndex &index) {
-        setGridRow(index.row());
-        MSFlexGrid1_Click();
-    });
+    MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setCols(GridColumnCount);
+    MSFlexGrid1->setFixedRows(1);
+    connect(MSFlexGrid1, &Grid::click, this, [this] { MSFlexGrid1_Click(); });
     outer->addWidget(MSFlexGrid1, 2);
 
     resize(twipsToPixels(14500), twipsToPixels(9720));
@@ -425,6 +382,11 @@ bool ViewerWindow::loadDive()
     nameGases(v.gases);
 
     // 11: grid columns, units and the unit options.
+    MSFlexGrid1->setCols(GridColumnCount);
+    for (int c = 0; c < GridColumnCount; ++c) {
+        MSFlexGrid1->setColWidth(c, gridColumnWidthTwips(c));
+        MSFlexGrid1->setColAlignment(c, Qt::AlignCenter);
+    }
     takeUnits();
     v.loadstage = 1;
     if (feet()) {
@@ -437,7 +399,9 @@ bool ViewerWindow::loadDive()
 
     // 12: the grid's rows: samplecount rows in all, the header included.
     int &n = v.channels.samplecount;
-    m_model->setShape(std::max(1, n), txtinterval->text());
+    MSFlexGrid1->setCellProvider(std::make_shared<ViewerGridCells>(txtinterval->text()));
+    MSFlexGrid1->setRows(std::max(1, n));
+    MSFlexGrid1->doItemsLayout();   // its scroll range now, so that the top row can be set
     n = std::max(0, n - 1);
 
     // 13: time labels and the first plot.
@@ -452,8 +416,10 @@ bool ViewerWindow::loadDive()
                                                               QLatin1String("\n")));
 
     // 15: sample 1 is the current point.
-    setGridRow(1);
-    MSFlexGrid1_Click();
+    if (MSFlexGrid1->rows() > 1) {
+        MSFlexGrid1->setCurrentCell(1, 1);
+        MSFlexGrid1_Click();
+    }
 
     // 16: the dive's kind.
     if (s.CurrentSystemID != QLatin1String("QK3")) {
@@ -524,29 +490,23 @@ void ViewerWindow::mnuunitsmeters_Click()
 
 int ViewerWindow::gridRows() const
 {
-    return m_model->rowCount();
+    return MSFlexGrid1->rows();
 }
 
 QString ViewerWindow::gridText(int row, int col) const
 {
-    return m_model->text(row, col);
-}
-
-void ViewerWindow::setGridRow(int row)
-{
-    m_gridRow = std::clamp(row, 0, std::max(0, gridRows() - 1));
+    return MSFlexGrid1->textMatrix(row, col);
 }
 
 void ViewerWindow::MSFlexGrid1_Click()
 {
     ViewerState &v = viewerState();
-    v.CurrentPoint = m_gridRow;
+    MSFlexGrid1->setCol(1);
+    v.CurrentPoint = MSFlexGrid1->row();
     if (v.CurrentPoint < 1)
         return;
-    const QModelIndex at = m_model->index(v.CurrentPoint, 1);
-    MSFlexGrid1->setCurrentIndex(at);
-    MSFlexGrid1->scrollTo(m_model->index(std::max(1, v.CurrentPoint - 4), 1),
-                          QAbstractItemView::PositionAtTop);
+    // Scrolled so that the current row stands a few rows below the top.
+    MSFlexGrid1->setTopRow(v.CurrentPoint > 4 ? v.CurrentPoint - 4 : 1);
 }
 
 } // namespace marlune

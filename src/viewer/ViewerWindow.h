@@ -7,8 +7,6 @@
 #include "platform/WindowRegistry.h"
 #include "viewer/ProfileChart.h"
 
-#include <QAbstractTableModel>
-
 #include <array>
 
 class QAction;
@@ -22,29 +20,12 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTableView;
 
 namespace marlune {
 
 class ClickLabel;
+class Grid;
 class ProfileChartWidget;
-
-// The data grid's rows as a model: row 0 the header, row r sample r, 44 columns; each cell's
-// text is computed from the viewer's channels when the view asks.
-class ViewerGridModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setShape(int rows, const QString &intervalText);
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QString text(int row, int col) const;
-
-private:
-    int m_rows = 1;
-    QString m_interval;
-};
 
 class ViewerWindow : public Form {
     Q_OBJECT
@@ -88,8 +69,6 @@ public:
     void MSFlexGrid1_Click();
     int gridRows() const;
     QString gridText(int row, int col) const;
-    int gridRow() const { return m_gridRow; }
-    void setGridRow(int row);
 
     ProfileChartWidget &chart() const { return *MSChart1; }
 
@@ -112,7 +91,7 @@ public:
     std::array<QPushButton *, 3> Command2{};
     ClickLabel *Picture6, *Picture7, *Picture12, *Picture13;
     QRadioButton *Option1, *Option2;
-    QTableView *MSFlexGrid1;
+    Grid *MSFlexGrid1;
     QMenuBar *menuBar;
     QMenu *mnudivegraph, *mnuUnits;
     QAction *mnudivezoom, *mnuzoompan, *mnuzoompan2, *mnuColorGrey, *mnuunitsfeet,
@@ -133,8 +112,6 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QWidget *m_timeRow = nullptr;
-    ViewerGridModel *m_model = nullptr;
-    int m_gridRow = 0;
     bool m_loading = false;
     bool m_closed = false;          // unloaded: a running loading stops at its next yield
     QString m_pendingUnits;         // a unit change that waits for the loading

@@ -5,6 +5,7 @@
 #include "store/StoreFixture.h"
 
 #include "common/AppState.h"
+#include "platform/Grid.h"
 #include "platform/Controls.h"
 #include "viewer/ChartView.h"
 #include "viewer/ViewerState.h"
@@ -94,6 +95,7 @@ private slots:
     void gridTexts_data();
     void gridTexts();
     void gridRowCount();
+    void gridClickMakesTheRowCurrent();
     void chartFedAndReplotted();
     void chartShowsEmptyCellsAsGaps();
     void gasStripOfTheDive();
@@ -295,6 +297,22 @@ void TestViewerWindow::gridRowCount()
     QCOMPARE(w.gridRows(), 364);
     QVERIFY(!w.gridText(363, 0).isEmpty());
     QVERIFY(w.gridText(364, 0).isEmpty());
+}
+
+void TestViewerWindow::gridClickMakesTheRowCurrent()
+{
+    ViewerWindow &w = open();
+    QCOMPARE(w.MSFlexGrid1->row(), 1);
+    w.MSFlexGrid1->setCurrentCell(120, 7);
+    w.MSFlexGrid1_Click();
+    QCOMPARE(viewerState().CurrentPoint, 120);
+    QCOMPARE(w.MSFlexGrid1->col(), 1);
+    QCOMPARE(w.MSFlexGrid1->topRow(), 116);
+    // The header row makes nothing current.
+    w.MSFlexGrid1->setCurrentCell(0, 3);
+    w.MSFlexGrid1_Click();
+    QCOMPARE(viewerState().CurrentPoint, 0);
+    QCOMPARE(w.MSFlexGrid1->col(), 1);
 }
 
 void TestViewerWindow::chartFedAndReplotted()
