@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -40,6 +41,21 @@ QLineEdit *headerBox(QWidget *parent, const char *name, int widthPx)
     box->setReadOnly(true);
     box->setFixedWidth(widthPx);
     return box;
+}
+
+// A grid column's width in twips: its design width, or wider where the grid's font needs it
+// for the header, the time or the longest gas name.
+int gridColumnWidth(int col, const QFontMetrics &fm, const ViewerGases &gases)
+{
+    QStringList texts{gridHeaderText(col)};
+    if (col == 0)
+        texts << QStringLiteral("00:00:00");
+    if (col == 2)
+        texts << QList<QString>(gases.gasname.begin(), gases.gasname.end());
+    int pixels = 0;
+    for (const QString &t : texts)
+        pixels = std::max(pixels, fm.horizontalAdvance(t) + 12);
+    return std::max(gridColumnWidthTwips(col), pixelsToTwips(pixels));
 }
 
 } // namespace
@@ -384,7 +400,7 @@ bool ViewerWindow::loadDive()
     // 11: grid columns, units and the unit options.
     MSFlexGrid1->setCols(GridColumnCount);
     for (int c = 0; c < GridColumnCount; ++c) {
-        MSFlexGrid1->setColWidth(c, gridColumnWidthTwips(c));
+        MSFlexGrid1->setColWidth(c, gridColumnWidth(c, MSFlexGrid1->fontMetrics(), v.gases));
         MSFlexGrid1->setColAlignment(c, Qt::AlignCenter);
     }
     takeUnits();
@@ -505,8 +521,9 @@ void ViewerWindow::MSFlexGrid1_Click()
     v.CurrentPoint = MSFlexGrid1->row();
     if (v.CurrentPoint < 1)
         return;
-    // Scrolled so that the current row stands a few rows below the top.
-    MSFlexGrid1->setTopRow(v.CurrentPoint > 4 ? v.CurrentPoint - 4 : 1);
+    // Scrolled so that the current row stands a few rows below the top; near the start the
+    // header row stays in sight.
+    MSFlexGrid1->setTopRow(v.CurrentPoint > 4 ? v.CurrentPoint - 4 : 0);
 }
 
 } // namespace marlune
