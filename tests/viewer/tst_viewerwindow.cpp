@@ -89,6 +89,7 @@ private slots:
     void headerBoxes();
     void newestDiveOfItsKindWhenNoneIsCurrent();
     void gasListAndNames();
+    void diveWithoutMainRowReadsNoEarlierFile();
     void diveWithoutGasRows();
     void missingDiveFileEndsTheLoading();
     void channelBoxesShownForTheDivesData();
@@ -206,6 +207,19 @@ void TestViewerWindow::gasListAndNames()
     QVERIFY(w.gasList->isHidden());
     w.gaslistCheck->setChecked(true);
     QVERIFY(!w.gasList->isHidden());
+}
+
+void TestViewerWindow::diveWithoutMainRowReadsNoEarlierFile()
+{
+    open();
+    QVERIFY(!viewerState().dbtxtfile.isEmpty());
+    unloadForm<ViewerWindow>();
+    app().CurrentDiveID = QStringLiteral("NOSUCHDIVE");
+    m_log->dialogs().expectBox(kBadRecord);
+    showForm<ViewerWindow>();
+    QCOMPARE(viewer()->txtdiveid->text(), QStringLiteral("NOSUCHDIVE"));
+    QCOMPARE(viewer()->txtmaxdepth->text(), QString());
+    QCOMPARE(viewerState().dbtxtfile, QString());
 }
 
 void TestViewerWindow::diveWithoutGasRows()
