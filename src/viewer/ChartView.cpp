@@ -33,19 +33,25 @@ QColor seriesColor(int col)
     return palette[col % int(std::size(palette))];
 }
 
-} // namespace
-
-void feedGraph(QCustomPlot &plot, int graph, const ChartArray &data, int col)
+// Feeds a column to a graph: keys 1 to n, empty cells as NaN (gaps); widens [low, high] to the
+// values drawn.
+void feedColumn(QCPGraph &graph, const std::vector<double> &cells, int n, double &low,
+                double &high)
 {
-    const int n = data.lastRow();
-    const std::vector<double> &cells = data.cells(col);
     QVector<double> keys(n), values(n);
     for (int r = 1; r <= n; ++r) {
+        const double v = cells[std::size_t(r)];
         keys[r - 1] = r;
-        values[r - 1] = cells.empty() ? std::nan("") : cells[std::size_t(r)];
+        values[r - 1] = v;
+        if (v < low)
+            low = v;
+        if (v > high)
+            high = v;
     }
-    plot.graph(graph)->setData(keys, values, true);
+    graph.setData(keys, values, true);
 }
+
+} // namespace
 
 ProfileChartWidget::ProfileChartWidget(QWidget *parent) : QWidget(parent)
 {
@@ -93,19 +99,12 @@ void ProfileChartWidget::setChartData(ChartArray array)
         pen.setWidthF(depth ? 2.0 : 1.0);
         g->setPen(pen);
         g->setAdaptiveSampling(true);
-        feedGraph(*m_plot, m_plot->graphCount() - 1, data, c);
-        const std::vector<double> &cells = data.cells(c);
-        for (int r = 1; r <= n; ++r) {
-            const double v = cells[std::size_t(r)];
-            if (std::isnan(v))
-                continue;
-            if (depth) {
-                deepest = std::min(deepest, v);
-            } else {
-                low = std::min(low, v);
-                high = std::max(high, v);
-                left = true;
-            }
+        if (depth) {
+            double shallowest = 0;
+            feedColumn(*g, data.cells(c), n, deepest, shallowest);
+        } else {
+            feedColumn(*g, data.cells(c), n, low, high);
+            left = true;
         }
     }
     m_plot->xAxis->setRange(1, std::max(2, n));

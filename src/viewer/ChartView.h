@@ -45,8 +45,4 @@ private:
     QColor m_backdrop = Qt::white;
 };
 
-// Feeds one column of a chart array to a QCustomPlot graph: keys 1 to the last row, empty cells
-// as NaN gaps (the bench feeds a bare plot the same way).
-void feedGraph(QCustomPlot &plot, int graph, const ChartArray &data, int col);
-
 } // namespace marlune
