@@ -1,6 +1,7 @@
 // Imports 100 and 1,000 generated dive files (1,800 sample lines each) into a fresh dive log and
 // prints files per second, the median of a few runs; beside it the floor: the same files copied
-// twice with cp, as the importer copies each file to old and dbtxt.
+// twice with cp, as the importer copies each file to old and dbtxt. Then imports 100 files into a
+// log that already holds 10,000 dives (each with its five GAS and sixteen tissue rows).
 //
 //   bench_import [runs]      (default 3)
 
@@ -14,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -53,8 +56,62 @@ QByteArray diveFile(int n)
     return QByteArray(14, ' ') + body + "\r\n";
 }
 
-// A fresh program folder holding `files` dive files in new.
-bool prepare(const QTemporaryDir &dir, int files)
+// Fills the open dive log with `dives` stored dives, as earlier imports would have left them.
+bool fillLog(int dives)
+{
+    try {
+        Database &db = app().db();
+        QSqlDatabase c = db.connection();
+        if (!c.transaction())
+            return false;
+        QSqlQuery mainRow(c), gasRow(c), tissueRow(c);
+        mainRow.prepare(QStringLiteral(
+            "INSERT INTO main (DiveID, Location, startdate, finisheddate, Duration, MaxDepth, "
+            "Startcode, Version, Interval, systemid, dbtxtname) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        gasRow.prepare(QStringLiteral("INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, "
+                                      "Gasstat) VALUES (?, ?, ?, ?, ?, ?)"));
+        tissueRow.prepare(QStringLiteral(
+            "INSERT INTO tissue (diveid, Tissuetype, TissueN2, TissueHe) VALUES (?, ?, ?, ?)"));
+        for (int n = 1; n <= dives; ++n) {
+            const QString id = QStringLiteral("D%1").arg(n + 1, 7, 10, QLatin1Char('0'));
+            const QVariantList values{id, QStringLiteral("Earlier%1.txt").arg(n),
+                                      QStringLiteral("Jul/15/2001 10:12:34"),
+                                      QStringLiteral("Jul/15/2001 11:03:51"), QStringLiteral("51:17"),
+                                      QStringLiteral("0045.1"), QString::number(3000000 + n),
+                                      QStringLiteral("V3.1\r"), QStringLiteral("10"),
+                                      QStringLiteral("QK3"), QStringLiteral("1FFCBDAEEarlier%1.txt").arg(n)};
+            for (int i = 0; i < values.size(); ++i)
+                mainRow.bindValue(i, values.at(i));
+            if (!mainRow.exec())
+                return false;
+            for (int g = 1; g <= 5; ++g) {
+                const QVariantList gas{id, QStringLiteral("000%1").arg(g), QStringLiteral("79"),
+                                       QStringLiteral("0"), QStringLiteral("567"), QStringLiteral("1\r")};
+                for (int i = 0; i < gas.size(); ++i)
+                    gasRow.bindValue(i, gas.at(i));
+                if (!gasRow.exec())
+                    return false;
+            }
+            for (int k = 1; k <= 16; ++k) {
+                const QVariantList tissue{id, QStringLiteral("%1").arg(k, 4, 10, QLatin1Char('0')),
+                                          QStringLiteral("100"), QStringLiteral("5\r")};
+                for (int i = 0; i < tissue.size(); ++i)
+                    tissueRow.bindValue(i, tissue.at(i));
+                if (!tissueRow.exec())
+                    return false;
+            }
+        }
+        QSqlQuery serial(c);
+        serial.prepare(QStringLiteral("UPDATE SERIALNO SET serial_no = ?"));
+        serial.bindValue(0, QStringLiteral("D%1").arg(dives + 1, 7, 10, QLatin1Char('0')));
+        return serial.exec() && c.commit();
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+// A fresh program folder holding `files` dive files in new, its log holding `stored` dives.
+bool prepare(const QTemporaryDir &dir, int files, int stored = 0)
 {
     qputenv("MARLUNE_HOME", dir.path().toLocal8Bit());
     resetAppState();
@@ -64,6 +121,8 @@ bool prepare(const QTemporaryDir &dir, int files)
     if (!widenTables())
         return false;
     ensureFolders();
+    if (stored > 0 && !fillLog(stored))
+        return false;
     for (int i = 1; i <= files; ++i) {
         QFile f(dir.filePath(QStringLiteral("new/MyLatestDives%1.txt").arg(i)));
         if (!f.open(QIODevice::WriteOnly))
@@ -73,20 +132,26 @@ bool prepare(const QTemporaryDir &dir, int files)
     return true;
 }
 
-double importSeconds(int files)
+double importSeconds(int files, int stored = 0)
 {
     QTemporaryDir dir;
-    if (!prepare(dir, files))
+    if (!prepare(dir, files, stored))
         return -1;
     BenchHost host;
     Importer importer(host);
     QElapsedTimer t;
     t.start();
-    importer.Command4_Click();
+    importer.run();
     const double s = t.nsecsElapsed() / 1e9;
     if (!QDir(dir.filePath(QStringLiteral("new"))).entryList(QDir::Files).isEmpty()
         || app().db().fieldCount(QStringLiteral("main")) != 27)
         return -1;
+    {
+        QSqlQuery q(app().db().connection());
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM main")) || !q.next()
+            || q.value(0).toInt() != stored + files)
+            return -1;
+    }
     resetAppState();
     return s;
 }
@@ -143,5 +208,16 @@ int main(int argc, char **argv)
         else
             std::printf("1000-file import / 100-file import: %.2f\n", imp / importOf100);
     }
+    QList<double> intoFull;
+    for (int r = 0; r < runs; ++r)
+        intoFull << importSeconds(100, 10000);
+    const double full = median(intoFull);
+    if (full < 0) {
+        std::printf("  100 files into a log of 10,000 dives: import failed\n");
+        return 1;
+    }
+    std::printf("  100 files into a log of 10,000 dives: import %7.3f s = %8.1f files/s"
+                "   (%.2f x the empty log)\n",
+                full, 100 / full, full / importOf100);
     return 0;
 }

@@ -23,7 +23,7 @@ namespace {
 void buildLog(int dives)
 {
     Database db(programPath(QStringLiteral("rb.mdb")));
-    db.beginTransaction();
+    Transaction transaction(db);
     for (int i = 1; i <= dives; ++i) {
         const QString id = QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0'));
         db.execute(QStringLiteral("INSERT INTO main (DiveID, Location, startdate, finisheddate, "
@@ -42,7 +42,7 @@ void buildLog(int dives)
             db.execute(QStringLiteral("INSERT INTO tissue VALUES (?,?,?,?)"),
                        {id, QString::number(t), QStringLiteral("0.79"), QStringLiteral("0\r")});
     }
-    db.commit();
+    transaction.commit();
 }
 
 double maintenanceRun()

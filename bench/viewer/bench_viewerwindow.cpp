@@ -10,6 +10,7 @@
 #include "common/ProgramFolder.h"
 #include "platform/Database.h"
 #include "store/Maintenance.h"
+#include "viewer/Capture.h"
 #include "viewer/ChartView.h"
 #include "viewer/ViewerState.h"
 #include "viewer/ViewerWindow.h"
@@ -135,6 +136,7 @@ int main(int argc, char **argv)
                {QStringLiteral("QK3000001"), QStringLiteral("0002"), QStringLiteral("68"),
                 QStringLiteral("0"), QStringLiteral("337"), QStringLiteral("1")});
     registerForm<ViewerWindow>();
+    registerForm<CaptureWindow>();   // the viewer's closing takes its picture
     app().CurrentDiveID = QStringLiteral("QK3000001");
     app().CurrentSystemID = QStringLiteral("QK3");
 

@@ -347,8 +347,11 @@ void MainWindow::UpdateDashboard()
     for (ClickLabel *l : {lblodl[0], lblmdu, lbllo[0], lblmdff, Label4[0]})
         setHighlight(l, false);
     lbltotaldive->hide();
-    // Each refresh points the shared connection at rb.mdb again; when it cannot be opened the
-    // connection open before stays.
+    // Each refresh replaces the shared connection by a fresh one on rb.mdb, so a database chosen
+    // with File > Open stays in use only until then; when rb.mdb cannot be opened the connection
+    // open before stays. Replacing it closes the old connection: result sets still open on it
+    // (a window's, or an import's between two yields) refuse with "Object invalid or no longer
+    // set." rather than reach a connection that is gone.
     s.SqlText = QStringLiteral("SELECT * FROM MAIN ");
     try {
         s.useDiveDatabase(std::make_unique<Database>(programPath(QStringLiteral("rb.mdb"))));
@@ -358,16 +361,19 @@ void MainWindow::UpdateDashboard()
     QString last;
     try {
         s.SqlText = QStringLiteral("SELECT COUNT(*) FROM main ");
-        s.CountRecordset.open(s.db(), s.SqlText);
-        count = s.CountRecordset.value(0).toInt();
+        Recordset counted;
+        counted.open(s.db(), s.SqlText);
+        count = counted.value(0).toInt();
     } catch (const DbError &) {
     }
     lbltotaldive->setText(QStringLiteral("System has a total of : \r\n%1 dives").arg(count));
     try {
-        s.SqlText = QStringLiteral("SELECT * FROM MAIN  order by Startdate ");
-        s.DiveRecordset.open(s.db(), s.SqlText);
-        s.DiveRecordset.moveLast();
-        last = dashboardDate(s.DiveRecordset.text(QStringLiteral("startdate")));
+        // The latest dive by time, not by the month name the stored date text starts with.
+        s.SqlText = QStringLiteral("SELECT * FROM MAIN  order by ") + storedDateOrder(QStringLiteral("Startdate"));
+        Recordset dives;
+        dives.open(s.db(), s.SqlText);
+        dives.moveLast();
+        last = dashboardDate(dives.text(QStringLiteral("startdate")));
     } catch (const DbError &) {
     }
     lbltotaldive->setText(lbltotaldive->text() + QStringLiteral("\r\nYour last dive was on : \r\n") + last);

@@ -52,7 +52,7 @@ ImportFrame::ImportFrame(QWidget *parent) : QFrame(parent)
     stopimport->setToolTip(QStringLiteral("Click to abort importing dives after current one finishes"));
     stopimport->hide();
     layout->addWidget(stopimport);
-    connect(stopimport, &QPushButton::clicked, this, &ImportFrame::stopRequested);
+    connect(stopimport, &QPushButton::clicked, this, [this] { stopimport_Click(); });
 
     hide();
 }

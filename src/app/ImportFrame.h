@@ -24,6 +24,9 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
     QPushButton *stopimport = nullptr;
 
+    // The stop button's click: asks the running import to stop after the file it is scanning.
+    void stopimport_Click() { emit stopRequested(); }
+
 signals:
     void stopRequested();
 };

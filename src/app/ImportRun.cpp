@@ -75,7 +75,7 @@ public:
         setBusyCursor(true);
         m_w->LastNewFileCount = 999;
         m_stop = QObject::connect(m_w->Frame2, &ImportFrame::stopRequested,
-                                  [] { mainImporter().stopimport_Click(); });
+                                  [] { mainImporter().requestStop(); });
     }
 
     void fileStarting(int k, const QString &name) override
@@ -150,7 +150,7 @@ void runImport(MainWindow &w)
     // A call while a run is going on does nothing, and must not touch the running host.
     if (!app().ImportRunning)
         host().setWindow(&w);
-    mainImporter().Command4_Click();
+    mainImporter().run();
 }
 
 } // namespace marlune

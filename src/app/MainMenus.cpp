@@ -2,6 +2,7 @@
 // the manual dive file find.
 #include "app/MainWindow.h"
 
+#include "app/GettingStarted.h"
 #include "app/ImportFrame.h"
 #include "app/TipsWindow.h"
 #include "common/AppState.h"
@@ -10,9 +11,9 @@
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "store/Maintenance.h"
+#include "store/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,11 +69,12 @@ void MainWindow::setUnits(bool feet)
     mnuFeet->setChecked(feet);
     mnuMeters->setChecked(!feet);
     s.SqlText = QStringLiteral("SELECT * FROM Display ");
-    s.DiveRecordset.open(s.db(), s.SqlText);
-    s.DiveRecordset.moveFirst();
-    s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(QStringLiteral("display"), feet ? QStringLiteral("Feet") : QStringLiteral("metre"));
-    s.DiveRecordset.update();
+    Recordset display;
+    display.open(s.db(), s.SqlText);
+    display.moveFirst();
+    display.edit();
+    display.setValue(QStringLiteral("display"), feet ? QStringLiteral("Feet") : QStringLiteral("metre"));
+    display.update();
     mnuUnits->setTitle(feet ? QStringLiteral("Feet") : QStringLiteral("metres"));
     s.DisplayUnits = feet ? QStringLiteral("Feet") : QStringLiteral("metre");
 }
@@ -158,7 +160,7 @@ void MainWindow::mnuTips_Click()
 
 void MainWindow::mnuHTMLhelp_Click()
 {
-    openDocument(programPath(QStringLiteral("manualmarlune.mht")));
+    openManual();
 }
 
 void MainWindow::mnuAbout_Click()
@@ -197,7 +199,7 @@ void MainWindow::Command3_Click()
         const QString extension = dot < 0 ? QString() : title.mid(dot + 1);
         if (extension != QLatin1String("txt")) {
             msgBox(QStringLiteral("File Extention is wrong !"));
-        } else if (!copyOver(chosen, programPath(QStringLiteral("new/")) + title)) {
+        } else if (!copyFileSafely(chosen, programPath(QStringLiteral("new/")) + title)) {
             // A copy that fails is reported, never passed over in silence.
             msgBox(QStringLiteral("Error reading data file. ") + chosen);
         } else {

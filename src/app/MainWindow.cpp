@@ -82,9 +82,10 @@ void MainWindow::formLoad()
     skipOnError([] { UpdateSerialNo(); });
     skipOnError([&] {
         s.SqlText = QStringLiteral("SELECT * FROM Display ");
-        s.AuxRecordset.open(s.db(), s.SqlText);
-        s.AuxRecordset.moveFirst();
-        s.DisplayUnits = s.AuxRecordset.text(QStringLiteral("display"));
+        Recordset display;
+        display.open(s.db(), s.SqlText);
+        display.moveFirst();
+        s.DisplayUnits = display.text(QStringLiteral("display"));
     });
     skipOnError([&] {
         if (s.DisplayUnits != QLatin1String("Feet"))

@@ -1,6 +1,7 @@
 #include "app/Splash.h"
 
 #include "app/Startup.h"
+#include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
@@ -78,6 +79,12 @@ void SplashWindow::Frame1_Click()
     Timer1->stop();
     unloadMe();
     QCoreApplication::processEvents();
+    // A log that does not open as one is never rotated over the backups: the user restores it
+    // from a backup or ends the program here.
+    if (!app().MainWindowLoaded && !checkDiveLogAtStart()) {
+        requestProgramEnd();
+        return;
+    }
     WindowRegistry::instance().show(QStringLiteral("frmGetS"));
 }
 

@@ -2,11 +2,14 @@
 
 #include "app/Forms.h"
 #include "common/ProgramFolder.h"
+#include "platform/Dialogs.h"
 #include "platform/QtDialogs.h"
 #include "platform/WindowRegistry.h"
+#include "store/Maintenance.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QTimer>
 
@@ -31,21 +34,36 @@ InstanceLock &instanceLock()
 
 } // namespace
 
-bool anotherCopyRunning()
+InstanceCheck takeInstanceLock()
 {
     InstanceLock &lock = instanceLock();
     const QString path = programPath(QStringLiteral(".marlune.lock"));
     if (lock.file && lock.path == path)
-        return false;
+        return InstanceCheck::Alone;
     auto file = std::make_unique<QLockFile>(path);
     // A lock left by a copy that crashed is taken over (its process no longer runs).
     file->setStaleLockTime(0);
-    if (!file->tryLock(0))
-        return true;
-    releaseInstanceLock();
-    lock.file = std::move(file);
-    lock.path = path;
-    return false;
+    if (file->tryLock(0)) {
+        releaseInstanceLock();
+        lock.file = std::move(file);
+        lock.path = path;
+        return InstanceCheck::Alone;
+    }
+    // Only a lock file that names its holder, in a folder this copy could write, is another
+    // running copy; any other failure means the lock cannot be made at all.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (file->error() == QLockFile::LockFailedError
+        && file->getLockInfo(&pid, &host, &application)
+        && QFileInfo(programFolder()).isWritable())
+        return InstanceCheck::AnotherCopy;
+    return InstanceCheck::FolderNotWritable;
+}
+
+bool anotherCopyRunning()
+{
+    return takeInstanceLock() != InstanceCheck::Alone;
 }
 
 void releaseInstanceLock()
@@ -75,6 +93,69 @@ void resetProgramEnd()
     g_endRequested = false;
 }
 
+QString folderNotWritableText(const QString &folder)
+{
+    return QStringLiteral("The program folder %1 cannot be written. Marlune keeps its dive log "
+                          "and files there and cannot run without writing to it, so it will end "
+                          "now.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+StartOutcome startProgram()
+{
+    const QString folder = programFolder();
+    // The lock comes first: a second copy must not write a single file, and a folder that
+    // cannot be written is named instead of being taken for another copy.
+    const InstanceCheck check =
+        QDir().mkpath(folder) ? takeInstanceLock() : InstanceCheck::FolderNotWritable;
+    if (check == InstanceCheck::AnotherCopy)
+        return StartOutcome::Ended;
+    if (check == InstanceCheck::FolderNotWritable) {
+        msgBox(folderNotWritableText(folder), MsgButtons::Ok, QString(), MsgIcon::Critical);
+        return StartOutcome::Failed;
+    }
+    layOutProgramFolder();
+    QDir::setCurrent(folder);
+    WindowRegistry::instance().show(QStringLiteral("frmSplash"));
+    return programEndRequested() ? StartOutcome::Ended : StartOutcome::Running;
+}
+
+bool checkDiveLogAtStart()
+{
+    const QString live = programPath(QStringLiteral("rb.mdb"));
+    // A missing log is the main window's question; a usable one needs nothing.
+    if (!QFileInfo::exists(live) || isDiveLog(live))
+        return true;
+    const QString aside = setAsideName(live);
+    const MsgAnswer answer = msgBox(
+        QStringLiteral("The dive log %1 does not open as a dive log: it is damaged, empty or "
+                       "another kind of file. Its backups have not been changed.\r\n\r\n"
+                       "Restore the newest backup that opens as a dive log? The unusable file "
+                       "will be kept as %2.\r\nNo ends Marlune and leaves every file as it is.")
+            .arg(QDir::toNativeSeparators(live), QFileInfo(aside).fileName()),
+        MsgButtons::YesNo, QStringLiteral("Dive log not usable"), MsgIcon::Critical, true);
+    if (answer != MsgAnswer::Yes)
+        return false;
+    const QString backup = newestUsableBackup();
+    if (backup.isEmpty()) {
+        msgBox(QStringLiteral("None of the backups backup.mdb to backup9.mdb opens as a dive log, "
+                              "so rb.mdb cannot be restored. Marlune will end; every file stays "
+                              "as it is."),
+               MsgButtons::Ok, QString(), MsgIcon::Critical);
+        return false;
+    }
+    if (!restoreDiveLog(backup, aside)) {
+        msgBox(QStringLiteral("rb.mdb could not be restored from %1. Marlune will end; every "
+                              "file stays as it is.")
+                   .arg(QFileInfo(backup).fileName()),
+               MsgButtons::Ok, QString(), MsgIcon::Critical);
+        return false;
+    }
+    msgBox(QStringLiteral("rb.mdb was restored from %1. The unusable file was kept as %2.")
+               .arg(QFileInfo(backup).fileName(), QFileInfo(aside).fileName()));
+    return true;
+}
+
 int runProgram(int argc, char **argv)
 {
     QApplication application(argc, argv);
@@ -84,17 +165,16 @@ int runProgram(int argc, char **argv)
     // The splash closes before the next window shows: the windows end the program themselves.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    if (!layOutProgramFolder()) {
-        fprintf(stderr, "marlune: cannot create the program folder %s\n",
-                qPrintable(programFolder()));
-        return 1;
-    }
-    QDir::setCurrent(programFolder());
     installDialogs(std::make_unique<QtDialogs>());
     registerForms();
-    WindowRegistry::instance().show(QStringLiteral("frmSplash"));
-    if (programEndRequested())
+    switch (startProgram()) {
+    case StartOutcome::Ended:
         return 0;
+    case StartOutcome::Failed:
+        return 1;
+    case StartOutcome::Running:
+        break;
+    }
     return application.exec();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Program start and end.
 
+#include <QString>
+
 namespace marlune {
 
 // Ends the program where the windows end it (a key on the splash, the main window's unloading,
@@ -9,10 +11,36 @@ void requestProgramEnd();
 bool programEndRequested();
 void resetProgramEnd();
 
-// Whether another copy of the program runs on the same program folder. The first copy to ask
-// takes the folder's lock and holds it for the rest of the run.
+// Who may work on the program folder. The first copy to ask takes the folder's lock and holds it
+// for the rest of the run.
+enum class InstanceCheck {
+    Alone,              // this copy holds the lock
+    AnotherCopy,        // a running copy holds it
+    FolderNotWritable,  // the lock cannot be made: the folder cannot be written
+};
+InstanceCheck takeInstanceLock();
+// Whether this copy may not work on the folder (another copy runs, or the lock cannot be made).
 bool anotherCopyRunning();
 void releaseInstanceLock();
+
+// The text that names a program folder which cannot be written.
+QString folderNotWritableText(const QString &folder);
+
+enum class StartOutcome {
+    Running,     // the splash shows; the event loop runs the program
+    Ended,       // another copy runs on the folder: this one ended without touching a file
+    Failed,      // the program folder cannot be written: the user was told and the program ended
+};
+
+// The start before the event loop: takes the program folder's lock before anything is written,
+// lays out the folder and shows the splash. The dialog layer and the windows must be installed.
+StartOutcome startProgram();
+
+// At the start of a run, before the maintenance: when rb.mdb is there but does not open as a dive
+// log, the user is asked whether to restore it from the newest usable backup. Returns whether the
+// start goes on; on false every file is as it was (or rb.mdb was restored and its old file set
+// aside, never deleted).
+bool checkDiveLogAtStart();
 
 // The whole program: lays out the program folder, registers the windows, shows the splash.
 int runProgram(int argc, char **argv);

@@ -19,11 +19,7 @@ void resetAppState()
 
 void AppState::closeDiveDatabase()
 {
-    // The result sets go first: they refer to the connection.
     DiveRecordset.close();
-    DetailRecordset.close();
-    CountRecordset.close();
-    AuxRecordset.close();
     DiveDatabase.reset();
 }
 

@@ -11,13 +11,15 @@
 namespace marlune {
 
 struct AppState {
-    // The dive log in use and the shared statement text and result sets.
+    // The dive log in use. It may be replaced (the dashboard's refresh, the dive list's load,
+    // File > Open): code keeps no Database& across a yield, and a result set on a replaced
+    // connection refuses with "Object invalid or no longer set.".
     std::unique_ptr<Database> DiveDatabase;
     QString SqlText;
+    // The one shared result set left: the viewer's exports read the dive's GAS rows that the
+    // viewer's loading left in it, without a statement of their own. Every other reader opens a
+    // result set of its own.
     Recordset DiveRecordset;
-    Recordset DetailRecordset;
-    Recordset CountRecordset;
-    Recordset AuxRecordset;
     QString DatabasePath;               // File > Open; the dive list opens it when set
 
     // Current dive and its kind.
@@ -37,6 +39,9 @@ struct AppState {
     int LinkConnected = 0;
     int DiveFileCount = 0;
     QString GasData;
+    // The viewer's public location name: the location of the dive it loaded last. It outlives
+    // the viewer; both screen captures are named after it.
+    QString locationname;
 
     // Header values of the dive file being imported, stored by the record writers.
     QString StartTime;
@@ -60,9 +65,10 @@ struct AppState {
 
     // Opens DiveDatabase on `path`, replacing the previous connection. Throws DbError.
     void openDiveDatabase(const QString &path);
-    // Makes an opened database DiveDatabase, releasing the result sets of the previous one.
+    // Makes an opened database DiveDatabase, closing the previous connection: result sets and
+    // transaction guards still on it are refused from then on.
     void useDiveDatabase(std::unique_ptr<Database> db);
-    // Closes DiveDatabase and releases the shared result sets.
+    // Closes DiveDatabase and the shared result set.
     void closeDiveDatabase();
     // Opens DiveDatabase on rb.mdb in the program folder.
     void openDiveLog();

@@ -31,8 +31,13 @@ bool createDiveLog(const QString &path, const QString &schemaFile)
     sqlite3 *db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(temp).constData(), &db,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    // One transaction: the new file is written once instead of once per statement.
+    if (ok)
+        ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     if (ok)
         ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok)
+        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     if (ok)
         ok = QFile::rename(temp, path);

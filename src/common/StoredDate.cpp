@@ -71,16 +71,19 @@ QString deviceTimeText(const QString &seconds)
         throw std::invalid_argument("Type mismatch");
     const double s = val(seconds);
     const double days = std::floor(s / 86400.0);
-    // Beyond the calendar's range the conversion fails, as a date overflow does.
-    if (!std::isfinite(s) || days < -657434 || days > 2958464)
+    // The calendar runs from Jan/01/0100 to Dec/31/9999; beyond it the conversion fails, as a
+    // date overflow does. The limits are days counted from the device's day zero.
+    static const QDate dayZero(1991, 12, 31);
+    static const double firstDay = double(dayZero.daysTo(QDate(100, 1, 1)));
+    static const double lastDay = double(dayZero.daysTo(QDate(9999, 12, 31)));
+    if (!std::isfinite(s) || days < firstDay || days > lastDay)
         throw std::invalid_argument("Overflow");
     const double rest = s - 86400.0 * days;
     const int hours = int(rest / 3600.0);
     const double rest2 = rest - 3600.0 * hours;
     const int minutes = int(rest2 / 60.0);
     const int secs = int(rest2 - 60.0 * minutes);
-    return storedDateText(
-        QDateTime(QDate(1991, 12, 31).addDays(qint64(days)), QTime(hours, minutes, secs)));
+    return storedDateText(QDateTime(dayZero.addDays(qint64(days)), QTime(hours, minutes, secs)));
 }
 
 QString durationText(double startSeconds, double finishSeconds)

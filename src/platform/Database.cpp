@@ -63,21 +63,6 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return nullptr;
 }
 
-// A sort on a stored date orders by time: "ORDER BY startdate" sorts on the date's key.
-QString withDateSort(const QString &sql)
-{
-    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto m = orderBy.match(sql);
-    if (!m.hasMatch())
-        return sql;
-    QString tail = sql.mid(m.capturedEnd());
-    static const QRegularExpression dateField(QStringLiteral("\\b(startdate|finisheddate)\\b"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    tail.replace(dateField, QStringLiteral("marlune_datekey(\\1)"));
-    return sql.left(m.capturedEnd()) + tail;
-}
-
 QString quotedName(const QString &name)
 {
     // Table and field names come only from the program's fixed texts; quote them all the same.
@@ -100,6 +85,11 @@ QSqlQuery runQuery(const QSqlDatabase &db, const QString &sql, const QVariantLis
 }
 
 } // namespace
+
+QString storedDateOrder(const QString &field)
+{
+    return QStringLiteral("marlune_datekey(%1)").arg(field);
+}
 
 // ----- Database -----
 
@@ -137,6 +127,7 @@ Database::Database(const QString &path) : m_path(path)
         m_connectionName.clear();
         throw DbError(QStringLiteral("Cannot prepare the date order on '%1'.").arg(path));
     }
+    m_alive = std::make_shared<Database *>(this);
 }
 
 Database::~Database()
@@ -146,6 +137,8 @@ Database::~Database()
 
 void Database::close()
 {
+    // Every result set and transaction guard on this connection sees it gone from here on.
+    m_alive.reset();
     if (m_connectionName.isEmpty())
         return;
     {
@@ -211,7 +204,7 @@ void Database::addTextField(const QString &table, const QString &field, int maxL
 
 void Database::execute(const QString &sql, const QVariantList &values)
 {
-    runQuery(connection(), withDateSort(sql), values);
+    runQuery(connection(), sql, values);
 }
 
 void Database::beginTransaction()
@@ -229,6 +222,45 @@ void Database::commit()
 void Database::rollback()
 {
     connection().rollback();
+}
+
+// ----- DatabaseRef and Transaction -----
+
+bool DatabaseRef::valid() const
+{
+    const auto db = m_db.lock();
+    return db && *db && (*db)->isOpen();
+}
+
+Database &DatabaseRef::get() const
+{
+    const auto db = m_db.lock();
+    if (!db || !*db || !(*db)->isOpen())
+        throw DbError(QStringLiteral("Object invalid or no longer set."));
+    return **db;
+}
+
+Transaction::Transaction(Database &db) : m_db(db)
+{
+    db.beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done && m_db.valid())
+        m_db.get().rollback();
+}
+
+void Transaction::commit()
+{
+    Database &db = m_db.get();
+    m_done = true;
+    try {
+        db.commit();
+    } catch (const DbError &) {
+        db.rollback();
+        throw;
+    }
 }
 
 void Database::compact(const QString &source, const QString &destination)
@@ -267,7 +299,7 @@ void Recordset::open(Database &db, const QString &sql, const QVariantList &value
         QStringLiteral("^\\s*select\\s+(.+?)\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*"
                        "(where\\b.*|order\\s+by\\b.*)?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    QString text = withDateSort(sql);
+    QString text = sql;
     const auto m = single.match(text);
     bool updatable = m.hasMatch() && !m.captured(1).contains(QLatin1Char('('));
     if (updatable) {
@@ -289,13 +321,15 @@ void Recordset::open(Database &db, const QString &sql, const QVariantList &value
         m_rowIds << (updatable ? q.value(columns).toLongLong() : -1);
         m_deleted << false;
     }
-    m_db = &db;
+    m_db = DatabaseRef(db);
+    m_opened = true;
     m_current = 0;
 }
 
 void Recordset::close()
 {
-    m_db = nullptr;
+    m_db.reset();
+    m_opened = false;
     m_table.clear();
     m_fields.clear();
     m_rows.clear();
@@ -305,18 +339,27 @@ void Recordset::close()
     m_mode = Mode::None;
 }
 
+void Recordset::requireLive() const
+{
+    if (m_opened && !m_db.valid())
+        throw DbError(QStringLiteral("Object invalid or no longer set."));
+}
+
 bool Recordset::bof() const
 {
+    requireLive();
     return m_rows.isEmpty() || m_current < 0;
 }
 
 bool Recordset::eof() const
 {
+    requireLive();
     return m_rows.isEmpty() || m_current >= m_rows.size();
 }
 
 int Recordset::recordCount() const
 {
+    requireLive();
     int n = 0;
     for (bool d : m_deleted)
         n += d ? 0 : 1;
@@ -325,6 +368,7 @@ int Recordset::recordCount() const
 
 void Recordset::moveFirst()
 {
+    requireLive();
     if (m_rows.isEmpty())
         throw DbError(QStringLiteral("No current record."));
     m_current = 0;
@@ -334,6 +378,7 @@ void Recordset::moveFirst()
 
 void Recordset::moveLast()
 {
+    requireLive();
     if (m_rows.isEmpty())
         throw DbError(QStringLiteral("No current record."));
     m_current = m_rows.size() - 1;
@@ -376,7 +421,7 @@ int Recordset::fieldPosition(const QString &name) const
 
 void Recordset::requireRow() const
 {
-    if (!m_db)
+    if (!m_db.valid())
         throw DbError(QStringLiteral("Object invalid or no longer set."));
     if (bof() || eof() || m_deleted[m_current])
         throw DbError(QStringLiteral("No current record."));
@@ -390,6 +435,7 @@ const QVariantList &Recordset::row() const
 
 QVariant Recordset::value(int position) const
 {
+    requireLive();
     if (m_mode != Mode::None && position >= 0 && position < m_buffer.size())
         return m_buffer.at(position);
     const QVariantList &r = row();
@@ -418,7 +464,8 @@ void Recordset::edit()
 
 void Recordset::addNew()
 {
-    if (!m_db || m_table.isEmpty())
+    requireLive();
+    if (!m_opened || m_table.isEmpty())
         throw DbError(QStringLiteral("Operation is not supported for this type of object."));
     m_mode = Mode::Add;
     m_buffer = QVariantList();
@@ -447,6 +494,7 @@ void Recordset::setValue(const QString &name, const QVariant &v)
 
 void Recordset::update()
 {
+    requireLive();
     if (m_mode == Mode::None)
         throw DbError(QStringLiteral("Update or CancelUpdate without AddNew or Edit."));
     QStringList names;
@@ -465,7 +513,7 @@ void Recordset::update()
             for (const QString &n : names)
                 sets << n + QStringLiteral(" = ?");
             values << m_rowIds.at(m_current);
-            m_db->execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+            m_db.get().execute(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
                               .arg(quotedName(m_table), sets.join(QStringLiteral(", "))),
                           values);
         }
@@ -482,7 +530,7 @@ void Recordset::update()
                       .arg(quotedName(m_table), names.join(QStringLiteral(", ")),
                            marks.join(QStringLiteral(", ")));
         }
-        QSqlQuery q = runQuery(m_db->connection(), sql, values);
+        QSqlQuery q = runQuery(m_db.get().connection(), sql, values);
         // A new row joins the end of the set; the current row stays where it was.
         m_rows << m_buffer;
         m_rowIds << q.lastInsertId().toLongLong();
@@ -497,7 +545,7 @@ void Recordset::deleteCurrent()
     requireRow();
     if (m_table.isEmpty())
         throw DbError(QStringLiteral("Operation is not supported for this type of object."));
-    m_db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName(m_table)),
+    m_db.get().execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedName(m_table)),
                   {m_rowIds.at(m_current)});
     m_deleted[m_current] = true;
 }

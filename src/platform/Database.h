@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <memory>
 #include <stdexcept>
 
 class QSqlDatabase;
@@ -45,11 +46,6 @@ public:
     // Runs a statement that returns no rows; every value is a bound parameter ("?").
     void execute(const QString &sql, const QVariantList &values = {});
 
-    // One unit of work: all of its changes land, or none.
-    void beginTransaction();
-    void commit();
-    void rollback();
-
     // Writes a compacted copy of the database file `source`, which nothing has open, into the
     // new file `destination`. Throws when the copy cannot be made; `source` is never changed.
     static void compact(const QString &source, const QString &destination);
@@ -58,9 +54,54 @@ public:
     static bool holdsTables(const QString &path, const QStringList &tables);
 
 private:
+    friend class DatabaseRef;
+    friend class Transaction;
+    void beginTransaction();
+    void commit();
+    void rollback();
+
     QString m_path;
     QString m_connectionName;
+    // Lives exactly as long as the connection is open; DatabaseRef watches it.
+    std::shared_ptr<Database *> m_alive;
 };
+
+// A reference to a Database that knows when its connection has been closed or destroyed (as
+// when the shared connection is replaced): then get() gives the engine's "Object invalid or no
+// longer set." instead of reaching a connection that is gone.
+class DatabaseRef {
+public:
+    DatabaseRef() = default;
+    explicit DatabaseRef(Database &db) : m_db(db.m_alive) {}
+    bool valid() const;
+    Database &get() const;                                 // throws DbError when not valid
+    void reset() { m_db.reset(); }
+
+private:
+    std::weak_ptr<Database *> m_db;
+};
+
+// One unit of work: begins a transaction; commit() makes its changes land, and a guard that is
+// destroyed without commit() (an exception, an early return) rolls them back, so all of them
+// land or none. A connection that is gone by then is left alone.
+class Transaction {
+public:
+    explicit Transaction(Database &db);                    // throws DbError
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();                                         // throws DbError; then rolls back
+
+private:
+    DatabaseRef m_db;
+    bool m_done = false;
+};
+
+// The sort key of a stored date field for ORDER BY: stored dates are texts "mmm/dd/yyyy
+// hh:mm:ss", whose plain order is by month name. "ORDER BY " + storedDateOrder("startdate")
+// orders by time; texts that are not dates sort after every date. Only the program's fixed
+// field names go in.
+QString storedDateOrder(const QString &field);
 
 // A result set: the rows of one statement, positioned on a current row, with fields by name
 // (without regard to case) and by position. A statement on one table ("SELECT ... FROM t ...")
@@ -73,7 +114,9 @@ public:
     // whatever the set held before.
     void open(Database &db, const QString &sql, const QVariantList &values = {});
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    // Opened, and its connection still open. A set whose connection was closed or replaced
+    // refuses every move, read and change with "Object invalid or no longer set.".
+    bool isOpen() const { return m_opened && m_db.valid(); }
 
     bool bof() const;
     bool eof() const;
@@ -100,10 +143,12 @@ public:
 
 private:
     enum class Mode { None, Edit, Add };
+    void requireLive() const;           // opened sets only: the connection is still there
     void requireRow() const;
     const QVariantList &row() const;
 
-    Database *m_db = nullptr;
+    DatabaseRef m_db;
+    bool m_opened = false;
     QString m_table;                    // the table an updatable set changes; empty otherwise
     QStringList m_fields;
     QVector<QVariantList> m_rows;

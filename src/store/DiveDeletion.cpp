@@ -10,17 +10,17 @@ qlonglong countRows(const QString &sql, const QVariantList &values = {})
 {
     AppState &s = app();
     s.SqlText = sql;
-    s.CountRecordset.open(s.db(), s.SqlText, values);
-    s.CountRecordset.moveFirst();
-    return s.CountRecordset.value(0).toLongLong();
+    Recordset counted;
+    counted.open(s.db(), s.SqlText, values);
+    counted.moveFirst();
+    return counted.value(0).toLongLong();
 }
 
-// Opens `sql` into DiveRecordset and deletes its rows (only the first when `firstOnly`), then
-// closes the result set.
+// Opens `sql` and deletes its rows (only the first when `firstOnly`).
 void deleteRows(const QString &sql, const QVariantList &values, bool firstOnly = false)
 {
     AppState &s = app();
-    Recordset &rs = s.DiveRecordset;
+    Recordset rs;
     s.SqlText = sql;
     rs.open(s.db(), s.SqlText, values);
     if (rs.recordCount() > 0) {
@@ -38,15 +38,9 @@ void deleteRows(const QString &sql, const QVariantList &values, bool firstOnly =
 // Runs `work` in one transaction: all of its changes land, or none.
 template <class F> void inTransaction(F &&work)
 {
-    Database &db = app().db();
-    db.beginTransaction();
-    try {
-        work();
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Transaction transaction(app().db());
+    work();
+    transaction.commit();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "store/DiveFile.h"
 
 #include "platform/Helpers.h"
+#include "store/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +20,9 @@ QByteArray framedDiveFile(const QByteArray &body)
 
 void writeFramedDiveFile(const QString &path, const QByteArray &body)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(("Path/File access error: " + path + " " + file.errorString())
-                                     .toStdString());
-    const QByteArray bytes = framedDiveFile(body);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw std::runtime_error(("Write error: " + path + " " + file.errorString()).toStdString());
-    file.close();
+    QString error;
+    if (!writeFileSafely(path, framedDiveFile(body), &error))
+        throw std::runtime_error(error.toStdString());
 }
 
 QString diveFileName(const QString &seriesName, const QString &diveNumberText)

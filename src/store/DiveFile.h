@@ -15,8 +15,9 @@ inline constexpr int PrintZonePad = 14;
 // The file content for a received body: 14 blanks, the body unchanged, CR LF.
 QByteArray framedDiveFile(const QByteArray &body);
 
-// Creates `path` anew (replacing a file of that name) with the framed body.
-// Throws std::runtime_error when the file cannot be created or written.
+// Creates `path` anew with the framed body, under a temporary name first and then renamed over a
+// file (or link) of that name (writeFileSafely). Throws std::runtime_error when the file cannot
+// be created or written.
 void writeFramedDiveFile(const QString &path, const QByteArray &body);
 
 // The name of a downloaded dive: the series name, the dive number read as a whole number

@@ -19,17 +19,18 @@ QString nextDiveId(const QVariant &serialNo)
 QString issueNextDiveId(Database &db)
 {
     AppState &s = app();
+    Recordset counter;
     s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
-    s.DiveRecordset.open(db, s.SqlText);
-    s.DiveRecordset.moveFirst();
-    const QString id = nextDiveId(s.DiveRecordset.value(QStringLiteral("serial_no")));
+    counter.open(db, s.SqlText);
+    counter.moveFirst();
+    const QString id = nextDiveId(counter.value(QStringLiteral("serial_no")));
 
     s.SqlText = QStringLiteral("SELECT * FROM serialno ");
-    s.DiveRecordset.open(db, s.SqlText);
-    s.DiveRecordset.moveFirst();
-    s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(QStringLiteral("serial_no"), id);
-    s.DiveRecordset.update();
+    counter.open(db, s.SqlText);
+    counter.moveFirst();
+    counter.edit();
+    counter.setValue(QStringLiteral("serial_no"), id);
+    counter.update();
     return id;
 }
 
@@ -41,11 +42,12 @@ QString NewDiveRecord(const QString &version)
 
     // A set opened only to add a row needs none of the stored rows.
     s.SqlText = QStringLiteral("SELECT * FROM MAIN WHERE 1 = 0");
-    s.DiveRecordset.open(db, s.SqlText);
-    s.DiveRecordset.addNew();
-    s.DiveRecordset.setValue(QStringLiteral("diveid"), id);
-    s.DiveRecordset.setValue(QStringLiteral("Version"), version);
-    s.DiveRecordset.update();
+    Recordset dive;
+    dive.open(db, s.SqlText);
+    dive.addNew();
+    dive.setValue(QStringLiteral("diveid"), id);
+    dive.setValue(QStringLiteral("Version"), version);
+    dive.update();
     s.CurrentDiveID = id;
     return id;
 }
@@ -55,29 +57,31 @@ void UpdateSerialNo()
     AppState &s = app();
     Database &db = s.db();
     s.SqlText = QStringLiteral("SELECT * FROM main order by DiveID ");
-    s.DiveRecordset.open(db, s.SqlText);
+    Recordset rs;
+    rs.open(db, s.SqlText);
     QString value = QStringLiteral("D0000000");
-    if (s.DiveRecordset.recordCount() > 0) {
-        s.DiveRecordset.moveLast();
-        value = s.DiveRecordset.text(QStringLiteral("diveid"));
+    if (rs.recordCount() > 0) {
+        rs.moveLast();
+        value = rs.text(QStringLiteral("diveid"));
     }
     s.SqlText = QStringLiteral("SELECT * FROM serialno ");
-    s.DiveRecordset.open(db, s.SqlText);
-    s.DiveRecordset.moveFirst();
-    s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(QStringLiteral("serial_no"), value);
-    s.DiveRecordset.update();
+    rs.open(db, s.SqlText);
+    rs.moveFirst();
+    rs.edit();
+    rs.setValue(QStringLiteral("serial_no"), value);
+    rs.update();
 }
 
 void updateDiveField(const QString &diveId, const QString &field, const QVariant &value)
 {
     AppState &s = app();
     s.SqlText = QStringLiteral("SELECT * FROM MAIN  where DiveID = ? ");
-    s.DiveRecordset.open(s.db(), s.SqlText, {diveId.trimmed()});
-    s.DiveRecordset.moveFirst();
-    s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(field, value);
-    s.DiveRecordset.update();
+    Recordset dive;
+    dive.open(s.db(), s.SqlText, {diveId.trimmed()});
+    dive.moveFirst();
+    dive.edit();
+    dive.setValue(field, value);
+    dive.update();
 }
 
 void ConvertStartTime()

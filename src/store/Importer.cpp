@@ -4,11 +4,12 @@
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
-#include "store/Maintenance.h"
+#include "store/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace marlune {
@@ -49,6 +50,54 @@ QString uniqueFileName(const QString &folder, const QString &name)
 
 namespace {
 
+bool isUpperHex(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// `name` without a "_N" before its extension; empty when it has none.
+QString withoutUniqueSuffix(const QString &name)
+{
+    static const QRegularExpression numbered(QStringLiteral("^(.+)_\\d+(\\.[^.]*)?$"));
+    const auto m = numbered.match(name);
+    return m.hasMatch() ? m.captured(1) + m.captured(2) : QString();
+}
+
+} // namespace
+
+DbtxtCopies::DbtxtCopies(const QString &folder) : m_folder(folder)
+{
+    // A copy name does not say where its RunId ends (a copied name may itself start with hex
+    // digits), so every possible split is recorded; the bytes decide in find().
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        for (int k = 1; k <= 8 && k < name.size() && isUpperHex(name.at(k - 1)); ++k) {
+            const QString copied = name.mid(k);
+            m_byCopiedName[copied] << name;
+            const QString plain = withoutUniqueSuffix(copied);
+            if (!plain.isEmpty())
+                m_byCopiedName[plain] << name;
+        }
+    }
+}
+
+QString DbtxtCopies::find(const QString &fileName, const QByteArray &bytes) const
+{
+    const QString tail = fileName.size() > 20 ? right(fileName, 20) : fileName;
+    const QDir dir(m_folder);
+    for (const QString &name : m_byCopiedName.value(tail)) {
+        const QFileInfo info(dir.filePath(name));
+        if (info.isSymLink() || !info.isFile() || info.size() != bytes.size())
+            continue;
+        QFile copy(info.filePath());
+        if (copy.open(QIODevice::ReadOnly) && copy.readAll() == bytes)
+            return name;
+    }
+    return QString();
+}
+
+namespace {
+
 enum Keyword {
     KVer, KRecint, KSN, KStart, KFinish, KStatus, KDescend, KDAtmos, KDStack, KDUsage, KMaxD,
     KOTU, KHPCylinder, KGas, KTissue, KProfile, KeywordCount
@@ -76,14 +125,6 @@ bool passes(Filter f, char b)
     }
     return false;
 }
-
-// Writes a copy of a dive file, replacing a file of that name.
-bool writeCopy(const QString &path, const QByteArray &bytes)
-{
-    QFile out(path);
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
-}
-
 
 } // namespace
 
@@ -385,7 +426,7 @@ void Importer::endRun(bool normal)
     app().ImportRunning = false;
 }
 
-void Importer::Command4_Click()
+void Importer::run()
 {
     AppState &s = app();
     if (s.ImportRunning)
@@ -402,7 +443,10 @@ void Importer::Command4_Click()
     }
 
     // Copy phase: a raw copy in old and the per-dive copy in dbtxt. A copy that fails is skipped.
+    // A file that waited in new since an earlier run, unchanged, keeps the dbtxt copy that run
+    // made: the copies of earlier runs are the files dbtxt holds before this one copies anything.
     const QString dbtxt = folder.filePath(QStringLiteral("dbtxt"));
+    const DbtxtCopies earlierCopies(dbtxt);
     QHash<QString, QString> dbtxtNames;
     qint64 totalSize = 1;
     for (const QString &name : files) {
@@ -411,12 +455,15 @@ void Importer::Command4_Click()
         const bool readable = source.isOpen();
         source.close();
         if (readable)
-            writeCopy(folder.filePath(QStringLiteral("old/") + name), bytes);
+            writeFileSafely(folder.filePath(QStringLiteral("old/") + name), bytes);
         m_host.addToList(name);
-        const QString copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name));
+        QString copyName = readable ? earlierCopies.find(name, bytes) : QString();
+        if (copyName.isEmpty()) {
+            copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name));
+            if (readable)
+                writeFileSafely(QDir(dbtxt).filePath(copyName), bytes);
+        }
         dbtxtNames.insert(name, copyName);
-        if (readable)
-            writeCopy(QDir(dbtxt).filePath(copyName), bytes);
         totalSize += QFileInfo(source).size();
     }
 
@@ -478,7 +525,7 @@ void Importer::Command4_Click()
                        ? QStringLiteral("Errors Gas - Too many parameters  !")
                        : QStringLiteral("Errors Tissue - Too many parametre  !"));
             // A refused file goes to corrupt, so it cannot stop every later import.
-            if (copyOver(path, folder.filePath(QStringLiteral("corrupt/") + name)))
+            if (copyFileSafely(path, folder.filePath(QStringLiteral("corrupt/") + name)))
                 QFile::remove(path);
             endRun(false);
             return;

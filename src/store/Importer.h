@@ -1,7 +1,8 @@
 #pragma once
 // The dive file importer: copies each dive text file waiting in `new` to `old` and `dbtxt`,
 // scans its first bytes for header keywords, stores its dive through the record writers and
-// deletes it from `new`.
+// deletes it from `new`. A file that still waits from an earlier run and has not changed keeps
+// the dbtxt copy that run made.
 //
 // The run logic lives here; the main window implements ImportHost for its controls (labels,
 // file list, progress frame, stop button) and for the yields to the event loop.
@@ -30,6 +31,21 @@ QString dbtxtCopyName(const QString &runId, const QString &fileName);
 // `name`, or when a file of that name exists in `folder`, the name with "_2", "_3" ... before
 // its extension: the first that does not exist.
 QString uniqueFileName(const QString &folder, const QString &name);
+
+// The DbtxtCopy files that a folder holds, found by the file they copy: a RunId (upper-case
+// hexadecimal, at most 8 digits), then the file's name or its last 20 characters, perhaps with
+// "_N" before the extension. Lists the folder once.
+class DbtxtCopies {
+public:
+    explicit DbtxtCopies(const QString &folder);
+    // The name of a copy of `fileName` holding exactly `bytes` (a regular file, never a link);
+    // empty when there is none.
+    QString find(const QString &fileName, const QByteArray &bytes) const;
+
+private:
+    QString m_folder;
+    QHash<QString, QStringList> m_byCopiedName;
+};
 
 // The window side of an import run.
 class ImportHost {
@@ -75,11 +91,12 @@ public:
     // The local time of each call, for RunId; the current time when empty.
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
-    // One call of the importer (Command4_Click): imports every *.txt in `new`. Does nothing while
-    // ImportRunning is set.
-    void Command4_Click();
-    // The stop button: the file being scanned is finished, then the run ends.
-    void stopimport_Click() { m_continueImport = false; }
+    // One run: imports every *.txt in `new`. Does nothing while ImportRunning is set. The main
+    // window's import button (Command4_Click) calls it.
+    void run();
+    // Asks the run to stop: the file being scanned is finished, then the run ends. The stop
+    // button (stopimport) calls it.
+    void requestStop() { m_continueImport = false; }
 
     QString RunId() const { return m_runId; }
     WriterState &writerState() { return m_st; }

@@ -1,5 +1,7 @@
 #include "store/Maintenance.h"
 
+#include "store/SafeWrite.h"
+
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 namespace marlune {
@@ -19,8 +22,15 @@ bool copyOver(const QString &from, const QString &to)
         return false;
     const QString temp = to + QStringLiteral(".part");
     QFile::remove(temp);
-    if (!QFile::copy(from, temp))
+    // The system's own file copy (in-kernel, whole file): QFile::copy moves 4 KB at a time. The
+    // temporary name is made new, never opened through something already there.
+    std::error_code error;
+    if (!std::filesystem::copy_file(QFile::encodeName(from).toStdString(),
+                                    QFile::encodeName(temp).toStdString(),
+                                    std::filesystem::copy_options::none, error)) {
+        QFile::remove(temp);
         return false;
+    }
     QFile(temp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                | QFile::ReadOther);
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
@@ -44,31 +54,110 @@ bool notUpdatable()
     return false;
 }
 
-// Appends text fields to `table` until it has `target` fields.
+// Appends text fields to `table` until it has `target` fields, all in one transaction: the log
+// is written once, and a failure part way leaves the table as it was.
 bool widen(const QString &table, int target, const std::function<QString(int)> &name, int length)
 {
     AppState &s = app();
     try {
         Database &db = s.db();
         int count = db.fieldCount(table);
+        if (count >= target)
+            return true;
+        Transaction transaction(db);
         while (count < target) {
             if (!db.tableUpdatable(table))
                 return notUpdatable();
             db.addTextField(table, name(count), length);
             count = db.fieldCount(table);
         }
+        transaction.commit();
         return true;
     } catch (const DbError &) {
         return notUpdatable();
     }
 }
 
+struct LookupIndex {
+    const char *name;
+    const char *table;
+    const char *field;
+};
+
+// Fixed names only: they are part of the statement text.
+const LookupIndex kLookupIndexes[] = {
+    {"main_DiveID", "main", "DiveID"},
+    {"main_Startcode", "main", "Startcode"},
+    {"GAS_DiveID", "GAS", "DiveID"},
+    {"tissue_DiveID", "tissue", "DiveID"},
+    {"buddylist_diveid", "buddylist", "diveid"},
+};
+
+bool hasIndex(Database &db, const QString &name)
+{
+    Recordset r;
+    r.open(db,
+           QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ? "
+                          "COLLATE NOCASE"),
+           {name});
+    return r.recordCount() > 0;
+}
+
 } // namespace
+
+bool isDiveLog(const QString &path)
+{
+    return Database::holdsTables(path, {QStringLiteral("main"), QStringLiteral("SERIALNO")});
+}
+
+bool isReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return !info.isWritable() || !(info.permissions() & anyWrite);
+}
+
+QString setAsideName(const QString &path)
+{
+    for (int n = 1;; ++n) {
+        const QString name = path + QStringLiteral(".unusable-%1").arg(n);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+}
+
+QString newestUsableBackup()
+{
+    for (int g = 1; g <= 9; ++g) {
+        const QString backup = programPath(backupName(g));
+        if (isDiveLog(backup))
+            return backup;
+    }
+    return QString();
+}
+
+bool restoreDiveLog(const QString &backup, const QString &aside)
+{
+    const QString live = programPath(QStringLiteral("rb.mdb"));
+    // QFile::rename never replaces an existing file: the set-aside name is the file's own.
+    if (QFileInfo::exists(aside) || !QFile::rename(live, aside))
+        return false;
+    if (copyOver(backup, live))
+        return true;
+    QFile::rename(aside, live);
+    return false;
+}
 
 void rotateBackups()
 {
-    for (int g = 8; g >= 1; --g)
-        copyOver(programPath(backupName(g)), programPath(backupName(g + 1)));
+    // Each generation moves up by a rename, which leaves the same files as copying it over the
+    // next one would, without writing a byte; backup.mdb is made afresh by the backup copy.
+    for (int g = 8; g >= 1; --g) {
+        const QString from = programPath(backupName(g));
+        if (QFileInfo::exists(from))
+            std::rename(QFile::encodeName(from).constData(),
+                        QFile::encodeName(programPath(backupName(g + 1))).constData());
+    }
 }
 
 bool compactDiveLog()
@@ -111,14 +200,44 @@ bool widenTables()
     return true;
 }
 
+QStringList lookupIndexNames()
+{
+    QStringList names;
+    for (const LookupIndex &index : kLookupIndexes)
+        names << QString::fromLatin1(index.name);
+    return names;
+}
+
+void ensureIndexes()
+{
+    try {
+        Database &db = app().db();
+        QList<const LookupIndex *> missing;
+        for (const LookupIndex &index : kLookupIndexes)
+            if (db.hasTable(QString::fromLatin1(index.table))
+                && !hasIndex(db, QString::fromLatin1(index.name)))
+                missing << &index;
+        // A log that has them all is not written at all (it may be read-only).
+        if (missing.isEmpty())
+            return;
+        Transaction transaction(db);
+        for (const LookupIndex *index : missing)
+            db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                           .arg(QString::fromLatin1(index->name),
+                                QString::fromLatin1(index->table),
+                                QString::fromLatin1(index->field)));
+        transaction.commit();
+    } catch (const DbError &) {
+    }
+}
+
 void ensureFolders()
 {
     QDir folder(programFolder());
     const QDir dbtxt(programPath(QStringLiteral("dbtxt")));
     if (!dbtxt.exists() || dbtxt.entryList(QDir::Files).isEmpty()) {
         folder.mkpath(QStringLiteral("dbtxt"));
-        QFile placeholder(programPath(QStringLiteral("dbtxt/test.txt")));
-        placeholder.open(QIODevice::WriteOnly);
+        writeFileSafely(programPath(QStringLiteral("dbtxt/test.txt")), QByteArray());
     }
     for (const QString &sub : programSubfolders())
         folder.mkpath(sub);
@@ -131,10 +250,20 @@ WizardDecision runStartupMaintenance()
     s.BackupMenuFlag = 0;
     s.ViewerOpen = false;
 
-    const bool logThere = QFileInfo::exists(programPath(QStringLiteral("rb.mdb")));
-    if (logThere && !s.MainWindowLoaded) {
+    // Only a log that opens as one is rotated, backed up and compacted: copying a damaged file
+    // over the backups would leave no good copy after nine starts.
+    const QString live = programPath(QStringLiteral("rb.mdb"));
+    if (!s.MainWindowLoaded && isDiveLog(live)) {
         rotateBackups();
-        compactDiveLog();
+        if (isReadOnly(live)) {
+            copyOver(live, programPath(backupName(1)));
+            msgBox(QStringLiteral("The dive log %1 is read-only. It was backed up but not "
+                                  "compacted, and no change can be stored in it until it can be "
+                                  "written.")
+                       .arg(QDir::toNativeSeparators(live)));
+        } else {
+            compactDiveLog();
+        }
     }
 
     try {
@@ -144,6 +273,7 @@ WizardDecision runStartupMaintenance()
     }
     if (!widenTables())
         return WizardDecision::Aborted;
+    ensureIndexes();
     s.closeDiveDatabase();
 
     ensureFolders();

@@ -39,9 +39,10 @@ QVariant chooseDive()
 {
     AppState &s = app();
     s.SqlText = QStringLiteral("SELECT DiveID, systemid FROM main  WHERE SystemID = ?  order by DiveID ");
-    s.DiveRecordset.open(s.db(), s.SqlText, {s.CurrentSystemID});
-    s.DiveRecordset.moveLast();
-    return s.DiveRecordset.value(QStringLiteral("DiveID"));
+    Recordset dives;
+    dives.open(s.db(), s.SqlText, {s.CurrentSystemID});
+    dives.moveLast();
+    return dives.value(QStringLiteral("DiveID"));
 }
 
 // The frame of the three checks: the rows of the dive in `table`, field after field; `rule`
@@ -52,7 +53,7 @@ void checkRows(const QString &statementStart, const QString &notFound,
 {
     AppState &s = app();
     s.SqlText = statementStart + QStringLiteral(" where DiveID = ?");
-    Recordset &rs = s.DiveRecordset;
+    Recordset rs;
     rs.open(s.db(), s.SqlText, {s.CurrentDiveID});
     if (rs.recordCount() == 0) {
         report(notFound);

@@ -239,12 +239,11 @@ QString storeDive(WriterState &st)
         return QString();
     AppState &s = app();
     Database &db = s.db();
-    db.beginTransaction();
     QString id;
     try {
+        Transaction work(db);
         // The next identifier, stored in serial_no (NewDiveRecord's rule).
         id = issueNextDiveId(db);
-        s.DiveRecordset.close();
 
         // The dive's main row with every field its writers collected, in one statement.
         QStringList names{QStringLiteral("diveid"), QStringLiteral("Version")};
@@ -268,9 +267,9 @@ QString storeDive(WriterState &st)
             "INSERT INTO tissue (diveid, Tissuetype, TissueN2, TissueHe) VALUES (?, ?, ?, ?)");
         for (const auto &t : st.dive.tissueRows)
             db.execute(s.SqlText, {id, t[0], t[1], t[2]});
-        db.commit();
+        work.commit();
     } catch (...) {
-        db.rollback();
+        // The guard has rolled the dive back: nothing of it is stored.
         st.dive = PendingDive();
         throw;
     }
@@ -284,9 +283,10 @@ bool checkpfexist(const QString &itemname)
 {
     AppState &s = app();
     s.SqlText = QStringLiteral("SELECT COUNT(*) FROM pfindex  WHERE  itemname = ?");
-    s.CountRecordset.open(s.db(), s.SqlText, {trimBlanks(itemname)});
-    s.CountRecordset.moveFirst();
-    return s.CountRecordset.value(0).toLongLong() != 0;
+    Recordset counted;
+    counted.open(s.db(), s.SqlText, {trimBlanks(itemname)});
+    counted.moveFirst();
+    return counted.value(0).toLongLong() != 0;
 }
 
 } // namespace marlune

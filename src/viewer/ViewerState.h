@@ -1,6 +1,6 @@
 #pragma once
 // What the viewer keeps across its closing: the members its loading leaves, the zoom and pan,
-// the replay speed, the dive's location and text file, its gases and profile channels, and the
+// the replay speed, the dive's text file, its gases and profile channels, and the
 // viewer's own unit choice. One instance for the whole run; the window reads and writes it.
 
 #include "viewer/ProfileChannels.h"
@@ -11,7 +11,6 @@
 namespace marlune {
 
 struct ViewerState {
-    QString locationname;       // the dive's location; the capture names its files after it
     QString dbtxtfile;          // the dive's text file in dbtxt
     int badfile = 0;            // 1 when the reader found no dive text file
     int zoomfactor = 1;         // 1 the whole dive, 10 one tenth of it

@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Grid.h"
 #include "platform/Helpers.h"
+#include "viewer/Capture.h"
 #include "viewer/ChartView.h"
 #include "viewer/DataGrid.h"
 #include "viewer/ProfileReader.h"
@@ -356,7 +357,7 @@ bool ViewerWindow::loadDive()
         skipOnError([&] {
             const QString location = fieldText(field("location"));
             setWindowTitle(QString::fromLatin1(ViewerCaptionPrefix) + location);
-            v.locationname = location;
+            s.locationname = location;
         });
     }
 
@@ -454,7 +455,9 @@ bool ViewerWindow::loadDive()
 
 void ViewerWindow::formUnload()
 {
-    m_closed = true;
+    m_closed = true;   // a reading still running stops at its next yield
+    // Closing keeps a picture of the viewer, as its "ScrSave" does.
+    captureAndUnload(0);
     WindowRegistry::instance().unload(QStringLiteral("rbdetails"));
     app().ViewerOpen = false;
     setBusyCursor(false);

@@ -7,6 +7,9 @@
 #include "support/Fixture.h"
 
 #include <QFile>
+#include <functional>
+#include <map>
+#include <memory>
 #include <QTest>
 #include <stdexcept>
 
@@ -137,6 +140,34 @@ private slots:
         QCOMPARE(app().FinishTime, QStringLiteral("150000000150000000"));
     }
 
+    // The conversion covers exactly the calendar's years 100 to 9999.
+    void deviceTimeCalendarRange_data()
+    {
+        QTest::addColumn<QString>("seconds");
+        QTest::addColumn<QString>("text");   // empty: refused
+        QTest::newRow("first second of year 100") << "-59705596800" << "Jan/01/0100 00:00:00";
+        QTest::newRow("last second of year 99") << "-59705596801" << QString();
+        QTest::newRow("year 191") << "-56820873600" << "Jun/01/0191 00:00:00";
+        QTest::newRow("last second of year 9999") << "252708163199" << "Dec/31/9999 23:59:59";
+        QTest::newRow("first second of year 10000") << "252708163200" << QString();
+        QTest::newRow("year 10091") << "255600000000" << QString();
+    }
+    void deviceTimeCalendarRange()
+    {
+        QFETCH(QString, seconds);
+        QFETCH(QString, text);
+        app().StartTime = seconds;
+        if (text.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, deviceTimeText(seconds));
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ConvertStartTime());
+            QCOMPARE(app().StartTime, seconds);
+        } else {
+            QCOMPARE(deviceTimeText(seconds), text);
+            ConvertStartTime();
+            QCOMPARE(app().StartTime, text);
+        }
+    }
+
     void openingMissingFileNeverCreatesIt()
     {
         test::ProgramFolder folder;
@@ -218,7 +249,10 @@ private slots:
             db.execute(QStringLiteral("INSERT INTO main (DiveID, startdate) VALUES (?, ?)"),
                        {QStringLiteral("D000000%1").arg(i + 1), dates.at(i)});
         Recordset r;
+        // Without the date key a sort is by text, that is by month name.
         r.open(db, QStringLiteral("SELECT * FROM MAIN  order by Startdate "));
+        QCOMPARE(r.text(QStringLiteral("startdate")), dates[1]);
+        r.open(db, QStringLiteral("SELECT * FROM MAIN  order by ") + storedDateOrder(QStringLiteral("Startdate")));
         QStringList order;
         for (r.moveFirst(); !r.eof(); r.moveNext())
             order << r.text(QStringLiteral("startdate"));
@@ -232,17 +266,125 @@ private slots:
         QCOMPARE(r.text(QStringLiteral("DiveID")), QStringLiteral("D0000001"));
     }
 
-    void transactionIsAllOrNothing()
+    void transactionGuard_data()
     {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("rowsAfter");
+        QTest::newRow("committed") << "commit" << 2;
+        QTest::newRow("left without commit") << "leave" << 0;
+        QTest::newRow("failure inside") << "throw" << 0;
+        QTest::newRow("failing statement inside") << "bad statement" << 0;
+        QTest::newRow("connection replaced inside") << "replace" << 0;
+    }
+    void transactionGuard()
+    {
+        QFETCH(QString, ending);
+        QFETCH(int, rowsAfter);
         test::ProgramFolder folder;
         app().openDiveLog();
-        Database &db = app().db();
-        db.beginTransaction();
-        db.execute(QStringLiteral("INSERT INTO buddy (buddy) VALUES (?)"), {QStringLiteral("x")});
-        db.rollback();
+        auto insert = [](Database &db, const char *name) {
+            db.execute(QStringLiteral("INSERT INTO buddy (buddy) VALUES (?)"), {QString::fromLatin1(name)});
+        };
+        try {
+            Transaction work(app().db());
+            insert(app().db(), "ann");
+            insert(app().db(), "bob");
+            if (ending == QLatin1String("commit"))
+                work.commit();
+            else if (ending == QLatin1String("throw"))
+                throw std::runtime_error("failure inside the unit of work");
+            else if (ending == QLatin1String("bad statement"))
+                app().db().execute(QStringLiteral("INSERT INTO nosuchtable (x) VALUES (?)"), {1});
+            else if (ending == QLatin1String("replace")) {
+                app().openDiveLog();
+                // The guard's connection is gone: its commit is refused, not sent elsewhere.
+                QVERIFY_THROWS_EXCEPTION(DbError, work.commit());
+            }
+        } catch (const std::exception &) {
+        }
+        if (!app().DiveDatabase || !app().DiveDatabase->isOpen())
+            app().openDiveLog();
         Recordset r;
-        r.open(db, QStringLiteral("SELECT COUNT(*) FROM buddy "));
-        QCOMPARE(r.value(0).toInt(), 0);
+        r.open(app().db(), QStringLiteral("SELECT COUNT(*) FROM buddy "));
+        QCOMPARE(r.value(0).toInt(), rowsAfter);
+        // The connection takes a new unit of work afterwards.
+        Transaction next(app().db());
+        insert(app().db(), "cid");
+        next.commit();
+        r.open(app().db(), QStringLiteral("SELECT COUNT(*) FROM buddy "));
+        QCOMPARE(r.value(0).toInt(), rowsAfter + 1);
+    }
+
+    void resultSetOnReplacedConnection_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *op : {"value", "text by name", "eof", "bof", "recordCount", "moveNext",
+                               "moveFirst", "moveLast", "edit", "addNew", "update", "deleteCurrent"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+    void resultSetOnReplacedConnection()
+    {
+        QFETCH(QString, operation);
+        test::ProgramFolder folder;
+        app().openDiveLog();
+        app().db().execute(QStringLiteral("INSERT INTO buddy (buddy) VALUES (?)"), {QStringLiteral("ann")});
+        Recordset r;
+        r.open(app().db(), QStringLiteral("SELECT * FROM buddy "));
+        r.moveFirst();
+        if (operation == QLatin1String("update")) {
+            r.edit();
+            r.setValue(QStringLiteral("buddy"), QStringLiteral("bob"));
+        }
+        QVERIFY(r.isOpen());
+        // The dashboard's refresh replaces the shared connection.
+        app().useDiveDatabase(std::make_unique<Database>(programPath(QStringLiteral("rb.mdb"))));
+        QVERIFY(!r.isOpen());
+        const std::map<QString, std::function<void()>> ops{
+            {"value", [&] { r.value(0); }},
+            {"text by name", [&] { r.text(QStringLiteral("buddy")); }},
+            {"eof", [&] { r.eof(); }},
+            {"bof", [&] { r.bof(); }},
+            {"recordCount", [&] { r.recordCount(); }},
+            {"moveNext", [&] { r.moveNext(); }},
+            {"moveFirst", [&] { r.moveFirst(); }},
+            {"moveLast", [&] { r.moveLast(); }},
+            {"edit", [&] { r.edit(); }},
+            {"addNew", [&] { r.addNew(); }},
+            {"update", [&] { r.update(); }},
+            {"deleteCurrent", [&] { r.deleteCurrent(); }},
+        };
+        QString message;
+        try {
+            ops.at(operation)();
+        } catch (const DbError &e) {
+            message = e.message();
+        }
+        QCOMPARE(message, QStringLiteral("Object invalid or no longer set."));
+        // Nothing reached the log through the old set.
+        Recordset check;
+        check.open(app().db(), QStringLiteral("SELECT buddy FROM buddy "));
+        QCOMPARE(check.recordCount(), 1);
+        QCOMPARE(check.text(0), QStringLiteral("ann"));
+        // Opened again, the same set works on the new connection.
+        r.open(app().db(), QStringLiteral("SELECT * FROM buddy "));
+        QCOMPARE(r.text(QStringLiteral("buddy")), QStringLiteral("ann"));
+    }
+
+    void resultSetOutlivesItsDatabase()
+    {
+        test::ProgramFolder folder;
+        Recordset r;
+        {
+            Database db(programPath(QStringLiteral("rb.mdb")));
+            r.open(db, QStringLiteral("SELECT * FROM SERIALNO"));
+            QVERIFY(!r.eof());
+        }
+        QVERIFY(!r.isOpen());
+        QVERIFY_THROWS_EXCEPTION(DbError, r.value(0));
+        QVERIFY_THROWS_EXCEPTION(DbError, r.eof());
+        // A set closed on purpose is simply empty.
+        r.close();
+        QVERIFY(r.eof());
     }
 };
 

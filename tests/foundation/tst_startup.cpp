@@ -11,15 +11,22 @@
 #include "support/Fixture.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSqlQuery>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 using namespace marlune;
 
@@ -71,14 +78,15 @@ void startRun()
 }
 
 // Rebuilds `table` of rb.mdb with `count` text fields named f0, f1, ... (keeping `first` as the
-// name of field 0).
-void rebuildTable(const QString &table, int count, const QString &first)
+// name of field 0, and `last` as the name of the last one when given).
+void rebuildTable(const QString &table, int count, const QString &first, const QString &last = QString())
 {
     Database db(programPath(QStringLiteral("rb.mdb")));
     db.execute(QStringLiteral("DROP TABLE %1").arg(table));
     QStringList fields{first + QStringLiteral(" TEXT")};
     for (int i = 1; i < count; ++i)
-        fields << QStringLiteral("f%1 TEXT").arg(i);
+        fields << ((i == count - 1 && !last.isEmpty()) ? last : QStringLiteral("f%1").arg(i))
+                      + QStringLiteral(" TEXT");
     db.execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, fields.join(QStringLiteral(", "))));
 }
 
@@ -87,6 +95,129 @@ QStringList fieldNames(const QString &table)
     Database db(programPath(QStringLiteral("rb.mdb")));
     return db.fieldNames(table);
 }
+
+
+// Every file and folder under the program folder with its bytes and time of change: two equal
+// snapshots mean nothing was written, made or removed.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray entry = info.isDir() ? QByteArray("<folder>") : test::readFile(path);
+        entry += "|" + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+        files.insert(QDir(folder).relativeFilePath(path), entry);
+    }
+    return files;
+}
+
+// The file change counter in an SQLite file's header: it grows by one with every transaction
+// that writes the file.
+quint32 changeCounter(const QString &file)
+{
+    const QByteArray header = test::readFile(file).left(28);
+    if (header.size() < 28)
+        return 0;
+    return (quint32(quint8(header[24])) << 24) | (quint32(quint8(header[25])) << 16)
+           | (quint32(quint8(header[26])) << 8) | quint32(quint8(header[27]));
+}
+
+// A dive log holding `count` markers, written to `file`.
+void writeLogWithMarkers(const QString &file, int count)
+{
+    QFile::remove(file);
+    QVERIFY(QFile::copy(programPath(QStringLiteral("rb.mdb")), file));
+    Database db(file);
+    Transaction transaction(db);
+    for (int n = 1; n <= count; ++n)
+        db.execute(QStringLiteral("INSERT INTO buddy (buddy) VALUES (?)"),
+                   {QStringLiteral("start %1").arg(n)});
+    transaction.commit();
+}
+
+// Writes a file that does not open as a dive log, of the kind named (made beside `file` first,
+// since rb.mdb itself may be the model for a damaged log).
+void writeUnusableLog(const QString &kind, const QString &file)
+{
+    const QString made = file + QStringLiteral(".new");
+    QFile::remove(made);
+    if (kind == QLatin1String("text file")) {
+        QVERIFY(test::writeFile(made, "Dive log notes\r\nnot a database\r\n"));
+    } else if (kind == QLatin1String("empty")) {
+        QVERIFY(test::writeFile(made, QByteArray()));
+    } else if (kind == QLatin1String("truncated")) {
+        // A real log of several pages, cut in the middle.
+        writeLogWithMarkers(made, 300);
+        const QByteArray bytes = test::readFile(made);
+        QVERIFY(bytes.size() > 8192);
+        QVERIFY(test::writeFile(made, bytes.left(bytes.size() / 2)));
+    } else if (kind == QLatin1String("SQLite without the tables")) {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(made).constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db, "CREATE TABLE notes (text TEXT); INSERT INTO notes VALUES ('x')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    } else if (kind == QLatin1String("main without SERIALNO")) {
+        writeLogWithMarkers(made, 0);
+        Database db(made);
+        db.execute(QStringLiteral("DROP TABLE SERIALNO"));
+    } else {
+        QFAIL("unknown kind");
+    }
+    QFile::remove(file);
+    QVERIFY(QFile::rename(made, file));
+}
+
+// The kinds of unusable log; `widens`: whether the maintenance still finds Profile and main in
+// it to widen (otherwise it shows its "TableDef not Updatable!" box).
+void unusableKinds()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("widens");
+    for (const char *kind : {"text file", "empty", "truncated", "SQLite without the tables"})
+        QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+    QTest::newRow("main without SERIALNO") << QStringLiteral("main without SERIALNO") << true;
+}
+
+QMap<QString, QByteArray> backupsOnly(QMap<QString, QByteArray> files)
+{
+    for (auto it = files.begin(); it != files.end();)
+        it = it.key().startsWith(QLatin1String("backup")) ? std::next(it) : files.erase(it);
+    return files;
+}
+
+// The permissions a file's mode gives (owner, group, others), whoever asks.
+QFile::Permissions modeOf(const QString &file)
+{
+    const QFile::Permissions mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                    | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                    | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    return QFile::permissions(file) & mode;
+}
+
+// Nine backups, each a dive log with as many markers as its generation number.
+void writeNineBackups()
+{
+    for (int g = 1; g <= 9; ++g)
+        writeLogWithMarkers(programPath(g == 1 ? QStringLiteral("backup.mdb")
+                                               : QStringLiteral("backup%1.mdb").arg(g)),
+                            g);
+}
+
+QString unusableQuestion(const QString &keptAs)
+{
+    return QStringLiteral("The dive log %1 does not open as a dive log: it is damaged, empty or "
+                          "another kind of file. Its backups have not been changed.\r\n\r\n"
+                          "Restore the newest backup that opens as a dive log? The unusable file "
+                          "will be kept as %2.\r\nNo ends Marlune and leaves every file as it is.")
+        .arg(programPath(QStringLiteral("rb.mdb")), keptAs);
+}
+
+const char *kTableDefBox = "TableDef not Updatable! Unable to complete task.";
 
 } // namespace
 
@@ -380,8 +511,11 @@ private slots:
         test::ProgramFolder folder;
         QVERIFY(QFile::remove(folder.file(QStringLiteral("rb.mdb"))));
         test::writeFile(folder.file(QStringLiteral("backup.mdb")), "garbage");
-        folder.dialogs().expectBox(QStringLiteral("Main Database not found"), MsgAnswer::Yes);
-        folder.dialogs().expectBox(QStringLiteral("rb.mdb could not be restored"));
+        folder.dialogs().expectBox(
+            QStringLiteral("Main Database not found, Would you like to duplicate from the backup database?"),
+            MsgAnswer::Yes);
+        folder.dialogs().expectBox(QStringLiteral("The backup database backup.mdb is missing or is not a "
+                                                  "dive log database. rb.mdb could not be restored."));
         windows().show(QStringLiteral("main"));
         QVERIFY(folder.dialogs().unexpected.isEmpty());
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("rb.mdb"))));
@@ -424,9 +558,9 @@ private slots:
         QTest::newRow("upper-case extension") << true << "old.MDB" << false << QString();
         QTest::newRow("cancelled") << true << QString() << false << QString();
         QTest::newRow("not a dive log") << true << "junk.mdb" << false
-                                        << "The chosen file is not a dive log database.";
+                                        << "The chosen file is not a dive log database. rb.mdb was not changed.";
         QTest::newRow("other database") << true << "other.mdb" << false
-                                        << "The chosen file is not a dive log database.";
+                                        << "The chosen file is not a dive log database. rb.mdb was not changed.";
     }
     void fixDatabase()
     {
@@ -452,7 +586,11 @@ private slots:
 
         windows().show(QStringLiteral("frmSplash"));
         auto &splash = form<SplashWindow>();
-        folder.dialogs().expectBox(QStringLiteral("Fix Database?"), yes ? MsgAnswer::Yes : MsgAnswer::No);
+        folder.dialogs().expectBox(
+            QStringLiteral("Restore backup database file to fix database corruption. Note, most recent "
+                           "planned dives willbe lost! Backup2.mdb is most recent backup file\r\n"
+                           "Fix Database?"),
+            yes ? MsgAnswer::Yes : MsgAnswer::No);
         if (yes)
             folder.dialogs().expectFile(chosen.isEmpty() ? QString() : folder.file(chosen));
         if (!message.isEmpty())
@@ -486,10 +624,14 @@ private slots:
                                  "frmTip", "frmAbout", "BlinkForm"})
             windows().form(QString::fromLatin1(name));
         windows().journal().clear();
+        // The details window and the viewer each leave a capture; the details window, showing
+        // no stored dive, reports that its save found no row.
+        folder.dialogs().expectBox(QStringLiteral("No current record."));
         form<MainWindow>().close();
         const QStringList expected = {
-            "unload:main", "unload:PC_Link_1", "unload:rbdetails", "unload:rbmain",
-            "unload:rbinterface", "unload:GasBlend", "load:PC_Link_1", "unload:PC_Link_1",
+            "unload:main", "unload:PC_Link_1", "unload:rbdetails", "load:ScrSavForm1",
+            "unload:ScrSavForm1", "unload:rbmain", "unload:rbinterface", "load:ScrSavForm1",
+            "unload:ScrSavForm1", "unload:GasBlend", "load:PC_Link_1", "unload:PC_Link_1",
             "unload:frmTip", "unload:frmAbout", "unload:BlinkForm"};
         QCOMPARE(windows().journal(), expected);
         QVERIFY(windows().loadedNames().isEmpty());
@@ -524,6 +666,307 @@ private slots:
         windows().show(QStringLiteral("main"));
         QCOMPARE(app().DisplayUnits, QStringLiteral("Feet"));
         QVERIFY(form<MainWindow>().mnuFeet->isChecked());
+    }
+    // A log that does not open as one: each start asks, No ends the program, and neither the log
+    // nor any backup changes, however often it starts.
+    void unusableLogKeepsEveryBackup_data() { unusableKinds(); }
+    void unusableLogKeepsEveryBackup()
+    {
+        QFETCH(QString, kind);
+        test::ProgramFolder folder;
+        writeNineBackups();
+        writeUnusableLog(kind, folder.file(QStringLiteral("rb.mdb")));
+        const auto before = snapshot(folder.path());
+        for (int start = 1; start <= 10; ++start) {
+            windows().show(QStringLiteral("frmSplash"));
+            folder.dialogs().expectBox(unusableQuestion(QStringLiteral("rb.mdb.unusable-1")),
+                                       MsgAnswer::No);
+            form<SplashWindow>().Timer1_Timer();
+            QVERIFY(programEndRequested());
+            QVERIFY(windows().loadedNames().isEmpty());
+            resetProgramEnd();
+        }
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(folder.dialogs().boxes.size(), 10);
+        const MsgBoxRequest &question = folder.dialogs().boxes.last();
+        QCOMPARE(question.text, unusableQuestion(QStringLiteral("rb.mdb.unusable-1")));
+        QCOMPARE(question.title, QStringLiteral("Dive log not usable"));
+        QCOMPARE(question.buttons, MsgButtons::YesNo);
+        QCOMPARE(snapshot(folder.path()), before);
+    }
+
+    // Reached without the question (as a later opening of the wizard is), the maintenance does not
+    // rotate or copy a log that does not open as one either.
+    void maintenanceLeavesBackupsOfUnusableLog_data() { unusableKinds(); }
+    void maintenanceLeavesBackupsOfUnusableLog()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, widens);
+        test::ProgramFolder folder;
+        writeNineBackups();
+        writeUnusableLog(kind, folder.file(QStringLiteral("rb.mdb")));
+        const auto before = backupsOnly(snapshot(folder.path()));
+        QCOMPARE(before.size(), 9);
+        for (int start = 1; start <= 10; ++start) {
+            if (!widens)
+                folder.dialogs().expectBox(QString::fromLatin1(kTableDefBox));
+            startRun();
+        }
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(folder.dialogs().boxes.size(), widens ? 0 : 10);
+        for (const MsgBoxRequest &box : folder.dialogs().boxes)
+            QCOMPARE(box.text, QString::fromLatin1(kTableDefBox));
+        QCOMPARE(backupsOnly(snapshot(folder.path())), before);
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("rB2.mdb"))));
+    }
+
+    void unusableLogYesRestoresNewestUsableBackup()
+    {
+        test::ProgramFolder folder;
+        // The two newest generations do not open as dive logs; the third is the one to restore.
+        writeLogWithMarkers(folder.file(QStringLiteral("backup3.mdb")), 3);
+        writeLogWithMarkers(folder.file(QStringLiteral("backup4.mdb")), 4);
+        writeUnusableLog(QStringLiteral("text file"), folder.file(QStringLiteral("backup.mdb")));
+        writeUnusableLog(QStringLiteral("SQLite without the tables"),
+                         folder.file(QStringLiteral("backup2.mdb")));
+        writeUnusableLog(QStringLiteral("truncated"), folder.file(QStringLiteral("rb.mdb")));
+        const QByteArray unusable = test::readFile(folder.file(QStringLiteral("rb.mdb")));
+        // A file set aside at an earlier start keeps its name and bytes.
+        QVERIFY(test::writeFile(folder.file(QStringLiteral("rb.mdb.unusable-1")), "earlier"));
+
+        windows().show(QStringLiteral("frmSplash"));
+        folder.dialogs().expectBox(unusableQuestion(QStringLiteral("rb.mdb.unusable-2")),
+                                   MsgAnswer::Yes);
+        folder.dialogs().expectBox(QStringLiteral(
+            "rb.mdb was restored from backup3.mdb. The unusable file was kept as rb.mdb.unusable-2."));
+        form<SplashWindow>().Timer1_Timer();
+
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QVERIFY(!programEndRequested());
+        QVERIFY(isLoaded<GettingStartedWindow>());
+        QCOMPARE(test::readFile(folder.file(QStringLiteral("rb.mdb.unusable-2"))), unusable);
+        QCOMPARE(test::readFile(folder.file(QStringLiteral("rb.mdb.unusable-1"))), QByteArray("earlier"));
+        QCOMPARE(markers(folder.file(QStringLiteral("rb.mdb"))), 3);
+        // The maintenance went on with the restored log: it was backed up.
+        QCOMPARE(markers(folder.file(QStringLiteral("backup.mdb"))), 3);
+    }
+
+    void unusableLogWithoutUsableBackupEnds()
+    {
+        test::ProgramFolder folder;
+        writeUnusableLog(QStringLiteral("empty"), folder.file(QStringLiteral("backup.mdb")));
+        writeUnusableLog(QStringLiteral("text file"), folder.file(QStringLiteral("backup5.mdb")));
+        writeUnusableLog(QStringLiteral("text file"), folder.file(QStringLiteral("rb.mdb")));
+        const auto before = snapshot(folder.path());
+        windows().show(QStringLiteral("frmSplash"));
+        folder.dialogs().expectBox(unusableQuestion(QStringLiteral("rb.mdb.unusable-1")),
+                                   MsgAnswer::Yes);
+        folder.dialogs().expectBox(QStringLiteral(
+            "None of the backups backup.mdb to backup9.mdb opens as a dive log, so rb.mdb cannot "
+            "be restored. Marlune will end; every file stays as it is."));
+        form<SplashWindow>().Timer1_Timer();
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QVERIFY(programEndRequested());
+        QVERIFY(windows().loadedNames().isEmpty());
+        QCOMPARE(snapshot(folder.path()), before);
+    }
+
+    void setAsideNameIsFree()
+    {
+        test::ProgramFolder folder;
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        QCOMPARE(setAsideName(log), log + QStringLiteral(".unusable-1"));
+        QVERIFY(test::writeFile(log + QStringLiteral(".unusable-1"), "kept"));
+        // A dangling link is a name taken too.
+        QVERIFY(QFile::link(folder.file(QStringLiteral("nowhere")), log + QStringLiteral(".unusable-2")));
+        QCOMPARE(setAsideName(log), log + QStringLiteral(".unusable-3"));
+    }
+
+    // A second copy ends before it writes anything: no layout, no rotation, no compaction.
+    void secondCopyTouchesNoFile()
+    {
+        test::ProgramFolder folder;
+        setGetstarted(QStringLiteral("Close"));
+        writeNineBackups();
+        // What a start would make again: a default file and a folder.
+        QVERIFY(QFile::remove(folder.file(QStringLiteral("TIPOFDAY.TXT"))));
+        QVERIFY(QDir(folder.file(QStringLiteral("jpg"))).removeRecursively());
+        QLockFile other(programPath(QStringLiteral(".marlune.lock")));
+        QVERIFY(other.tryLock(0));
+        const auto before = snapshot(folder.path());
+
+        QCOMPARE(startProgram(), StartOutcome::Ended);
+        QVERIFY(windows().loadedNames().isEmpty());
+        QVERIFY(folder.dialogs().boxes.isEmpty());
+        QCOMPARE(snapshot(folder.path()), before);
+
+        // Once the other copy has ended, the start goes on and holds the lock itself.
+        other.unlock();
+        QCOMPARE(startProgram(), StartOutcome::Running);
+        QVERIFY(isLoaded<SplashWindow>());
+        QVERIFY(QFile::exists(folder.file(QStringLiteral("TIPOFDAY.TXT"))));
+        QLockFile third(programPath(QStringLiteral(".marlune.lock")));
+        QVERIFY(!third.tryLock(0));
+        QCOMPARE(takeInstanceLock(), InstanceCheck::Alone);
+    }
+
+    void unwritableFolderIsNamed_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("lock path taken by a folder") << "lock folder";
+        QTest::newRow("folder cannot be made") << "under a file";
+        QTest::newRow("folder without write permission") << "read-only";
+    }
+    void unwritableFolderIsNamed()
+    {
+        QFETCH(QString, how);
+        test::ProgramFolder folder;
+        QString home = folder.path();
+        if (how == QLatin1String("lock folder")) {
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral(".marlune.lock")));
+        } else if (how == QLatin1String("under a file")) {
+            QVERIFY(test::writeFile(folder.file(QStringLiteral("plainfile")), "x"));
+            home = folder.file(QStringLiteral("plainfile/marlune"));
+            qputenv("MARLUNE_HOME", QFile::encodeName(home));
+        } else {
+            if (geteuid() == 0)
+                QSKIP("the superuser writes into a folder whatever its permissions say");
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto before = snapshot(folder.path());
+        folder.dialogs().expectBox(
+            QStringLiteral("The program folder %1 cannot be written. Marlune keeps its dive log "
+                           "and files there and cannot run without writing to it, so it will end "
+                           "now.")
+                .arg(home));
+        const StartOutcome outcome = startProgram();
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("MARLUNE_HOME", QFile::encodeName(folder.path()));
+        QCOMPARE(outcome, StartOutcome::Failed);
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(folder.dialogs().boxes.size(), 1);
+        QCOMPARE(folder.dialogs().boxes[0].icon, MsgIcon::Critical);
+        QVERIFY(windows().loadedNames().isEmpty());
+        QCOMPARE(snapshot(folder.path()), before);
+    }
+
+    // A read-only log is backed up, but never compacted or replaced by a writable file.
+    void readOnlyLogIsNotCompacted()
+    {
+        test::ProgramFolder folder;
+        startRun();
+        addMarker(1);
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(QFile::setPermissions(log, readOnly));
+        const QByteArray before = test::readFile(log);
+        folder.dialogs().expectBox(
+            QStringLiteral("The dive log %1 is read-only. It was backed up but not compacted, and "
+                           "no change can be stored in it until it can be written.")
+                .arg(log));
+        startRun();
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(folder.dialogs().boxes.size(), 1);
+        QCOMPARE(test::readFile(log), before);
+        QCOMPARE(modeOf(log), readOnly);
+        QCOMPARE(test::readFile(folder.file(QStringLiteral("backup.mdb"))), before);
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("rB2.mdb"))));
+        QFile::setPermissions(log, readOnly | QFile::WriteOwner);
+    }
+
+    // Each table's widening is one transaction: a failure part way adds no field at all.
+    void wideningIsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("fields");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("clash");
+        QTest::newRow("main") << "main" << 24 << "DiveID" << "dbtxtname25";
+        QTest::newRow("Profile") << "Profile" << 2 << "item" << "item3";
+    }
+    void wideningIsAllOrNothing()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, fields);
+        QFETCH(QString, first);
+        QFETCH(QString, clash);
+        test::ProgramFolder folder;
+        // The field the widening adds second is there already under its name.
+        rebuildTable(table, fields, first, clash);
+        const QStringList before = fieldNames(table);
+        folder.dialogs().expectBox(QString::fromLatin1(kTableDefBox));
+        app().MainWindowLoaded = true;
+        QCOMPARE(runStartupMaintenance(), WizardDecision::Aborted);
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(fieldNames(table), before);
+    }
+
+    // The new log is written in one transaction, and each widening in one more.
+    void schemaAndWideningWriteOnce()
+    {
+        test::ProgramFolder folder;
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        QCOMPARE(changeCounter(log), 1u);
+        app().openDiveLog();
+        QVERIFY(widenTables());
+        app().closeDiveDatabase();
+        QCOMPARE(changeCounter(log), 3u);
+        QCOMPARE(fieldNames(QStringLiteral("Profile")).size(), 50);
+        QCOMPARE(fieldNames(QStringLiteral("main")).size(), 27);
+    }
+
+    void lookupIndexes()
+    {
+        test::ProgramFolder folder;
+        startRun();
+        Database db(programPath(QStringLiteral("rb.mdb")));
+        const auto indexes = [&db] {
+            QStringList found;
+            QSqlQuery q(db.connection());
+            q.exec(QStringLiteral("SELECT m.name, m.tbl_name, i.name, l.\"unique\" FROM sqlite_master m, "
+                                  "pragma_index_info(m.name) i, pragma_index_list(m.tbl_name) l "
+                                  "WHERE m.type = 'index' AND l.name = m.name ORDER BY m.name"));
+            while (q.next())
+                found << QStringLiteral("%1 %2(%3) unique=%4")
+                             .arg(q.value(0).toString(), q.value(1).toString(),
+                                  q.value(2).toString(), q.value(3).toString());
+            return found;
+        };
+        const QStringList expected = {"GAS_DiveID GAS(diveid) unique=0",
+                                      "buddylist_diveid buddylist(diveid) unique=0",
+                                      "main_DiveID main(DiveID) unique=0",
+                                      "main_Startcode main(Startcode) unique=0",
+                                      "tissue_DiveID tissue(diveid) unique=0"};
+        QCOMPARE(indexes(), expected);
+        QCOMPARE(lookupIndexNames().size(), 5);
+
+        // The program's statements find their rows through them, whatever the case.
+        const auto plan = [&db](const QString &sql) {
+            QSqlQuery q(db.connection());
+            q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+            QString text;
+            while (q.next())
+                text += q.value(3).toString();
+            return text;
+        };
+        QVERIFY(plan(QStringLiteral("SELECT * FROM MAIN  where DiveID = 'd0000001' ")).contains(QStringLiteral("main_DiveID")));
+        QVERIFY(plan(QStringLiteral("SELECT * FROM main WHERE startcode = '1' ")).contains(QStringLiteral("main_Startcode")));
+        QVERIFY(plan(QStringLiteral("SELECT * FROM GAS  WHERE DiveID = 'D0000001'")).contains(QStringLiteral("GAS_DiveID")));
+
+        // Two dives may share an identifier and a start code.
+        for (int i = 0; i < 2; ++i)
+            db.execute(QStringLiteral("INSERT INTO main (DiveID, Startcode) VALUES (?, ?)"),
+                       {QStringLiteral("D0000001"), QStringLiteral("140000000")});
+
+        // A missing index is made again at the next start; the others are not touched.
+        db.execute(QStringLiteral("DROP INDEX tissue_DiveID"));
+        db.close();
+        startRun();
+        Database again(programPath(QStringLiteral("rb.mdb")));
+        QSqlQuery q(again.connection());
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 5);
     }
 };
 

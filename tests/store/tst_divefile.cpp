@@ -5,6 +5,8 @@
 #include "support/Fixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <stdexcept>
@@ -19,6 +21,8 @@ private slots:
     void downloadedDiveNames();
     void numberWithoutDigitsGivesNoName();
     void writingReplacesAFileAndFailsOnAMissingFolder();
+    void writingReplacesAPlantedLink_data();
+    void writingReplacesAPlantedLink();
     void backupCut_data();
     void backupCut();
     void backupFilesAreFramedAndNumbered();
@@ -27,6 +31,8 @@ private slots:
     void dbtxtCopyNames_data();
     void dbtxtCopyNames();
     void uniqueNamesSkipExistingFiles();
+    void earlierCopiesFoundByNameAndBytes_data();
+    void earlierCopiesFoundByNameAndBytes();
 };
 
 void TestDiveFile::framingIsByteForByte()
@@ -74,6 +80,33 @@ void TestDiveFile::writingReplacesAFileAndFailsOnAMissingFolder()
     QCOMPARE(test::readFile(path), QByteArray(14, ' ') + "second\r\n");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              writeDiveFile(dir.filePath("missing"), "S", "1", "x"));
+}
+
+void TestDiveFile::writingReplacesAPlantedLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file outside") << true;
+    QTest::newRow("link to no file yet") << false;
+}
+
+void TestDiveFile::writingReplacesAPlantedLink()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir outside, dir;
+    const QString victim = outside.filePath("victim.txt");
+    if (targetExists)
+        QVERIFY(test::writeFile(victim, "not the program's"));
+    QVERIFY(QFile::link(victim, dir.filePath("MyLatestDives3.txt")));
+
+    const QString path = writeDiveFile(dir.path(), "MyLatestDives", "3", "reply");
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(test::readFile(path), QByteArray(14, ' ') + "reply\r\n");
+    QCOMPARE(QFileInfo::exists(victim), targetExists);
+    if (targetExists)
+        QCOMPARE(test::readFile(victim), QByteArray("not the program's"));
+    // Nothing is left under a temporary name, and nothing but the file appeared.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"MyLatestDives3.txt"});
 }
 
 static QByteArray record(char tag)
@@ -186,6 +219,48 @@ void TestDiveFile::uniqueNamesSkipExistingFiles()
     QCOMPARE(uniqueFileName(dir.path(), "1FFCBDAEA.txt"), QString("1FFCBDAEA_2.txt"));
     QVERIFY(test::writeFile(dir.filePath("1FFCBDAEA_2.txt"), "x"));
     QCOMPARE(uniqueFileName(dir.path(), "1FFCBDAEA.txt"), QString("1FFCBDAEA_3.txt"));
+}
+
+
+
+
+void TestDiveFile::earlierCopiesFoundByNameAndBytes_data()
+{
+    QTest::addColumn<QString>("copy");        // the file in dbtxt, holding "dive"
+    QTest::addColumn<QString>("fileName");    // the file waiting in new
+    QTest::addColumn<QByteArray>("bytes");    // its bytes
+    QTest::addColumn<QString>("found");
+    QTest::newRow("same run id form") << "1FFCBDAEMyLatestDives1.txt" << "MyLatestDives1.txt" << QByteArray("dive")
+                                      << "1FFCBDAEMyLatestDives1.txt";
+    QTest::newRow("short run id") << "7D0MyLatestDives1.txt" << "MyLatestDives1.txt" << QByteArray("dive")
+                                  << "7D0MyLatestDives1.txt";
+    QTest::newRow("name starting with hex digits") << "1FFCBDAEABC1.txt" << "ABC1.txt" << QByteArray("dive")
+                                                   << "1FFCBDAEABC1.txt";
+    QTest::newRow("numbered copy") << "1FFCBDAEMyLatestDives1_3.txt" << "MyLatestDives1.txt"
+                                   << QByteArray("dive") << "1FFCBDAEMyLatestDives1_3.txt";
+    QTest::newRow("long name, last 20") << "1FFCBDAELatestDives12345.txt" << "theFirstMyLatestDives12345.txt"
+                                        << QByteArray("dive") << "1FFCBDAELatestDives12345.txt";
+    QTest::newRow("other bytes, same size") << "1FFCBDAEMyLatestDives1.txt" << "MyLatestDives1.txt"
+                                            << QByteArray("diva") << "";
+    QTest::newRow("other size") << "1FFCBDAEMyLatestDives1.txt" << "MyLatestDives1.txt" << QByteArray("dive!")
+                                << "";
+    QTest::newRow("other file") << "1FFCBDAEMyLatestDives2.txt" << "MyLatestDives1.txt" << QByteArray("dive")
+                                << "";
+    QTest::newRow("lower-case prefix is no run id") << "1ffcbdaeMyLatestDives1.txt" << "MyLatestDives1.txt"
+                                                    << QByteArray("dive") << "";
+    QTest::newRow("nine-digit prefix") << "1FFCBDAE0MyLatestDives1.txt" << "MyLatestDives1.txt"
+                                       << QByteArray("dive") << "";
+}
+
+void TestDiveFile::earlierCopiesFoundByNameAndBytes()
+{
+    QFETCH(QString, copy);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, found);
+    QTemporaryDir dir;
+    QVERIFY(test::writeFile(dir.filePath(copy), "dive"));
+    QCOMPARE(DbtxtCopies(dir.path()).find(fileName, bytes), found);
 }
 
 QTEST_MAIN(TestDiveFile)

@@ -8,6 +8,8 @@
 #include "store/RecordChecks.h"
 
 #include <QBuffer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace marlune;
@@ -69,8 +71,21 @@ private slots:
     void importedDivesPassTheChecks();
     void diveThatCannotBeStoredIsDroppedWhole();
     void deletedNewestIdentifierIsIssuedAgain();
+    void copiesNeverWriteThroughPlantedLinks_data();
+    void copiesNeverWriteThroughPlantedLinks();
+    void waitingFileKeepsItsCopy_data();
+    void waitingFileKeepsItsCopy();
+    void stoppedRunsFileIsStoredWithItsFirstCopy();
 
 private:
+    // One run at local time `at`.
+    void importAt(const QDateTime &at)
+    {
+        RecordingHost host;
+        Importer importer(host);
+        importer.setClock([at] { return at; });
+        importer.run();
+    }
     // Imports what waits in `new` with a fixed clock; returns the host's record.
     std::unique_ptr<RecordingHost> importAll(const std::function<void(Importer &, RecordingHost &)>
                                                  &duringYield = {},
@@ -93,7 +108,7 @@ TestImporter::importAll(const std::function<void(Importer &, RecordingHost &)> &
         RecordingHost *h = host.get();
         host->onYield = [=] { duringYield(*imp, *h); };
     }
-    m_importer->Command4_Click();
+    m_importer->run();
     return host;
 }
 
@@ -340,7 +355,7 @@ void TestImporter::stopDuringARun()
     int yieldsInSecond = 0;
     auto host = importAll([&](Importer &imp, RecordingHost &h) {
         if (h.fileNumber == 2 && h.stopShown && ++yieldsInSecond == 20)
-            imp.stopimport_Click();
+            imp.requestStop();
     });
     QCOMPARE(host->currentFiles, (QList<int>{1, 2}));
     // The second file was scanned to its end: its dive is whole.
@@ -367,7 +382,7 @@ void TestImporter::secondCallWhileRunning()
                 return;
             called = true;
             importer.setClock([] { return QDateTime(QDate(2030, 1, 1), QTime(1, 2, 3)); });
-            importer.Command4_Click();
+            importer.run();
             runIdDuring = importer.RunId();
         },
         &imp);
@@ -499,8 +514,12 @@ void TestImporter::diveThatCannotBeStoredIsDroppedWhole()
                        "WHEN NEW.Gasstat = '0' || char(13) BEGIN SELECT RAISE(ABORT, 'refused'); END");
     m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
     m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
+    // The message ends with the dive log's own refusal: the trigger's text, the driver's and the
+    // statement.
     m_log->dialogs().expectBox("The dive of MyLatestDives1.txt could not be stored in the database. "
-                               "The file stays in the folder new.");
+                               "The file stays in the folder new. refused Unable to fetch row "
+                               "[INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, Gasstat) "
+                               "VALUES (?, ?, ?, ?, ?, ?)]");
     importAll();
     QCOMPARE(m_log->dialogs().boxes.size(), 1);
     QCOMPARE(m_log->files("new"), (QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt"}));
@@ -536,6 +555,152 @@ void TestImporter::deletedNewestIdentifierIsIssuedAgain()
     importAll();
     QCOMPARE(mainField("D0000004", "Location").toString(), QString("MyLatestDives9.txt"));
     QCOMPARE(rows("SELECT COUNT(*) FROM GAS WHERE diveid = 'D0000004'").first().first().toInt(), 1);
+}
+
+void TestImporter::copiesNeverWriteThroughPlantedLinks_data()
+{
+    QTest::addColumn<QString>("dataFile");
+    QTest::addColumn<QString>("link");            // planted in the program folder
+    QTest::addColumn<bool>("targetExists");       // the file outside the link points at
+    QTest::addColumn<QString>("box");
+    QTest::newRow("old, to a file") << "sound-dive.txt" << "old/MyLatestDives1.txt" << true << kDone;
+    QTest::newRow("old, to no file yet") << "sound-dive.txt" << "old/MyLatestDives1.txt" << false << kDone;
+    QTest::newRow("dbtxt, to no file yet")
+        << "sound-dive.txt" << "dbtxt/1FFCBDAEMyLatestDives1.txt" << false << kDone;
+    QTest::newRow("corrupt, to a file") << "gas-six-values.txt" << "corrupt/MyLatestDives1.txt" << true
+                                        << "Errors Gas - Too many parameters  !";
+    QTest::newRow("corrupt, to no file yet") << "gas-six-values.txt" << "corrupt/MyLatestDives1.txt"
+                                             << false << "Errors Gas - Too many parameters  !";
+}
+
+void TestImporter::copiesNeverWriteThroughPlantedLinks()
+{
+    QFETCH(QString, dataFile);
+    QFETCH(QString, link);
+    QFETCH(bool, targetExists);
+    QFETCH(QString, box);
+    QTemporaryDir outside;
+    const QString victim = outside.filePath("victim.txt");
+    if (targetExists)
+        QVERIFY(writeFile(victim, "not the program's"));
+    QVERIFY(QFile::link(victim, m_log->path(link)));
+    m_log->addNewDataFile("MyLatestDives1.txt", dataFile);
+    m_log->dialogs().expectBox(box);
+    importAll();
+
+    // The file outside is as it was (or still missing); the link was replaced by the copy.
+    QCOMPARE(QFileInfo::exists(victim), targetExists);
+    if (targetExists)
+        QCOMPARE(readFile(victim), QByteArray("not the program's"));
+    const QFileInfo copy(m_log->path(link));
+    QVERIFY(!copy.isSymLink());
+    QCOMPARE(readFile(copy.filePath()), soundData(dataFile));
+    // No copy is left under a temporary name in any of the folders.
+    for (const char *sub : {"old", "dbtxt", "corrupt", "new"}) {
+        const QStringList hidden = QDir(m_log->path(sub)).entryList(QDir::Hidden | QDir::Files
+                                                                    | QDir::System);
+        for (const QString &name : hidden)
+            QVERIFY2(!name.startsWith('.'), qPrintable(name));
+    }
+    if (link.startsWith("dbtxt"))
+        QCOMPARE(mainField("D0000002", "dbtxtname").toString(), QString("1FFCBDAEMyLatestDives1.txt"));
+}
+
+void TestImporter::waitingFileKeepsItsCopy_data()
+{
+    QTest::addColumn<QByteArray>("change");       // appended to the waiting file after run 1
+    QTest::addColumn<bool>("sameSizeOtherBytes");
+    QTest::addColumn<int>("copiesAfterThreeRuns");
+    QTest::newRow("unchanged") << QByteArray() << false << 1;
+    QTest::newRow("grown") << QByteArray("more") << false << 3;
+    QTest::newRow("same size, other bytes") << QByteArray() << true << 3;
+}
+
+void TestImporter::waitingFileKeepsItsCopy()
+{
+    QFETCH(QByteArray, change);
+    QFETCH(bool, sameSizeOtherBytes);
+    QFETCH(int, copiesAfterThreeRuns);
+    // Every run imports a file of its own first and is stopped there, so the same file waits in
+    // new run after run.
+    const QString waiting = QStringLiteral("MyLatestDives1.txt");
+    m_log->addNewDataFile(waiting, "sound-dive-2.txt");
+    const QList<QDateTime> runs{fixedTime(), fixedTime().addSecs(3600), fixedTime().addDays(1)};
+    for (int r = 0; r < runs.size(); ++r) {
+        if (r > 0 && (!change.isEmpty() || sameSizeOtherBytes)) {
+            QByteArray bytes = readFile(m_log->path("new/" + waiting));
+            if (sameSizeOtherBytes)
+                bytes[bytes.size() - 3] = bytes[bytes.size() - 3] == 'x' ? 'y' : 'x';
+            else
+                bytes += change;
+            QVERIFY(writeFile(m_log->path("new/" + waiting), bytes));
+        }
+        m_log->addNewDataFile(QString("AStopped%1.txt").arg(r), "sound-dive.txt");
+        m_log->dialogs().expectBox(kDone);
+        RecordingHost host;
+        Importer importer(host);
+        const QDateTime at = runs.at(r);
+        importer.setClock([at] { return at; });
+        host.onYield = [&] {
+            if (host.fileNumber == 1)
+                importer.requestStop();
+        };
+        importer.run();
+        QCOMPARE(m_log->files("new"), QStringList{waiting});
+    }
+    QStringList copies = m_log->files("dbtxt");
+    copies.removeIf([](const QString &name) { return name.contains("AStopped"); });
+    QCOMPARE(copies.size(), copiesAfterThreeRuns);
+    QVERIFY(copies.contains(QString("1FFCBDAEMyLatestDives1.txt")));
+    QCOMPARE(copies.contains(dbtxtCopyName(runIdAt(runs.last()), waiting)), copiesAfterThreeRuns == 3);
+    // One copy holds the file as it is now.
+    bool latestFound = false;
+    for (const QString &c : copies)
+        latestFound = latestFound || readFile(m_log->path("dbtxt/" + c)) == readFile(m_log->path("new/" + waiting));
+    QVERIFY(latestFound);
+    // The run that finally imports it stores the name of that copy.
+    m_log->dialogs().expectBox(kDone);
+    importAt(fixedTime().addDays(2));
+    const QString stored = mainField("D0000005", "dbtxtname").toString();
+    QVERIFY2(copies.contains(stored), qPrintable(stored));
+    QCOMPARE(readFile(m_log->path("dbtxt/" + stored)), readFile(m_log->path("old/" + waiting)));
+    QCOMPARE(m_log->files("dbtxt").size(), copies.size() + 3);
+}
+
+void TestImporter::stoppedRunsFileIsStoredWithItsFirstCopy()
+{
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
+    m_log->addNewDataFile("MyLatestDives3.txt", "sound-dive-3.txt");
+    // Run 1 stops after its first file: two files wait, each with its copy of run 1.
+    m_log->dialogs().expectBox(kDone);
+    importAll([](Importer &imp, RecordingHost &h) {
+        if (h.fileNumber == 1)
+            imp.requestStop();
+    });
+    QCOMPARE(m_log->files("new"), (QStringList{"MyLatestDives2.txt", "MyLatestDives3.txt"}));
+    // Run 2, a day later, stops again; run 3 imports the last file.
+    for (int r = 2; r <= 3; ++r) {
+        m_log->dialogs().expectBox(kDone);
+        RecordingHost host;
+        Importer importer(host);
+        importer.setClock([r] { return fixedTime().addDays(r); });
+        host.onYield = [&] {
+            if (r == 2 && host.fileNumber == 1)
+                importer.requestStop();
+        };
+        importer.run();
+    }
+    QVERIFY(m_log->files("new").isEmpty());
+    QCOMPARE(m_log->files("dbtxt"), (QStringList{"1FFCBDAEMyLatestDives1.txt", "1FFCBDAEMyLatestDives2.txt",
+                                                 "1FFCBDAEMyLatestDives3.txt"}));
+    QCOMPARE(rows("SELECT DiveID, dbtxtname FROM main ORDER BY DiveID"),
+             (QList<QVariantList>{{"D0000002", "1FFCBDAEMyLatestDives1.txt"},
+                                  {"D0000003", "1FFCBDAEMyLatestDives2.txt"},
+                                  {"D0000004", "1FFCBDAEMyLatestDives3.txt"}}));
+    QCOMPARE(readFile(m_log->path("dbtxt/1FFCBDAEMyLatestDives3.txt")), soundData("sound-dive-3.txt"));
+    // The stored copy is what the checks and the viewer read: the dive passes.
+    QCOMPARE(CheckDive("D0000004"), QString());
 }
 
 QTEST_MAIN(TestImporter)

@@ -7,6 +7,7 @@
 #include "common/AppState.h"
 #include "platform/Grid.h"
 #include "platform/Controls.h"
+#include "viewer/Capture.h"
 #include "viewer/ChartView.h"
 #include "viewer/ViewerState.h"
 #include "viewer/ViewerWindow.h"
@@ -69,7 +70,11 @@ QString displayWord()
 class TestViewerWindow : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { registerForm<ViewerWindow>(); }
+    void initTestCase()
+    {
+        registerForm<ViewerWindow>();
+        registerForm<CaptureWindow>();   // the viewer's closing takes its picture
+    }
     void init()
     {
         resetViewerState();
@@ -129,7 +134,7 @@ QString TestViewerWindow::import(const QByteArray &bytes, const QString &name)
     RecordingHost host;
     Importer importer(host);
     importer.setClock(fixedTime);
-    importer.Command4_Click();
+    importer.run();
     return app().CurrentDiveID;
 }
 
@@ -171,7 +176,7 @@ void TestViewerWindow::headerBoxes()
     QCOMPARE(w.txtatmos->text(), QStringLiteral("1013"));
     QCOMPARE(w.txtdusageh->text(), QStringLiteral("35"));
     QCOMPARE(w.windowTitle(), QStringLiteral("RO Deradud - MyDive.txt"));
-    QCOMPARE(viewerState().locationname, QStringLiteral("MyDive.txt"));
+    QCOMPARE(app().locationname, QStringLiteral("MyDive.txt"));
     QCOMPARE(app().DisplayUnits, units);
     QVERIFY(app().ViewerOpen);
     QCOMPARE(viewerState().loadstage, 2);
@@ -526,10 +531,11 @@ void TestViewerWindow::unitStoreAndReload()
     QCOMPARE(viewerState().ViewerUnits, to);
     QCOMPARE(app().DisplayUnits, to);
     const QStringList journal = WindowRegistry::instance().journal();
-    QCOMPARE(journal.mid(journal.size() - 2),
-             (QStringList{"unload:rbinterface", "load:rbinterface"}));
+    QCOMPARE(journal.count(QStringLiteral("unload:rbinterface")), 1);
+    QCOMPARE(journal.count(QStringLiteral("load:rbinterface")), 2);
+    QCOMPARE(journal.last(), QStringLiteral("load:rbinterface"));
     ViewerWindow *after = viewer();
-    QVERIFY(after);
+    QVERIFY(after && after != before);
     QTEST(after->gridText(6, 1), "depthAtRow6");
     QTEST(after->lblmaxdepth->text(), "label");
     QCOMPARE(after->Option1->isChecked(), feet);
