@@ -111,6 +111,7 @@ RecordBox::RecordBox(QWidget *parent) : QPlainTextEdit(parent)
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPointSize(8);
     setFont(mono);
+    setWordWrapMode(QTextOption::WrapAnywhere);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_setting)
             m_text = toPlainText();
