@@ -6,6 +6,7 @@
 #include "app/Splash.h"
 #include "app/TipsWindow.h"
 #include "common/AppState.h"
+#include "divelog/DetailsWindow.h"
 #include "divelog/DiveListWindow.h"
 #include "link/LinkWindow.h"
 #include "link/RawTextBox.h"
@@ -14,6 +15,7 @@
 #include "reprog/ReprogWindow.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsWindow.h"
+#include "viewer/Capture.h"
 #include "viewer/ViewerWindow.h"
 
 #include <QLabel>
@@ -75,7 +77,8 @@ void registerForms()
     registerForm<LinkWindow>();
     registerForm<SettingsWindow>();
     installSettingsLink(std::make_unique<LinkWindowSettingsLink>());
-    placeholder("rbdetails", "Dive Details");
+    registerForm<DetailsWindow>();
+    registerForm<CaptureWindow>();
     placeholder("BlinkForm", "Do not switch off");
     placeholder("RunProg", "Running programs");
 }
