@@ -160,6 +160,8 @@ private slots:
     void upload();
     void testButtonRestoresTheRecord();
     void fetchRunsTheLinkRefresh();
+    void zeroOxygenEndsTheRecomputation();
+    void saveProfile();
 };
 
 void TestSettingsWindow::loadingShowsDesignGasesWithTheirMods()
@@ -806,6 +808,51 @@ void TestSettingsWindow::fetchRunsTheLinkRefresh()
     SettingsWindow &w = c.window();
     w.Label15_Click();
     QCOMPARE(c.link->calls, QStringList{QStringLiteral("cmdstore")});
+}
+
+void TestSettingsWindow::zeroOxygenEndsTheRecomputation()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    w.Text1[4]->setText(QStringLiteral("0"));
+    QVERIFY(c.texts().isEmpty());
+    const QString message = QStringLiteral("enter number less than 2.0");
+    c.folder.dialogs().expectBox(message);
+    w.Text5->setText(QStringLiteral("1.6"));
+    QCOMPARE(c.texts(), QStringList{message});
+    // Gases before gas 4 have their new MODs, the later ones keep their old ones.
+    QCOMPARE(w.Text3[3]->text(), QStringLiteral("22"));
+    QCOMPARE(w.Text3[5]->text(), QStringLiteral("28"));
+    // The tick goes on with such a gas.
+    w.show();
+    w.Text7->setText(encodeGasRecord(GasRecord{}));
+    w.Timer5_Timer();
+    QCOMPARE(w.Text7->text().size(), GasRecordLength);
+    QCOMPARE(w.Text7->text().mid(4 * 16, 4), QStringLiteral("E100"));
+}
+
+void TestSettingsWindow::saveProfile()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    const QString record = encodeGasRecord(savedRecord());
+    w.Text7->setText(record);
+    const QString path = c.folder.file(QStringLiteral("mine.mit"));
+    c.folder.dialogs().expectFile(path);
+    w.mnuSave_Click();
+    const QByteArray bytes = readFile(path);
+    QCOMPARE(bytes.size(), 242);
+    QCOMPARE(bytes, QByteArray(14, ' ') + record.toLatin1() + "\r\n");
+    QCOMPARE(c.folder.dialogs().fileDialogs.at(0).filter,
+             QStringLiteral("Text Files (*.mit)|*.mit|All Files (*.*)|*.*"));
+    // A file that cannot be written is reported; the record stays.
+    const QString nowhere = c.folder.file(QStringLiteral("missing/mine.mit"));
+    c.folder.dialogs().expectFile(nowhere);
+    const QString message = QStringLiteral("The profile could not be written to ") + nowhere;
+    c.folder.dialogs().expectBox(message);
+    w.mnuSave_Click();
+    QCOMPARE(c.texts(), QStringList{message});
+    QCOMPARE(w.Text7->text(), record);
 }
 
 QTEST_MAIN(TestSettingsWindow)
