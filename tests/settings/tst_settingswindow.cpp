@@ -162,6 +162,7 @@ private slots:
     void fetchRunsTheLinkRefresh();
     void zeroOxygenEndsTheRecomputation();
     void saveProfile();
+    void viewWidthsAndExit();
 };
 
 void TestSettingsWindow::loadingShowsDesignGasesWithTheirMods()
@@ -853,6 +854,27 @@ void TestSettingsWindow::saveProfile()
     w.mnuSave_Click();
     QCOMPARE(c.texts(), QStringList{message});
     QCOMPARE(w.Text7->text(), record);
+}
+
+void TestSettingsWindow::viewWidthsAndExit()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    w.mnuDebug_Click();
+    QCOMPARE(w.widthTwips(), SettingsWindow::DebugWidth);
+    QVERIFY(w.mnuDebug->isChecked());
+    QVERIFY(!w.mnuDebugOff->isChecked());
+    w.mnuDebugOff_Click();
+    QCOMPARE(w.widthTwips(), SettingsWindow::NormalWidth);
+    QVERIFY(!w.mnuDebug->isChecked());
+    QVERIFY(w.mnuDebugOff->isChecked());
+    w.Text7->setText(encodeGasRecord(GasRecord{}));
+    w.mnuExit_Click();
+    QVERIFY(!isLoaded<SettingsWindow>());
+    QCOMPARE(c.link->calls, QStringList{QStringLiteral("show")});
+    QCOMPARE(c.link->dataBox, encodeGasRecord(GasRecord{}) + Esc);
+    QCOMPARE(readFile(c.folder.file(QStringLiteral("gdatalast.mit"))),
+             lastGasFileBytes(encodeGasRecord(GasRecord{})));
 }
 
 QTEST_MAIN(TestSettingsWindow)
