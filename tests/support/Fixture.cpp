@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -76,6 +77,10 @@ bool ScriptedDialogs::printerDialog()
 ProgramFolder::ProgramFolder(bool layOut)
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Per-user settings live in this case's own folder, so no case sees what another stored.
+    const QString userSettings = m_dir.filePath(QStringLiteral("user-settings"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings);
     qputenv("MARLUNE_HOME", m_dir.path().toLocal8Bit());
     WindowRegistry::instance().unloadAll();
     WindowRegistry::instance().journal().clear();

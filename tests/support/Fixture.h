@@ -39,7 +39,8 @@ private:
 };
 
 // A fresh program folder (MARLUNE_HOME) laid out as on first start, a reset shared state, no
-// windows, per-user settings in test mode and the scripted dialogs installed.
+// windows, per-user settings in a file of this folder (QStandardPaths in test mode) and the
+// scripted dialogs installed.
 class ProgramFolder {
 public:
     explicit ProgramFolder(bool layOut = true);
@@ -47,6 +48,8 @@ public:
     QString path() const { return m_dir.path(); }
     QString file(const QString &name) const { return m_dir.filePath(name); }
     ScriptedDialogs &dialogs() { return *m_dialogs; }
+    // Where this case's per-user settings are kept.
+    QString userSettingsPath() const { return file(QStringLiteral("user-settings")); }
 
 private:
     QTemporaryDir m_dir;
