@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
+
 namespace marlune {
 
 enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel };
@@ -37,8 +39,8 @@ public:
     // The chosen path, or empty when the user cancelled.
     virtual QString openFile(const FileDialogRequest &request) = 0;
     virtual QString saveFile(const FileDialogRequest &request) = 0;
-    // Whether the user confirmed printing.
-    virtual bool printerDialog() = 0;
+    // The printer the user chose, set up as chosen; null when the user cancelled.
+    virtual std::shared_ptr<QPrinter> printerDialog() = 0;
 };
 
 // The dialog layer in use. Before one is installed, every box is refused with Cancel/No.

@@ -76,11 +76,13 @@ QString QtDialogs::saveFile(const FileDialogRequest &request)
                                         qtNameFilter(request.filter));
 }
 
-bool QtDialogs::printerDialog()
+std::shared_ptr<QPrinter> QtDialogs::printerDialog()
 {
-    QPrinter printer;
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
+    auto printer = std::make_shared<QPrinter>();
+    QPrintDialog dialog(printer.get(), QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return nullptr;
+    return printer;
 }
 
 } // namespace marlune

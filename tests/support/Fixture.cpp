@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -27,9 +28,9 @@ void ScriptedDialogs::expectFile(const QString &path)
     m_files.append(path);
 }
 
-void ScriptedDialogs::expectPrinter(bool accept)
+void ScriptedDialogs::expectPrinter(bool accept, const QString &pdfPath)
 {
-    m_printers.append(accept);
+    m_printers.append({accept, pdfPath});
 }
 
 MsgAnswer ScriptedDialogs::messageBox(const MsgBoxRequest &request)
@@ -64,14 +65,21 @@ QString ScriptedDialogs::saveFile(const FileDialogRequest &request)
     return openFile(request);
 }
 
-bool ScriptedDialogs::printerDialog()
+std::shared_ptr<QPrinter> ScriptedDialogs::printerDialog()
 {
     if (m_printers.isEmpty()) {
         unexpected << QStringLiteral("printer dialog");
         QTest::qFail("unexpected printer dialog", __FILE__, __LINE__);
-        return false;
+        return nullptr;
     }
-    return m_printers.takeFirst();
+    const auto [accept, pdfPath] = m_printers.takeFirst();
+    if (!accept)
+        return nullptr;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(pdfPath.isEmpty() ? QDir::current().filePath(QStringLiteral("printout.pdf"))
+                                                 : pdfPath);
+    return printer;
 }
 
 ProgramFolder::ProgramFolder(bool layOut)

@@ -19,12 +19,14 @@ public:
     void expectBox(const QString &text, MsgAnswer answer = MsgAnswer::Ok);
     // The next file dialog (open or save) returns `path` (empty: cancelled).
     void expectFile(const QString &path);
-    void expectPrinter(bool accept);
+    // The next printer dialog is confirmed (a printer writing a PDF to `pdfPath`, by default
+    // "printout.pdf" in the current folder) or cancelled.
+    void expectPrinter(bool accept, const QString &pdfPath = QString());
 
     MsgAnswer messageBox(const MsgBoxRequest &request) override;
     QString openFile(const FileDialogRequest &request) override;
     QString saveFile(const FileDialogRequest &request) override;
-    bool printerDialog() override;
+    std::shared_ptr<QPrinter> printerDialog() override;
 
     QList<MsgBoxRequest> boxes;            // every box shown, in order
     QList<FileDialogRequest> fileDialogs;  // every file dialog shown
@@ -35,7 +37,7 @@ public:
 private:
     QList<QPair<QString, MsgAnswer>> m_boxes;
     QStringList m_files;
-    QList<bool> m_printers;
+    QList<QPair<bool, QString>> m_printers;
 };
 
 // A fresh program folder (MARLUNE_HOME) laid out as on first start, a reset shared state, no
