@@ -76,7 +76,7 @@ public:
         setBusyCursor(true);
         m_w->LastNewFileCount = 999;
         m_stop = connectGuarded(m_w->Frame2, &ImportFrame::stopRequested, m_w->Frame2,
-                                  [] { mainImporter().requestStop(); });
+                                [] { mainImporter().requestStop(); });
     }
 
     void fileStarting(int k, const QString &name) override

@@ -50,18 +50,18 @@ void openDocument(const QString &path, std::function<void(bool)> done)
         done(opened);
     };
     connectGuarded(process, &QProcess::finished, process,
-                     [process, answer](int code, QProcess::ExitStatus status) {
-                         process->deleteLater();
-                         answer(status == QProcess::NormalExit && code == 0);
-                     });
+                   [process, answer](int code, QProcess::ExitStatus status) {
+                       process->deleteLater();
+                       answer(status == QProcess::NormalExit && code == 0);
+                   });
     connectGuarded(process, &QProcess::errorOccurred, process,
-                     [process, answer](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart)
-                             return;
-                         process->deleteLater();
-                         answer(false);
-                     });
-    QTimer::singleShot(kLauncherWaitMs, process, [answer] { answer(true); });
+                   [process, answer](QProcess::ProcessError error) {
+                       if (error != QProcess::FailedToStart)
+                           return;
+                       process->deleteLater();
+                       answer(false);
+                   });
+    QTimer::singleShot(kLauncherWaitMs, process, [answer] { guard([&answer] { answer(true); }); });
     process->start();
 }
 
