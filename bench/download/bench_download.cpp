@@ -50,7 +50,7 @@ public:
     }
     QString openFile(const FileDialogRequest &) override { return {}; }
     QString saveFile(const FileDialogRequest &) override { return {}; }
-    bool printerDialog() override { return false; }
+    std::shared_ptr<QPrinter> printerDialog() override { return nullptr; }
 
     const QElapsedTimer *clock = nullptr;
     qint64 countShownAt = -1;

@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Outside.h"
+#include "platform/Guarded.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -75,8 +76,8 @@ AboutWindow::AboutWindow() : Form(QString::fromLatin1(FormName))
     layout->addLayout(buttons, 0, 2, 3, 1);
     resize(520, 300);
 
-    connect(cmdOK, &QPushButton::clicked, this, [this] { unloadMe(); });
-    connect(cmdSysInfo, &QPushButton::clicked, this, &AboutWindow::StartSysInfo);
+    connectGuarded(cmdOK, &QPushButton::clicked, this, [this] { unloadMe(); });
+    connectGuarded(cmdSysInfo, &QPushButton::clicked, this, &AboutWindow::StartSysInfo);
 }
 
 void AboutWindow::formLoad()

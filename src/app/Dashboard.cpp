@@ -10,6 +10,7 @@
 #include "common/StoredDate.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
+#include "platform/Guarded.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -295,11 +296,11 @@ void MainWindow::buildUi()
     // Clicks: pictures pass their own index to their item's label handler.
     auto on = [this](ClickLabel *c, std::function<void()> f) {
         if (c)
-            connect(c, &ClickLabel::clicked, this, [f] { guard(f); });
+            connectGuarded(c, &ClickLabel::clicked, this, f);
     };
     auto onDouble = [this](ClickLabel *c, std::function<void()> f) {
         if (c)
-            connect(c, &ClickLabel::doubleClicked, this, [f] { guard(f); });
+            connectGuarded(c, &ClickLabel::doubleClicked, this, f);
     };
     for (int i = 0; i < 2; ++i) {
         on(lblodl[i], [this, i] { lblodl_Click(i); });
@@ -322,7 +323,7 @@ void MainWindow::buildUi()
     on(Label6, [this] { cmdNextTip_Click(); });
     on(Label10[0], [this] { Label10_Click(0); });
     on(Label10[1], [this] { Label10_Click(1); });
-    connect(Command4, &QPushButton::clicked, this, [this] { guard([this] { Command4_Click(); }); });
+    connectGuarded(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -336,9 +337,9 @@ void MainWindow::buildUi()
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(2000);
-    connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1_Timer(); }); });
-    connect(Timer2, &QTimer::timeout, this, [this] { guard([this] { Timer2_Timer(); }); });
-    connect(Timer4, &QTimer::timeout, this, &MainWindow::Timer4_Timer);
+    connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connectGuarded(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    connectGuarded(Timer4, &QTimer::timeout, this, &MainWindow::Timer4_Timer);
 }
 
 void MainWindow::UpdateDashboard()

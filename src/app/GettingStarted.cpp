@@ -6,6 +6,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "store/Maintenance.h"
+#include "platform/Guarded.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -97,15 +98,15 @@ GettingStartedWindow::GettingStartedWindow() : Form(QString::fromLatin1(FormName
     layout->addLayout(buttons);
     resize(560, 400);
 
-    connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
-    connect(Command1[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
-    connect(Command2, &QPushButton::clicked, this, &GettingStartedWindow::Command2_Click);
+    connectGuarded(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
+    connectGuarded(Command1[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
+    connectGuarded(Command2, &QPushButton::clicked, this, &GettingStartedWindow::Command2_Click);
     for (QRadioButton *o : Option1)
-        connect(o, &QRadioButton::toggled, this, [this](bool on) {
+        connectGuarded(o, &QRadioButton::toggled, this, [this](bool on) {
             if (on)
                 Command1_Click(-1);
         });
-    connect(Check1, &QCheckBox::toggled, this, [this] { guard([this] { Check1_Click(); }); });
+    connectGuarded(Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
 }
 
 void GettingStartedWindow::formLoad()

@@ -1,4 +1,5 @@
 #include "app/ImportFrame.h"
+#include "platform/Guarded.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -52,7 +53,7 @@ ImportFrame::ImportFrame(QWidget *parent) : QFrame(parent)
     stopimport->setToolTip(QStringLiteral("Click to abort importing dives after current one finishes"));
     stopimport->hide();
     layout->addWidget(stopimport);
-    connect(stopimport, &QPushButton::clicked, this, [this] { stopimport_Click(); });
+    connectGuarded(stopimport, &QPushButton::clicked, this, [this] { stopimport_Click(); });
 
     hide();
 }

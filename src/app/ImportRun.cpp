@@ -5,6 +5,7 @@
 #include "common/AppState.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
+#include "platform/Guarded.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -74,8 +75,8 @@ public:
         m_w->Timer4->stop();
         setBusyCursor(true);
         m_w->LastNewFileCount = 999;
-        m_stop = QObject::connect(m_w->Frame2, &ImportFrame::stopRequested,
-                                  [] { mainImporter().requestStop(); });
+        m_stop = connectGuarded(m_w->Frame2, &ImportFrame::stopRequested, m_w->Frame2,
+                                [] { mainImporter().requestStop(); });
     }
 
     void fileStarting(int k, const QString &name) override

@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "store/Maintenance.h"
 #include "store/SafeWrite.h"
+#include "platform/Guarded.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,7 @@ void MainWindow::buildMenus()
     layout()->setMenuBar(bar);
     auto act = [this](QAction *a, const char *name, std::function<void()> f) {
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [f] { guard(f); });
+        connectGuarded(a, &QAction::triggered, this, f);
         return a;
     };
 

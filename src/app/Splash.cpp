@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
 #include "store/Maintenance.h"
+#include "platform/Guarded.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -53,8 +54,8 @@ SplashWindow::SplashWindow() : Form(QString::fromLatin1(FormName))
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1500);
-    connect(Timer1, &QTimer::timeout, this, &SplashWindow::Timer1_Timer);
-    connect(Command1, &QPushButton::clicked, this, &SplashWindow::Command1_Click);
+    connectGuarded(Timer1, &QTimer::timeout, this, &SplashWindow::Timer1_Timer);
+    connectGuarded(Command1, &QPushButton::clicked, this, &SplashWindow::Command1_Click);
     // The window previews every key, whichever of its controls has the focus.
     Command1->installEventFilter(this);
     installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "common/ProgramFolder.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
+#include "platform/Guarded.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -83,12 +84,12 @@ TipsWindow::TipsWindow() : Form(QString::fromLatin1(FormName))
     layout->addLayout(buttons);
     Shape1->hide();
 
-    connect(lblTipText, &ClickLabel::clicked, this, &TipsWindow::DoNextTip);
-    connect(Image1, &ClickLabel::clicked, this, &TipsWindow::DoNextTip);
-    connect(cmdNextTip, &QPushButton::clicked, this, &TipsWindow::DoNextTip);
-    connect(Command1, &QPushButton::clicked, this, &TipsWindow::DoPreviousTip);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { unloadMe(); });
-    connect(chkLoadTipsAtStartup, &QCheckBox::toggled, this, &TipsWindow::chkLoadTipsAtStartup_Click);
+    connectGuarded(lblTipText, &ClickLabel::clicked, this, &TipsWindow::DoNextTip);
+    connectGuarded(Image1, &ClickLabel::clicked, this, &TipsWindow::DoNextTip);
+    connectGuarded(cmdNextTip, &QPushButton::clicked, this, &TipsWindow::DoNextTip);
+    connectGuarded(Command1, &QPushButton::clicked, this, &TipsWindow::DoPreviousTip);
+    connectGuarded(cmdOK, &QPushButton::clicked, this, [this] { unloadMe(); });
+    connectGuarded(chkLoadTipsAtStartup, &QCheckBox::toggled, this, &TipsWindow::chkLoadTipsAtStartup_Click);
 }
 
 void TipsWindow::formLoad()

@@ -501,7 +501,7 @@ void DetailsWindow::cmdSave_Click()
 
 void DetailsWindow::FormPrint_Click()
 {
-    const std::shared_ptr<QPrinter> printer = dialogs().choosePrinter();
+    const std::shared_ptr<QPrinter> printer = dialogs().printerDialog();
     if (!printer)
         return;
     const QPixmap picture = grab();

@@ -14,6 +14,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "platform/Guarded.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -41,13 +42,13 @@ const QString kIntervalGetHelp = QStringLiteral(
 void LinkWindow::wireConsole()
 {
     auto click = [this](QPushButton *b, void (LinkWindow::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+        connectGuarded(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
     click(Command2, &LinkWindow::Command2_Click);
     click(Command5, &LinkWindow::Command5_Click);
 
     auto menu = [this](QAction *a, void (LinkWindow::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+        connectGuarded(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
     };
     menu(mnuLogo, &LinkWindow::mnuLogo_Click);
     menu(mnuIntget, &LinkWindow::mnuIntget_Click);
@@ -62,16 +63,16 @@ void LinkWindow::wireConsole()
 
     // The option's mouse-up configures the console; selecting it from code does not.
     for (int i = 0; i < int(Option1.size()); ++i)
-        connect(Option1[i], &QRadioButton::clicked, this, [this, i] { guard([this, i] { Option1_Mouseup(i); }); });
+        connectGuarded(Option1[i], &QRadioButton::clicked, this, [this, i] { Option1_Mouseup(i); });
     for (int i = 0; i < int(Label19.size()); ++i) {
         if (Label19[i])
-            connect(Label19[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Label19_Click(i); }); });
+            connectGuarded(Label19[i], &ClickLabel::clicked, this, [this, i] { Label19_Click(i); });
         if (Picture14[i])
-            connect(Picture14[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Picture14_Click(i); }); });
+            connectGuarded(Picture14[i], &ClickLabel::clicked, this, [this, i] { Picture14_Click(i); });
     }
-    connect(Image1, &ClickLabel::clicked, this, [this] { guard([this] { Image1_Click(); }); });
+    connectGuarded(Image1, &ClickLabel::clicked, this, [this] { Image1_Click(); });
     // The typed length limit holds for typing only; text set by the program keeps its length.
-    connect(Text9, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connectGuarded(Text9, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (Text9Limit > 0 && text.size() > Text9Limit)
             Text9->setText(text.left(Text9Limit));
     });
@@ -84,7 +85,7 @@ void LinkWindow::Option1_Mouseup(int)
 
 void LinkWindow::ConfigureCommand()
 {
-    // 1. Reset.
+    // Reset.
     for (QWidget *w : {static_cast<QWidget *>(AFLabel4), static_cast<QWidget *>(TextResponse),
                        static_cast<QWidget *>(Text9), static_cast<QWidget *>(Text12),
                        static_cast<QWidget *>(Label6), static_cast<QWidget *>(Label7),
@@ -94,7 +95,7 @@ void LinkWindow::ConfigureCommand()
     ReplyMarker = QString::fromLatin1(NoReplyMarker);
     ReplySuffix.clear();
 
-    // 2. The selected command's row of the table.
+    // The selected command's row of the table.
     for (int index = 0; index < int(Option1.size()); ++index) {
         const ConsoleCommand *row = consoleCommand(index);
         if (!row || !Option1[index]->isChecked())
@@ -157,7 +158,7 @@ void LinkWindow::ConfigureCommand()
         }
     }
 
-    // 3. The upload file box.
+    // The upload file box.
     if (Option1[SetupUpload]->isChecked()) {
         AFLabel2->hide();
         Text5->hide();
@@ -191,14 +192,14 @@ void LinkWindow::Command2_Click()
     setStatus(QStringLiteral("Checking.."), rgb(255, 255, 0));
     SendCommandString();
 
-    // 5. No echo awaited: the body at once.
+    // No echo awaited: the body at once.
     const QString echo = Text6->text();
     if (echo.isEmpty()) {
         Command5_Click();
         return;
     }
 
-    // 6. The echo: read the port, each read replacing the one before, until the echo character
+    // The echo: read the port, each read replacing the one before, until the echo character
     // comes or the time is up. No events are dispatched meanwhile, so what is read here does
     // not reach the receive buffer. A closed port cannot answer.
     bool found = false;
@@ -221,7 +222,7 @@ void LinkWindow::Command2_Click()
         found = outcome == EchoWait::Outcome::Echoed;
     }
 
-    // 7.
+    // An echo goes on with the body; none is reported.
     if (found) {
         Command5_Click();
         return;

@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
 #include "store/DiveFile.h"
+#include "platform/Guarded.h"
 
 #include <QAction>
 #include <QDir>
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <stdexcept>
@@ -53,7 +53,7 @@ bool hasBack(const Grid *grid, int row, int column, const QColor &color)
 void LinkWindow::wireDiveList()
 {
     auto click = [this](QPushButton *b, void (LinkWindow::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { guard([this, handler] { (this->*handler)(); }); });
+        connectGuarded(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
     click(cmdstore, &LinkWindow::cmdstore_Click);
     click(cmddownload, &LinkWindow::cmddownload_Click);
@@ -63,20 +63,20 @@ void LinkWindow::wireDiveList()
     click(Command9, &LinkWindow::Command9_Click);
     click(Command10, &LinkWindow::Command10_Click);
     click(savetodatabase, &LinkWindow::savetodatabase_Click);
-    connect(Label10, &ClickLabel::clicked, this, [this] { guard([this] { Label10_Click(); }); });
+    connectGuarded(Label10, &ClickLabel::clicked, this, [this] { Label10_Click(); });
     for (int i = 0; i < 2; ++i) {
-        connect(Picture1[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Picture1_Click(i); }); });
-        connect(Picture2[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Picture2_Click(i); }); });
-        connect(Picture3[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Picture3_Click(i); }); });
-        connect(Picture5[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Picture5_Click(i); }); });
+        connectGuarded(Picture1[i], &ClickLabel::clicked, this, [this, i] { Picture1_Click(i); });
+        connectGuarded(Picture2[i], &ClickLabel::clicked, this, [this, i] { Picture2_Click(i); });
+        connectGuarded(Picture3[i], &ClickLabel::clicked, this, [this, i] { Picture3_Click(i); });
+        connectGuarded(Picture5[i], &ClickLabel::clicked, this, [this, i] { Picture5_Click(i); });
     }
-    connect(mnubackdive, &QAction::triggered, this, [this] { guard([this] { mnubackdive_Click(); }); });
-    connect(startdivenum, &QLineEdit::textChanged, this, &LinkWindow::startdivenum_Change);
+    connectGuarded(mnubackdive, &QAction::triggered, this, [this] { mnubackdive_Click(); });
+    connectGuarded(startdivenum, &QLineEdit::textChanged, this, &LinkWindow::startdivenum_Change);
 
-    connect(Mgrid, &Grid::mouseUp, this, [this](int button, int shift) {
-        guard([this, button, shift] { Mgrid_MouseUp(button, shift); });
+    connectGuarded(Mgrid, &Grid::mouseUp, this, [this](int button, int shift) {
+        Mgrid_MouseUp(button, shift);
     });
-    connect(Mgrid, &Grid::click, this, [this] { guard([this] { Mgrid_Click(); }); });
+    connectGuarded(Mgrid, &Grid::click, this, [this] { Mgrid_Click(); });
 }
 
 void LinkWindow::markRow(int row)
@@ -330,11 +330,11 @@ void LinkWindow::Timer3_Timer()
 {
     // A message box inside the tick runs a nested event loop in which the timer would fire
     // again.
-    if (m_inTimer3)
+    const TickGuard tick(m_inTimer3);
+    if (!tick.entered())
         return;
-    const QScopedValueRollback<bool> busy(m_inTimer3, true);
     try {
-        // 5. The common part.
+        // The common part.
         Text4->setText(QString::fromLatin1(ReceiveBuffer));
         showWaitPanel();
         ProgressBar1->setValue(qMin(downloadProgress(ReceiveBuffer.size()), ProgressBar1->maximum()));
@@ -421,16 +421,16 @@ void LinkWindow::endChosenDownload()
 
 void LinkWindow::watcherBackupStep()
 {
-    // 9.4
+    // The backup reply is in: the watch ends.
     Timer3->stop();
     BackupMode = 0;
     MoreSelected = false;
     DownloadIdle = false;
     Text4->setText(QString::fromLatin1(ReceiveBuffer));
-    // 9.5 No record in the reply: the wait panel stays.
+    // No record in the reply: the wait panel stays.
     if (cutBackupReply(ReceiveBuffer).outcome == BackupCut::NoRecord)
         return;
-    // 9.6
+    // The dives of the reply become files in the new folder.
     const BackupCut cut = writeBackupDiveFiles(programPath(QStringLiteral("new")), ReceiveBuffer);
     if (!cut.records.isEmpty()) {
         SingleDiveMode = 0;
@@ -452,12 +452,12 @@ void LinkWindow::watcherBackupStep()
 
 void LinkWindow::Command1_Click()
 {
-    // 8.1
+    // A fresh receive buffer, emptied of what was waiting at the port.
     Text4->setText(QString());
     if (MSComm1->isOpen())
         ReceiveBuffer += MSComm1->readAll();
     ReceiveBuffer.clear();
-    // 8.2 A dive number without a request character sends nothing and starts nothing.
+    // A dive number without a request character sends nothing and starts nothing.
     const std::optional<QByteArray> request = diveRequest(startdivenum->text());
     if (!request)
         return;
@@ -468,7 +468,7 @@ void LinkWindow::Command1_Click()
     ReceiveBuffer.clear();
     CommandWatch = 1;
     DiveFileWritten = 0;
-    // 8.3
+    // Send the request.
     if (MSComm1->isOpen())
         MSComm1->write(*request);
 }

@@ -12,12 +12,12 @@
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
 #include "settings/SettingsWindow.h"
+#include "platform/Guarded.h"
 
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace marlune {
@@ -77,15 +77,15 @@ void LinkWindow::prepareDiveSummary()
 
 void LinkWindow::cmdstore_Click()
 {
-    // 1. An empty grid.
+    // An empty grid.
     Mgrid->setCols(1);
     Mgrid->setRows(1);
-    // 2. The console prepared for the dive summary.
+    // The console prepared for the dive summary.
     prepareDiveSummary();
     Text5->hide();
     Command2->hide();
     Shape1->hide();
-    // 3. Send.
+    // Send.
     Command2_Click();
     // 4, 5.
     InitDiveGrid();
@@ -107,9 +107,9 @@ void LinkWindow::Timer2_Timer()
 {
     // A message box of the record step runs a nested event loop in which the timer would
     // fire again.
-    if (m_inTimer2)
+    const TickGuard tick(m_inTimer2);
+    if (!tick.entered())
         return;
-    const QScopedValueRollback<bool> busy(m_inTimer2, true);
 
     skipOnError([this] { Text4->setText(QString::fromLatin1(ReceiveBuffer)); });
     const RefreshSequence::Answer answer = refreshSequence.tick(Text4->text().toLatin1(), ClockMsecs());

@@ -47,7 +47,7 @@ bool holdsSettingsRecord(const QByteArray &text);
 
 // The request of one dive: "D" and the character of code n + 47, n being the dive number text
 // read as a whole number. Nothing when the text holds no number or the code falls outside
-// 0 to 255, and nothing for dive 74, whose request would be the full-backup command "Dy".
+// To 255, and nothing for dive 74, whose request would be the full-backup command "Dy".
 std::optional<QByteArray> diveRequest(const QString &diveNumberText);
 
 // The progress figure for `bytes` received: thousands, rounded half to even; above 300 that

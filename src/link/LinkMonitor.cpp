@@ -12,13 +12,13 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "platform/Guarded.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopedValueRollback>
 
 namespace marlune {
 
@@ -56,12 +56,12 @@ void LinkWindow::Timer1_Timer()
 {
     // A message box inside a handler this tick calls runs a nested event loop, in which the
     // timer would fire again.
-    if (m_inTimer1)
+    const TickGuard tick(m_inTimer1);
+    if (!tick.entered())
         return;
-    const QScopedValueRollback<bool> busy(m_inTimer1, true);
     AppState &s = app();
 
-    // 1. Single-dive watch.
+    // Single-dive watch.
     if (SingleDiveMode == 1 && MSComm1->isOpen()) {
         Command3->setEnabled(Text4->text().contains(QLatin1String("Profile")));
         RxCopy = ReceiveBuffer;
@@ -97,9 +97,9 @@ void LinkWindow::Timer1_Timer()
         ActivityTicks += 1;
     }
 
-    // 2. The rest is evaluated only while the port is open and replies are watched.
+    // The rest is evaluated only while the port is open and replies are watched.
     if (CommandWatch == 1 && MSComm1->isOpen()) {
-        // 3. Evaluation.
+        // Evaluation.
         RxCopy = ReceiveBuffer;
         const QString received = QString::fromLatin1(RxCopy);
         Text4->setText(received);
@@ -139,31 +139,31 @@ void LinkWindow::Timer1_Timer()
             ActivityTicks += 1;
             break;
         }
-        // 4. Indicator and the main window's mirror.
+        // Indicator and the main window's mirror.
         AnimateActivity();
     }
 
-    // 5. The settings data follows the data box, unless an upload body is loaded.
+    // The settings data follows the data box, unless an upload body is loaded.
     if (!Option1[6]->isChecked() && !Option1[0]->isChecked())
         s.GasData = Text7->text();
 
-    // 6. Console fields.
+    // Console fields.
     if (!OptionFileName.isEmpty())
         Text5->setText(UploadFileShown);
     Text12->setEnabled(Option1[6]->isChecked() || Option1[9]->isChecked());
 
-    // 7. Idle count: ticks without a new printable chunk.
+    // Idle count: ticks without a new printable chunk.
     if (RxChunkCount == LastChunkCount)
         IdleTicks += 1;
     else
         IdleTicks = 0;
     LastChunkCount = RxChunkCount;
 
-    // 8. The console's reply value; the file box follows the last upload file.
+    // The console's reply value; the file box follows the last upload file.
     ShowResponseValue();
     UploadFileShown = UploadFileName;
 
-    // 9. The interval reply, once per request.
+    // The interval reply, once per request.
     if (Option1[1]->isChecked() && ReplyParsed == 0) {
         const QString text = Text4->text();
         if (const std::optional<int> interval = replyValue(text, ReplyMarker, ReplyLength)) {
@@ -182,11 +182,11 @@ void LinkWindow::Timer1_Timer()
         }
     }
 
-    // 10. No dives listed: nothing to download.
+    // No dives listed: nothing to download.
     if (Mgrid->rows() < 2)
         showDownloadControls(false);
 
-    // 11. The indicator's cover, and a refresh when the instrument took new settings.
+    // The indicator's cover, and a refresh when the instrument took new settings.
     const QString status = AFLabel3->text();
     if (status == QLatin1String("Connected")) {
         Text14->hide();

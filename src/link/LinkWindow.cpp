@@ -10,6 +10,7 @@
 #include "platform/Grid.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
+#include "platform/Guarded.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -67,6 +68,8 @@ QPushButton *button(const QString &caption, const QString &name, QWidget *parent
 
 const QString &LinkWindow::helpText(int index)
 {
+    // The texts stand as the instrument's users know them: "Downloaded", "Accesories" and
+    // "abd" are kept on purpose.
     static const QString texts[5] = {
         QStringLiteral("Choose the name of the dive under which the dives will be saved, by typing in the name of the series on the dive series box."),
         QStringLiteral("Items highlighted in yellow in the Dive list indicate the Dive was found in the database already, so does not need to be downloaded. However, you can choose to download again, and another copy of it will appear in database."),
@@ -407,11 +410,11 @@ void LinkWindow::buildUi()
     // ---- Ports and timers ----------------------------------------------------------------
     MSComm1 = new CommPort(this);
     MSComm1->setObjectName(QStringLiteral("MSComm1"));
-    connect(MSComm1, &CommPort::received, this, &LinkWindow::MSComm1_OnComm);
+    connectGuarded(MSComm1, &CommPort::received, this, &LinkWindow::MSComm1_OnComm);
     for (int k = 0; k < ScanPortCount; ++k) {
         MSComm2[k] = new CommPort(this);
         MSComm2[k]->setObjectName(indexed("MSComm2", k));
-        connect(MSComm2[k], &CommPort::received, this, [this, k] { MSComm2_OnComm(k); });
+        connectGuarded(MSComm2[k], &CommPort::received, this, [this, k] { MSComm2_OnComm(k); });
     }
 
     struct TimerSetup {
@@ -435,15 +438,15 @@ void LinkWindow::buildUi()
         auto *timer = new QTimer(this);
         timer->setObjectName(QString::fromLatin1(t.name));
         timer->setInterval(t.interval);
-        connect(timer, &QTimer::timeout, this, t.tick);
+        connectGuarded(timer, &QTimer::timeout, this, t.tick);
         *t.timer = timer;
         if (t.enabled)
             timer->start();
     }
 
     // Reactions of the controls built here; the design text above raised none.
-    connect(ComNum, &QLineEdit::textChanged, this, &LinkWindow::ComNum_Change);
-    connect(DiveSeriesName, &QLineEdit::textChanged, this, &LinkWindow::DiveSeriesName_Change);
+    connectGuarded(ComNum, &QLineEdit::textChanged, this, &LinkWindow::ComNum_Change);
+    connectGuarded(DiveSeriesName, &QLineEdit::textChanged, this, &LinkWindow::DiveSeriesName_Change);
     wireDiveList();
     wireConsole();
 }
@@ -511,26 +514,26 @@ void LinkWindow::buildMenus()
     mnuHud = topAction("&HUD&&PO2", "mnuHud");
     mnubackdive = topAction("&BackupDive", "mnubackdive");
 
-    connect(mnuExit, &QAction::triggered, this, [this] { skipOnError([this] { mnuExit_Click(); }); });
-    connect(mnuQuitQK, &QAction::triggered, this, [this] { skipOnError([this] { mnuQuitQK_Click(); }); });
-    connect(mnuConnectProb, &QAction::triggered, this, [this] { skipOnError([this] { mnuConnectProb_Click(); }); });
-    connect(mnuFindQK, &QAction::triggered, this, [this] { skipOnError([this] { mnuFindQK_Click(); }); });
-    connect(mnuHud, &QAction::triggered, this, [this] { skipOnError([this] { mnuHud_Click(); }); });
-    connect(mnuTips, &QAction::triggered, this, [this] { skipOnError([this] { mnuTips_Click(); }); });
+    connectGuarded(mnuExit, &QAction::triggered, this, [this] { skipOnError([this] { mnuExit_Click(); }); });
+    connectGuarded(mnuQuitQK, &QAction::triggered, this, [this] { skipOnError([this] { mnuQuitQK_Click(); }); });
+    connectGuarded(mnuConnectProb, &QAction::triggered, this, [this] { skipOnError([this] { mnuConnectProb_Click(); }); });
+    connectGuarded(mnuFindQK, &QAction::triggered, this, [this] { skipOnError([this] { mnuFindQK_Click(); }); });
+    connectGuarded(mnuHud, &QAction::triggered, this, [this] { skipOnError([this] { mnuHud_Click(); }); });
+    connectGuarded(mnuTips, &QAction::triggered, this, [this] { skipOnError([this] { mnuTips_Click(); }); });
 }
 
 void LinkWindow::formLoad()
 {
     AppState &s = app();
 
-    // 1. The window's state.
+    // The window's state.
     TipsShown = false;
     BackupMode = 0;
     s.ProductType = QStringLiteral("OTHER");
     DownloadIdle = true;
     closeScanPorts(0, ScanPortCount - 1);
 
-    // 2. Optional items.
+    // Optional items.
     mnubackdive->setVisible(false);
     if (s.BackupMenuFlag == 1) {
         Frame4->show();
@@ -546,14 +549,14 @@ void LinkWindow::formLoad()
         mnubackdive->setVisible(true);
     }
 
-    // 3. Place the window.
+    // Place the window.
     move(twipsToPixels(800), twipsToPixels(760));
 
-    // 4. Heading by the link mode.
+    // Heading by the link mode.
     lblheading->setText(s.LinkMode == QLatin1String("Dive") ? QStringLiteral("Dive Download")
                                                              : QStringLiteral("Setup Utilities"));
 
-    // 5. Defaults.
+    // Defaults.
     ReplyMarker = QStringLiteral("will no be in");
     ReceiveBuffer.clear();
     Text4->setText(QString());
@@ -562,23 +565,23 @@ void LinkWindow::formLoad()
     PersonalDetailsDefault = QStringLiteral("Insert your namehere. Max 32char");
     OtherTextDefault.clear();
 
-    // 6. The help label, and "Quit QK" selected in the Command menu.
+    // The help label, and "Quit QK" selected in the Command menu.
     skipOnError([this] { mnuTips_Click(); });
     skipOnError([this] { mnuQuitQK_Click(); });
 
-    // 7. The saved port; a number opens the instrument port through the box's change.
+    // The saved port; a number opens the instrument port through the box's change.
     skipOnError([this] {
         QString saved;
         readComPortRecord(comPortFilePath(), &saved);
         ComNum->setText(saved);
     });
 
-    // 8. Counters; the send button's caption.
+    // Counters; the send button's caption.
     CommandTicks = 100;
     RxChunkCount = 0;
     Command2->setText(QStringLiteral("Quit"));
 
-    // 9. The dive-list command, when a mode was set.
+    // The dive-list command, when a mode was set.
     if (s.LinkMode.size() >= 2) {
         skipOnError([this] {
             prepareDiveSummary();
@@ -587,14 +590,14 @@ void LinkWindow::formLoad()
         });
     }
 
-    // 10. The grid's headers.
+    // The grid's headers.
     skipOnError([this] { InitDiveGrid(); });
 
-    // 11. What is waiting at the port.
+    // What is waiting at the port.
     if (MSComm1->isOpen())
         ReceiveBuffer += MSComm1->readAll();
 
-    // 12. The data box from gdata.txt in the current folder (at most 500 bytes).
+    // The data box from gdata.txt in the current folder (at most 500 bytes).
     skipOnError([this] {
         Text7->setText(QString());
         QFile data(QStringLiteral("gdata.txt"));
@@ -607,7 +610,7 @@ void LinkWindow::formLoad()
     ReceiveBuffer.clear();
     skipOnError([this] { mnuFindQK_Click(); });
 
-    // 15. The series name ready for typing, when the window is shown.
+    // The series name ready for typing, when the window is shown.
     if (isVisible()) {
         DiveSeriesName->setFocus();
         DiveSeriesName->selectAll();
@@ -616,12 +619,12 @@ void LinkWindow::formLoad()
 
 void LinkWindow::formUnload()
 {
-    // 1. The port, when it changed.
+    // The port, when it changed.
     skipOnError([this] {
         if (!ComNum->text().isEmpty())
             saveComPortIfChanged(comPortFilePath(), ComNum->text());
     });
-    // 2. The mode is read only while loading.
+    // The mode is read only while loading.
     app().LinkMode.clear();
     // The ports and timers end with the window; the window itself is deleted later, so they
     // stop here: another window may open the same port at once.

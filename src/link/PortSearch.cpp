@@ -13,18 +13,18 @@
 #include "platform/CommPort.h"
 #include "platform/Grid.h"
 #include "platform/Helpers.h"
+#include "platform/Guarded.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace marlune {
 
 void LinkWindow::mnuFindQK_Click()
 {
-    // 1. An empty grid: once the instrument is connected, the monitor refreshes the list.
+    // An empty grid: once the instrument is connected, the monitor refreshes the list.
     skipOnError([this] {
         Mgrid->setCols(1);
         Mgrid->setRows(1);
@@ -32,7 +32,7 @@ void LinkWindow::mnuFindQK_Click()
     // 2, 3. All scan ports closed; an empty port number closes the instrument port.
     closeScanPorts(0, ScanPortCount - 1);
     skipOnError([this] { ComNum->setText(QString()); });
-    // 4. Listen on ports 1 to 16; a missing or busy port takes no part.
+    // Listen on ports 1 to 16; a missing or busy port takes no part.
     for (int k = 1; k <= 16; ++k) {
         skipOnError([this, k] {
             ScanBuffer[k].clear();
@@ -45,7 +45,7 @@ void LinkWindow::mnuFindQK_Click()
             }
         });
     }
-    // 5. Searching.
+    // Searching.
     if (!Timer8->isActive())
         Timer8->start();
     setStatus(QStringLiteral("Searching.."));
@@ -65,14 +65,14 @@ void LinkWindow::MSComm2_OnComm(int index)
 
 void LinkWindow::Timer8_Timer()
 {
-    if (m_inTimer8)
+    const TickGuard tick(m_inTimer8);
+    if (!tick.entered())
         return;
-    const QScopedValueRollback<bool> busy(m_inTimer8, true);
 
     int found = 0;
     bool handOver = false;
     try {
-        // 1. The first port, in number order, whose text shows a marker wins; the ports after
+        // The first port, in number order, whose text shows a marker wins; the ports after
         //    it are not read in this tick.
         for (int k = 1; k <= 16; ++k) {
             CommPort *port = MSComm2[k];
@@ -86,7 +86,7 @@ void LinkWindow::Timer8_Timer()
             }
         }
 
-        // 2. Nothing yet.
+        // Nothing yet.
         if (found == 0) {
             Label8->setText(QStringLiteral("Scanning.."));
             ScanTicks += 1;
@@ -104,7 +104,7 @@ void LinkWindow::Timer8_Timer()
             return;
         }
 
-        // 3. Found on port `found`.
+        // Found on port `found`.
         MSComm2[found]->close();
         Timer8->stop();
         Label8->setText(QString());
@@ -124,7 +124,7 @@ void LinkWindow::Timer8_Timer()
         return;
     }
 
-    // 4. The instrument waits for new firmware: the reprogramming window takes over, on the
+    // The instrument waits for new firmware: the reprogramming window takes over, on the
     //    port just saved.
     if (handOver)
         form<MainWindow>().mnuReprogIR_Click();

@@ -1,10 +1,11 @@
 #include "link/RawTextBox.h"
+#include "platform/Guarded.h"
 
 namespace marlune {
 
 RawTextBox::RawTextBox(QWidget *parent) : QPlainTextEdit(parent)
 {
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    connectGuarded(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_setting)
             m_text = toPlainText();
     });

@@ -31,7 +31,6 @@ public:
     Answer tick(const QByteArray &received, qint64 now);
     // Whether the follow-up went out and the record is awaited.
     bool awaitingRecord() const { return m_recordWait.running(); }
-    void setRecordWaitMsecs(qint64 msecs) { m_recordWaitMsecs = msecs; }
 
 private:
     ExchangeDeadline m_recordWait;

@@ -1,6 +1,7 @@
 #include "platform/CommPort.h"
 
 #include "common/ProgramFolder.h"
+#include "platform/Guarded.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,8 +97,8 @@ bool parseSettings(const QString &text, LineSettings *out)
 CommPort::CommPort(QObject *parent)
     : QObject(parent)
 {
-    connect(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
-    connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+    connectGuarded(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
+    connectGuarded(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         // The device went away (an adapter pulled out): the port is closed, as nothing more
         // can come from it.
         if (error == QSerialPort::ResourceError && m_port.isOpen()) {

@@ -1,4 +1,5 @@
 #include "platform/Desktop.h"
+#include "platform/Guarded.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -48,19 +49,19 @@ void openDocument(const QString &path, std::function<void(bool)> done)
         *answered = true;
         done(opened);
     };
-    QObject::connect(process, &QProcess::finished, process,
-                     [process, answer](int code, QProcess::ExitStatus status) {
-                         process->deleteLater();
-                         answer(status == QProcess::NormalExit && code == 0);
-                     });
-    QObject::connect(process, &QProcess::errorOccurred, process,
-                     [process, answer](QProcess::ProcessError error) {
-                         if (error != QProcess::FailedToStart)
-                             return;
-                         process->deleteLater();
-                         answer(false);
-                     });
-    QTimer::singleShot(kLauncherWaitMs, process, [answer] { answer(true); });
+    connectGuarded(process, &QProcess::finished, process,
+                   [process, answer](int code, QProcess::ExitStatus status) {
+                       process->deleteLater();
+                       answer(status == QProcess::NormalExit && code == 0);
+                   });
+    connectGuarded(process, &QProcess::errorOccurred, process,
+                   [process, answer](QProcess::ProcessError error) {
+                       if (error != QProcess::FailedToStart)
+                           return;
+                       process->deleteLater();
+                       answer(false);
+                   });
+    QTimer::singleShot(kLauncherWaitMs, process, [answer] { guard([&answer] { answer(true); }); });
     process->start();
 }
 

@@ -15,7 +15,7 @@ public:
     }
     QString openFile(const FileDialogRequest &) override { return {}; }
     QString saveFile(const FileDialogRequest &) override { return {}; }
-    bool printerDialog() override { return false; }
+    std::shared_ptr<QPrinter> printerDialog() override { return nullptr; }
 };
 
 std::unique_ptr<Dialogs> &layer()
@@ -54,6 +54,9 @@ void guard(const std::function<void()> &handler)
         handler();
     } catch (const std::exception &e) {
         msgBox(QString::fromStdString(e.what()), MsgButtons::Ok, QString(), MsgIcon::Critical);
+    } catch (...) {
+        // Nothing may reach the event loop, whatever was thrown.
+        msgBox(QStringLiteral("Unexpected error"), MsgButtons::Ok, QString(), MsgIcon::Critical);
     }
 }
 

@@ -39,11 +39,8 @@ public:
     // The chosen path, or empty when the user cancelled.
     virtual QString openFile(const FileDialogRequest &request) = 0;
     virtual QString saveFile(const FileDialogRequest &request) = 0;
-    // Whether the user confirmed printing.
-    virtual bool printerDialog() = 0;
-    // The printer dialog that hands back the printer chosen, set up for printing; none when the
-    // user cancelled. Printing on it may still fail (no printer behind it).
-    virtual std::shared_ptr<QPrinter> choosePrinter() { return {}; }
+    // The printer the user chose, set up as chosen; null when the user cancelled.
+    virtual std::shared_ptr<QPrinter> printerDialog() = 0;
 };
 
 // The dialog layer in use. Before one is installed, every box is refused with Cancel/No.

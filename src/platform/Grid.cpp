@@ -1,6 +1,7 @@
 #include "platform/Grid.h"
 
 #include "platform/Helpers.h"
+#include "platform/Guarded.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -50,7 +51,7 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
     m_model->setFixedRows(1);
     m_model->setFixedCols(1);
     // The keyboard moves the current cell through the view.
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connectGuarded(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (!current.isValid() || (current.row() == m_row && current.column() == m_col))
                     return;

@@ -55,8 +55,4 @@ template <class F> void skipOnError(F &&step)
     }
 }
 
-// Serial text is Latin-1, one byte a character.
-inline QString fromLatin1Bytes(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
-inline QByteArray toLatin1Bytes(const QString &text) { return text.toLatin1(); }
-
 } // namespace marlune

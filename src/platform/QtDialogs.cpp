@@ -76,19 +76,12 @@ QString QtDialogs::saveFile(const FileDialogRequest &request)
                                         qtNameFilter(request.filter));
 }
 
-bool QtDialogs::printerDialog()
-{
-    QPrinter printer;
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    return dialog.exec() == QDialog::Accepted;
-}
-
-std::shared_ptr<QPrinter> QtDialogs::choosePrinter()
+std::shared_ptr<QPrinter> QtDialogs::printerDialog()
 {
     auto printer = std::make_shared<QPrinter>();
     QPrintDialog dialog(printer.get(), QApplication::activeWindow());
     if (dialog.exec() != QDialog::Accepted)
-        return {};
+        return nullptr;
     return printer;
 }
 

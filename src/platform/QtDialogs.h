@@ -10,8 +10,7 @@ public:
     MsgAnswer messageBox(const MsgBoxRequest &request) override;
     QString openFile(const FileDialogRequest &request) override;
     QString saveFile(const FileDialogRequest &request) override;
-    bool printerDialog() override;
-    std::shared_ptr<QPrinter> choosePrinter() override;
+    std::shared_ptr<QPrinter> printerDialog() override;
 };
 
 // "Text (*.txt)|*.txt|All|*.*" in the windows' notation as a Qt name filter list.

@@ -3,6 +3,7 @@
 #include "link/ComPortFile.h"
 #include "platform/CommPort.h"
 #include "platform/Helpers.h"
+#include "platform/Guarded.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -34,7 +35,7 @@ void ReprogWindow::formLoad()
     readComPortRecord(comPortFilePath(), &m_savedPort);
     Text7->setText(m_savedPort);
     Command6_Click();
-    connect(Text7, &QLineEdit::textChanged, this, &ReprogWindow::Command6_Click);
+    connectGuarded(Text7, &QLineEdit::textChanged, this, &ReprogWindow::Command6_Click);
 }
 
 void ReprogWindow::Command6_Click()

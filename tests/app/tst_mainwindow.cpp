@@ -289,7 +289,6 @@ private slots:
     void tipsStepAndWrap()
     {
         test::ProgramFolder folder;
-        QSettings(QSettings::UserScope, QStringLiteral("marlune"), QStringLiteral("marlune")).clear();
         test::writeFile(programPath(QStringLiteral("TIPOFDAY.TXT")), "first\r\n\r\nthird");
         MainWindow &main = startMain();
         TipsWindow &tips = form<TipsWindow>();
@@ -319,6 +318,24 @@ private slots:
         QCOMPARE(showTipsAtStartup(), 1);
         QVERIFY(form<TipsWindow>().isVisible());
         QVERIFY(form<TipsWindow>().chkLoadTipsAtStartup->isChecked());
+    }
+
+    // Each case keeps its per-user settings in its own folder: what one case stores, the next
+    // does not see.
+    void userSettingsPerCase()
+    {
+        {
+            test::ProgramFolder folder;
+            QCOMPARE(showTipsAtStartup(), 1);
+            storeShowTipsAtStartup(QStringLiteral("0"));
+            QCOMPARE(showTipsAtStartup(), 0);
+            const QString stored = QSettings(QSettings::UserScope, QStringLiteral("marlune"),
+                                             QStringLiteral("marlune")).fileName();
+            QVERIFY2(stored.startsWith(folder.userSettingsPath() + QLatin1Char('/')), qPrintable(stored));
+            QVERIFY(QFile::exists(stored));
+        }
+        test::ProgramFolder next;
+        QCOMPARE(showTipsAtStartup(), 1);
     }
 
     void tipsWithoutFile()

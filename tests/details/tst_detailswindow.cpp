@@ -406,8 +406,7 @@ private slots:
         w.show();
         const QString pdf = reachable ? log.path(QStringLiteral("print.pdf"))
                                       : log.path(QStringLiteral("no-such-folder/print.pdf"));
-        log.dialogs().printFile = pdf;
-        log.dialogs().expectPrinter(confirm);
+        log.dialogs().expectPrinter(confirm, pdf);
         if (!reachable) {
             log.dialogs().expectBox(QStringLiteral("Printer error - Printer Not Found"));
             QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");

@@ -423,6 +423,14 @@ void TestSerialLink::closingFreesThePort()
 
 void TestSerialLink::helpTextsCycleAcrossReloads()
 {
+    // The five help texts written out, so a changed text or order shows.
+    const QString texts[5] = {
+        QStringLiteral("Choose the name of the dive under which the dives will be saved, by typing in the name of the series on the dive series box."),
+        QStringLiteral("Items highlighted in yellow in the Dive list indicate the Dive was found in the database already, so does not need to be downloaded. However, you can choose to download again, and another copy of it will appear in database."),
+        QStringLiteral("Get selected dives - Download the highlighted Dives"),
+        QStringLiteral("Get all dives - Downloaded all the Dives"),
+        QStringLiteral("Ensure QK or Corvanthe is in PC Link mode and connected to PC serial port using Infra-Red or direct cable system. See Accesories list on the web site for part number abd price"),
+    };
     LinkCase c;
     LinkWindow *w = &c.load();
     int expected = LinkWindow::HelpTextIndex;
@@ -430,7 +438,7 @@ void TestSerialLink::helpTextsCycleAcrossReloads()
         w->Timer4_Timer();
         expected = expected % 5 + 1;
         QCOMPARE(LinkWindow::HelpTextIndex, expected);
-        QCOMPARE(w->infotext->text(), LinkWindow::helpText(expected));
+        QCOMPARE(w->infotext->text(), texts[expected - 1]);
     }
     QCOMPARE(backColor(w->infotext), rgb(128, 128, 255));
 
@@ -438,7 +446,7 @@ void TestSerialLink::helpTextsCycleAcrossReloads()
     w = &c.load();
     w->Timer4_Timer();
     QCOMPARE(LinkWindow::HelpTextIndex, expected % 5 + 1);
-    QCOMPARE(w->infotext->text(), LinkWindow::helpText(expected % 5 + 1));
+    QCOMPARE(w->infotext->text(), texts[expected % 5]);
 }
 
 void TestSerialLink::exitUnloadsSettingsAndLink()

@@ -207,30 +207,32 @@ void TestSogChecksum::compare_data()
 {
     QTest::addColumn<QString>("reported");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("alternative");
     QTest::addColumn<ChecksumVerdict>("verdict");
-    // The alternative is always the one the program derives from the expected checksum.
-    QTest::newRow("same") << "1A2B" << "1A2B" << ChecksumVerdict::Agree;
-    QTest::newRow("leading zero dropped in the report") << "123" << "0123" << ChecksumVerdict::Agree;
-    QTest::newRow("leading zero in the report") << "0123" << "123" << ChecksumVerdict::Agree;
-    QTest::newRow("case") << "1a2b" << "1A2B" << ChecksumVerdict::Agree;
-    QTest::newRow("alternative") << "32E6" << "1A2B" << ChecksumVerdict::Agree;
-    QTest::newRow("different") << "1A2C" << "1A2B" << ChecksumVerdict::Disagree;
-    QTest::newRow("report containing the expected digits") << "11A2B" << "1A2B" << ChecksumVerdict::Disagree;
-    QTest::newRow("empty report") << "" << "1A2B" << ChecksumVerdict::Disagree;
-    QTest::newRow("report not hexadecimal") << "1A2X" << "1A2B" << ChecksumVerdict::Disagree;
-    QTest::newRow("no expected checksum") << "1A2B" << "" << ChecksumVerdict::Neutral;
-    QTest::newRow("no expected, report equals 18BB") << "18BB" << "" << ChecksumVerdict::Neutral;
-    QTest::newRow("expected not hexadecimal, report its alternative") << "18BB" << "12G4"
+    // The alternative is the one the program derives from the expected checksum (see alternative()).
+    QTest::newRow("same") << "1A2B" << "1A2B" << "32E6" << ChecksumVerdict::Agree;
+    QTest::newRow("leading zero dropped in the report") << "123" << "0123" << "19DE" << ChecksumVerdict::Agree;
+    QTest::newRow("leading zero in the report") << "0123" << "123" << "19DE" << ChecksumVerdict::Agree;
+    QTest::newRow("case") << "1a2b" << "1A2B" << "32E6" << ChecksumVerdict::Agree;
+    QTest::newRow("alternative") << "32E6" << "1A2B" << "32E6" << ChecksumVerdict::Agree;
+    QTest::newRow("different") << "1A2C" << "1A2B" << "32E6" << ChecksumVerdict::Disagree;
+    QTest::newRow("report containing the expected digits") << "11A2B" << "1A2B" << "32E6" << ChecksumVerdict::Disagree;
+    QTest::newRow("empty report") << "" << "1A2B" << "32E6" << ChecksumVerdict::Disagree;
+    QTest::newRow("report not hexadecimal") << "1A2X" << "1A2B" << "32E6" << ChecksumVerdict::Disagree;
+    QTest::newRow("no expected checksum") << "1A2B" << "" << "18BB" << ChecksumVerdict::Neutral;
+    QTest::newRow("no expected, report equals 18BB") << "18BB" << "" << "18BB" << ChecksumVerdict::Neutral;
+    QTest::newRow("expected not hexadecimal, report its alternative") << "18BB" << "12G4" << "18BB"
                                                                       << ChecksumVerdict::Agree;
-    QTest::newRow("expected not hexadecimal, other report") << "12G4" << "12G4" << ChecksumVerdict::Disagree;
+    QTest::newRow("expected not hexadecimal, other report") << "12G4" << "12G4" << "18BB" << ChecksumVerdict::Disagree;
 }
 
 void TestSogChecksum::compare()
 {
     QFETCH(QString, reported);
     QFETCH(QString, expected);
+    QFETCH(QString, alternative);
     QFETCH(ChecksumVerdict, verdict);
-    QCOMPARE(compareChecksums(reported, expected, alternativeChecksum(expected)), verdict);
+    QCOMPARE(compareChecksums(reported, expected, alternative), verdict);
 }
 
 QTEST_MAIN(TestSogChecksum)

@@ -17,7 +17,12 @@ const QString Esc = QString(QChar(27));
 // The built-in default record as the parser completes it: 222 characters from "A", "1 Z", ESC.
 QString defaultRecord()
 {
-    return QString::fromLatin1(defaultGasRecord()).mid(14, 222) + QStringLiteral("1 Z") + Esc;
+    // Written out rather than taken from the program's default, so a changed default shows.
+    return QStringLiteral(
+               "A079 000 0400 0 B079 000 0400 1 C079 000 0400 0 D079 000 0400 0 E079 000 0400 0 "
+               "F079 000 0400 1 G079 000 0400 0 H079 000 0400 0 I079 000 0400 0 J079 000 0400 0 "
+               "K0150051510 L1 M3 N2 O1 P130 Q0 R0 S1 T080 U004 V030 W000 X1 Y1 Z")
+        + Esc;
 }
 
 GasTable airTable()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -27,9 +28,9 @@ void ScriptedDialogs::expectFile(const QString &path)
     m_files.append(path);
 }
 
-void ScriptedDialogs::expectPrinter(bool accept)
+void ScriptedDialogs::expectPrinter(bool accept, const QString &pdfPath)
 {
-    m_printers.append(accept);
+    m_printers.append({accept, pdfPath});
 }
 
 MsgAnswer ScriptedDialogs::messageBox(const MsgBoxRequest &request)
@@ -64,30 +65,30 @@ QString ScriptedDialogs::saveFile(const FileDialogRequest &request)
     return openFile(request);
 }
 
-bool ScriptedDialogs::printerDialog()
+std::shared_ptr<QPrinter> ScriptedDialogs::printerDialog()
 {
     if (m_printers.isEmpty()) {
         unexpected << QStringLiteral("printer dialog");
         QTest::qFail("unexpected printer dialog", __FILE__, __LINE__);
-        return false;
+        return nullptr;
     }
-    return m_printers.takeFirst();
-}
-
-std::shared_ptr<QPrinter> ScriptedDialogs::choosePrinter()
-{
-    if (!printerDialog())
-        return {};
-    auto printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
+    const auto [accept, pdfPath] = m_printers.takeFirst();
+    if (!accept)
+        return nullptr;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(printFile.isEmpty() ? QDir::current().filePath(QStringLiteral("print.pdf"))
-                                                   : printFile);
+    printer->setOutputFileName(pdfPath.isEmpty() ? QDir::current().filePath(QStringLiteral("printout.pdf"))
+                                                 : pdfPath);
     return printer;
 }
 
 ProgramFolder::ProgramFolder(bool layOut)
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Per-user settings live in this case's own folder, so no case sees what another stored.
+    const QString userSettings = m_dir.filePath(QStringLiteral("user-settings"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettings);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, userSettings);
     qputenv("MARLUNE_HOME", m_dir.path().toLocal8Bit());
     WindowRegistry::instance().unloadAll();
     WindowRegistry::instance().journal().clear();

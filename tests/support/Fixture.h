@@ -19,17 +19,15 @@ public:
     void expectBox(const QString &text, MsgAnswer answer = MsgAnswer::Ok);
     // The next file dialog (open or save) returns `path` (empty: cancelled).
     void expectFile(const QString &path);
-    // The next printer dialog is confirmed (or cancelled); a confirmed one prints to the PDF file
-    // `printFile`, or to print.pdf in the current folder when that is empty.
-    void expectPrinter(bool accept);
+    // The next printer dialog is confirmed (a printer writing a PDF to `pdfPath`, by default
+    // "printout.pdf" in the current folder) or cancelled.
+    void expectPrinter(bool accept, const QString &pdfPath = QString());
 
     MsgAnswer messageBox(const MsgBoxRequest &request) override;
     QString openFile(const FileDialogRequest &request) override;
     QString saveFile(const FileDialogRequest &request) override;
-    bool printerDialog() override;
-    std::shared_ptr<QPrinter> choosePrinter() override;
+    std::shared_ptr<QPrinter> printerDialog() override;
 
-    QString printFile;
     QList<MsgBoxRequest> boxes;            // every box shown, in order
     QList<FileDialogRequest> fileDialogs;  // every file dialog shown
     QStringList unexpected;                // what came without an expectation
@@ -39,11 +37,12 @@ public:
 private:
     QList<QPair<QString, MsgAnswer>> m_boxes;
     QStringList m_files;
-    QList<bool> m_printers;
+    QList<QPair<bool, QString>> m_printers;
 };
 
 // A fresh program folder (MARLUNE_HOME) laid out as on first start, a reset shared state, no
-// windows, per-user settings in test mode and the scripted dialogs installed.
+// windows, per-user settings in a file of this folder (QStandardPaths in test mode) and the
+// scripted dialogs installed.
 class ProgramFolder {
 public:
     explicit ProgramFolder(bool layOut = true);
@@ -51,6 +50,8 @@ public:
     QString path() const { return m_dir.path(); }
     QString file(const QString &name) const { return m_dir.filePath(name); }
     ScriptedDialogs &dialogs() { return *m_dialogs; }
+    // Where this case's per-user settings are kept.
+    QString userSettingsPath() const { return file(QStringLiteral("user-settings")); }
 
 private:
     QTemporaryDir m_dir;

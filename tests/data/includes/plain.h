@@ -1,0 +1,3 @@
+#pragma once
+// Included by plain.cpp: a Core header only.
+#include <QObject>
