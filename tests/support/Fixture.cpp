@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -71,6 +72,17 @@ bool ScriptedDialogs::printerDialog()
         return false;
     }
     return m_printers.takeFirst();
+}
+
+std::shared_ptr<QPrinter> ScriptedDialogs::choosePrinter()
+{
+    if (!printerDialog())
+        return {};
+    auto printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(printFile.isEmpty() ? QDir::current().filePath(QStringLiteral("print.pdf"))
+                                                   : printFile);
+    return printer;
 }
 
 ProgramFolder::ProgramFolder(bool layOut)
