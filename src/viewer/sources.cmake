@@ -7,11 +7,13 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PointText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TissueFigures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CaptureName.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExportUnits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordCsv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DanExport.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ViewerWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerExports.cpp
 )

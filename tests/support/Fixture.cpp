@@ -36,7 +36,7 @@ MsgAnswer ScriptedDialogs::messageBox(const MsgBoxRequest &request)
 {
     boxes.append(request);
     for (int i = 0; i < m_boxes.size(); ++i) {
-        if (request.text.contains(m_boxes.at(i).first)) {
+        if (request.text == m_boxes.at(i).first) {
             const MsgAnswer answer = m_boxes.at(i).second;
             m_boxes.removeAt(i);
             return answer;

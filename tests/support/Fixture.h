@@ -15,7 +15,7 @@ namespace marlune::test {
 // fails the running test.
 class ScriptedDialogs : public Dialogs {
 public:
-    // The next box whose text contains `text` gets `answer`.
+    // The next box whose whole text is `text` gets `answer`.
     void expectBox(const QString &text, MsgAnswer answer = MsgAnswer::Ok);
     // The next file dialog (open or save) returns `path` (empty: cancelled).
     void expectFile(const QString &path);
