@@ -244,7 +244,7 @@ void TestExports::recordCsvFile()
     const ProfileChannels ch = richDive(channelsFeet);
     const QString path = folder.file(QStringLiteral("record.csv"));
     folder.dialogs().expectFile(path);
-    folder.dialogs().expectBox(QStringLiteral("Dive Record save as file "));
+    folder.dialogs().expectBox(QStringLiteral("Dive Record save as file ") + path);
     ExportDiveRecordCsv({ch, channelsFeet, QStringLiteral("D0000012"), viewerUnits});
 
     QCOMPARE(folder.dialogs().fileDialogs.size(), 1);
@@ -698,6 +698,9 @@ void TestExports::hiddenChannelItem()
 void TestExports::diveListHandOff()
 {
     test::ProgramFolder folder;
+    app().openDiveLog();
+    insertSmallDive();
+    app().CurrentDiveID = QStringLiteral("D0000012");
     WindowRegistry &w = WindowRegistry::instance();
     w.show(QStringLiteral("rbinterface"));
     w.show(QStringLiteral("rbdetails"));
@@ -717,6 +720,9 @@ void TestExports::diveListHandOff()
 void TestExports::detailsHandOff()
 {
     test::ProgramFolder folder;
+    app().openDiveLog();
+    insertSmallDive();
+    app().CurrentDiveID = QStringLiteral("D0000012");
     WindowRegistry &w = WindowRegistry::instance();
     w.show(QStringLiteral("rbinterface"));
     w.journal().clear();
@@ -730,6 +736,9 @@ void TestExports::detailsHandOff()
 void TestExports::gasAndTissueClose()
 {
     test::ProgramFolder folder;
+    app().openDiveLog();
+    insertSmallDive();
+    app().CurrentDiveID = QStringLiteral("D0000012");
     WindowRegistry &w = WindowRegistry::instance();
     w.show(QStringLiteral("rbinterface"));
     w.show(QStringLiteral("rbdetails"));
