@@ -53,7 +53,8 @@ QString danDiveNumber(const QString &diveId)
 QString danGasCode(int n2, int he)
 {
     const int o2 = 100 - n2 - he;
-    if (n2 < 0 || he < 0 || o2 < 0)
+    // Two digits cannot hold 100 % oxygen: "2.100" would read as nitrox 10.
+    if (n2 < 0 || he < 0 || o2 < 0 || o2 > 99)
         return QString();
     if (he == 0)
         return o2 == 21 ? QStringLiteral("1") : QStringLiteral("2.") + twoDigits(o2);

@@ -44,7 +44,7 @@ QString danDiveNumber(const QString &diveId);
 
 // The gas code of a mix: air (He 0, O2 21) "1"; nitrox "2." and O2 as two digits; trimix "6.",
 // O2 as two digits, "0", N2 as two digits, "0". Empty for a mix that is no gas (a negative
-// share).
+// share) and for pure oxygen, which two digits cannot hold.
 QString danGasCode(int n2, int he);
 
 // Elapsed minutes with a decimal point and a leading digit, cut after the fourth decimal:

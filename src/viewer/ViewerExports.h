@@ -17,6 +17,8 @@ class QWidget;
 
 namespace marlune {
 
+class ViewerWindow;
+
 inline constexpr char ExportMsgNotSaved[] = "Data is not saved to a file....!!";
 inline constexpr char PrintMsgNotFound[] = " - Printer Not Found";
 inline constexpr char PrintMsgCancelled[] = "Cancel was selected.";
@@ -66,5 +68,9 @@ void cmdclose_Click();
 void Command1_Click();
 // "Gas" and "Tissue": the viewer closed.
 void cmdgas_Click();
+
+// Adds the viewer's "&Dive" and "&View" menus, the hidden "&RnD" menu and the row of buttons
+// ("Dive List", "INFO", "Gas", "Tissue", "Save Csv", "DAN", "p"), wired to the reactions above.
+void wireViewerExports(ViewerWindow &window);
 
 } // namespace marlune

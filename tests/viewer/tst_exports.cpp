@@ -7,13 +7,18 @@
 #include "platform/Database.h"
 #include "platform/Helpers.h"
 #include "platform/WindowRegistry.h"
+#include "store/StoreFixture.h"
 #include "support/Fixture.h"
 #include "viewer/DanExport.h"
 #include "viewer/ProfileReader.h"
 #include "viewer/RecordCsv.h"
+#include "viewer/Capture.h"
 #include "viewer/ViewerExports.h"
+#include "viewer/ViewerState.h"
+#include "viewer/ViewerWindow.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -212,6 +217,8 @@ private slots:
     void diveListHandOff();
     void detailsHandOff();
     void gasAndTissueClose();
+
+    void viewerCommands();
 };
 
 // ---- Dive record CSV ----
@@ -394,6 +401,7 @@ void TestExports::dl7Texts_data()
     QTest::newRow("gas heliox") << "gas" << "0 79" << "6.210000";
     QTest::newRow("gas trimix 10/70") << "gas" << "20 70" << "6.100200";
     QTest::newRow("gas over 100") << "gas" << "80 30" << "";
+    QTest::newRow("gas oxygen") << "gas" << "0 0" << "";
     QTest::newRow("elapsed 0") << "elapsed" << "0" << "0.0";
     QTest::newRow("elapsed 1") << "elapsed" << "60" << "1.0";
     QTest::newRow("elapsed 10 s") << "elapsed" << "10" << "0.1666";
@@ -701,6 +709,8 @@ void TestExports::diveListHandOff()
     app().openDiveLog();
     insertSmallDive();
     app().CurrentDiveID = QStringLiteral("D0000012");
+    // The small dive has no text file: the viewer's loading says so.
+    folder.dialogs().expectBox(QStringLiteral("bad file - delete record and try another"));
     WindowRegistry &w = WindowRegistry::instance();
     w.show(QStringLiteral("rbinterface"));
     w.show(QStringLiteral("rbdetails"));
@@ -723,6 +733,8 @@ void TestExports::detailsHandOff()
     app().openDiveLog();
     insertSmallDive();
     app().CurrentDiveID = QStringLiteral("D0000012");
+    // The small dive has no text file: the viewer's loading says so.
+    folder.dialogs().expectBox(QStringLiteral("bad file - delete record and try another"));
     WindowRegistry &w = WindowRegistry::instance();
     w.show(QStringLiteral("rbinterface"));
     w.journal().clear();
@@ -739,6 +751,8 @@ void TestExports::gasAndTissueClose()
     app().openDiveLog();
     insertSmallDive();
     app().CurrentDiveID = QStringLiteral("D0000012");
+    // The small dive has no text file: the viewer's loading says so.
+    folder.dialogs().expectBox(QStringLiteral("bad file - delete record and try another"));
     WindowRegistry &w = WindowRegistry::instance();
     w.show(QStringLiteral("rbinterface"));
     w.show(QStringLiteral("rbdetails"));
@@ -747,6 +761,53 @@ void TestExports::gasAndTissueClose()
     QVERIFY(!w.isLoaded(QStringLiteral("rbdetails")));
     QVERIFY(!w.isLoaded(QStringLiteral("rbmain")));
     QVERIFY(!app().ViewerOpen);
+}
+
+// The viewer's menu items and buttons reach the exports, on a dive imported and opened.
+void TestExports::viewerCommands()
+{
+    resetViewerState();
+    test::DiveLogFolder log;
+    registerForm<CaptureWindow>();
+    log.addNewFile(QStringLiteral("MyDive.txt"),
+                   test::readFile(test::testData(QStringLiteral("viewer/viewer-dive.txt"))));
+    log.dialogs().expectBox(QStringLiteral("Dive(s) put into database."));
+    test::RecordingHost host;
+    Importer importer(host);
+    importer.setClock(test::fixedTime);
+    importer.run();
+    app().CurrentSystemID = QStringLiteral("QK3");
+    showForm<ViewerWindow>();
+    auto *w = static_cast<ViewerWindow *>(
+        WindowRegistry::instance().loadedForm(QStringLiteral("rbinterface")));
+    QVERIFY(w);
+    const int shown = viewerState().channels.samplecount;
+    QVERIFY(shown > 100);
+
+    const QString zxu = log.path(QStringLiteral("dive.zxu"));
+    log.dialogs().expectFile(zxu);
+    w->findChild<QAction *>(QStringLiteral("mnudivedan"))->trigger();
+    const QByteArray dl7 = test::readFile(zxu);
+    QCOMPARE(dl7Fault(dl7), QString());
+    QCOMPARE(lines(dl7).size(), shown - 3 + 7);
+
+    const QString csv = log.path(QStringLiteral("dive.csv"));
+    log.dialogs().expectFile(csv);
+    log.dialogs().expectBox(QStringLiteral("Dive Record save as file ") + csv);
+    w->findChild<QAction *>(QStringLiteral("mnudivesavecsv"))->trigger();
+    const QStringList l = lines(test::readFile(csv));
+    QCOMPARE(l.size(), shown - 3 + 1);
+    QCOMPARE(l.first(), kHeader);
+    QVERIFY(l[1].startsWith(app().CurrentDiveID + QStringLiteral(",4,")));
+
+    log.dialogs().expectFile(QString());
+    log.dialogs().expectBox(QStringLiteral("Data is not saved to a file....!!"));
+    w->findChild<QPushButton *>(QStringLiteral("Command4"))->click();
+
+    w->findChild<QPushButton *>(QStringLiteral("cmdclose"))->click();
+    QVERIFY(!WindowRegistry::instance().isLoaded(QStringLiteral("rbinterface")));
+    QVERIFY(WindowRegistry::instance().isLoaded(QStringLiteral("rbmain")));
+    QVERIFY(log.dialogs().unexpected.isEmpty());
 }
 
 QTEST_MAIN(TestExports)
