@@ -11,6 +11,7 @@
 #include "viewer/DataGrid.h"
 #include "viewer/ProfileReader.h"
 #include "viewer/ViewerDive.h"
+#include "viewer/ViewerExports.h"
 #include "viewer/ViewerState.h"
 
 #include <QCheckBox>
@@ -120,6 +121,7 @@ ViewerWindow::ViewerWindow() : Form(QString::fromLatin1(FormName))
     MSFlexGrid1->setFixedRows(1);
     connect(MSFlexGrid1, &Grid::click, this, [this] { MSFlexGrid1_Click(); });
     outer->addWidget(MSFlexGrid1, 2);
+    wireViewerExports(*this);
 
     resize(twipsToPixels(14500), twipsToPixels(9720));
 }

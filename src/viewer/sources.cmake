@@ -12,10 +12,15 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ZoomPan.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerDive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaptureName.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExportUnits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordCsv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DanExport.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ViewerWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerGraph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChartView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Capture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerExports.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerExportMenus.cpp
 )
