@@ -101,7 +101,7 @@ void ExportDan(const ExportSource &source, const std::function<QDateTime()> &now
 
 void cmdsavegraph_Click(QWidget *window, QWidget *grid)
 {
-    const std::shared_ptr<QPrinter> printer = dialogs().choosePrinter();
+    const std::shared_ptr<QPrinter> printer = dialogs().printerDialog();
     if (grid)
         grid->setVisible(true);
     const auto fail = [&](const char *description) {
@@ -123,7 +123,7 @@ void cmdsavegraph_Click(QWidget *window, QWidget *grid)
 
 void mnuPrintspreadsheet_Click(QWidget *grid)
 {
-    const std::shared_ptr<QPrinter> printer = dialogs().choosePrinter();
+    const std::shared_ptr<QPrinter> printer = dialogs().printerDialog();
     if (!printer)
         return;
     if (!printPicture(*printer, grid->grab()))

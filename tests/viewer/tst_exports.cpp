@@ -29,6 +29,9 @@ using namespace marlune;
 
 namespace {
 
+// The PDF file the next confirmed printer dialog prints to.
+QString printFile;
+
 const QString kHeader = QStringLiteral(
     "Dive ID,Record ID,Depth,Gas,PPO2,Temp,Stk Tm,Bat2V,Bat1V,HPDil,HPO2,PPO2a,PPO2b,PPO2c,"
     "SetPoint,Ceiling,Alarm1,Alarm2,Alarm3,Alarm4,Alarm5,Alarm6,Alarm7,Alarm8,Alarm9,Alarm10,"
@@ -593,12 +596,12 @@ void TestExports::printWindow()
     window.resize(400, 300);
     QWidget *grid = new QWidget(&window);
     grid->hide();
-    folder.dialogs().printFile = folder.file(QStringLiteral("window.pdf"));
-    folder.dialogs().expectPrinter(true);
+    printFile = folder.file(QStringLiteral("window.pdf"));
+    folder.dialogs().expectPrinter(true, printFile);
     cmdsavegraph_Click(&window, grid);
     QVERIFY(folder.dialogs().boxes.isEmpty());
     QVERIFY(!grid->isHidden());
-    QVERIFY(test::readFile(folder.dialogs().printFile).startsWith("%PDF"));
+    QVERIFY(test::readFile(printFile).startsWith("%PDF"));
 }
 
 void TestExports::printWindowCancelled()
@@ -607,14 +610,14 @@ void TestExports::printWindowCancelled()
     QWidget window;
     QWidget *grid = new QWidget(&window);
     grid->hide();
-    folder.dialogs().printFile = folder.file(QStringLiteral("window.pdf"));
-    folder.dialogs().expectPrinter(false);
+    printFile = folder.file(QStringLiteral("window.pdf"));
+    folder.dialogs().expectPrinter(false, printFile);
     folder.dialogs().expectBox(QStringLiteral("Cancel was selected. - Printer Not Found"));
     cmdsavegraph_Click(&window, grid);
     QCOMPARE(folder.dialogs().boxes.first().text,
              QStringLiteral("Cancel was selected. - Printer Not Found"));
     QVERIFY(!grid->isHidden());
-    QVERIFY(!QFileInfo::exists(folder.dialogs().printFile));
+    QVERIFY(!QFileInfo::exists(printFile));
 }
 
 void TestExports::printWindowFails()
@@ -623,8 +626,8 @@ void TestExports::printWindowFails()
     QWidget window;
     QWidget *grid = new QWidget(&window);
     grid->hide();
-    folder.dialogs().printFile = folder.file(QStringLiteral("missing/window.pdf"));
-    folder.dialogs().expectPrinter(true);
+    printFile = folder.file(QStringLiteral("missing/window.pdf"));
+    folder.dialogs().expectPrinter(true, printFile);
     folder.dialogs().expectBox(QStringLiteral("Printer error - Printer Not Found"));
     cmdsavegraph_Click(&window, grid);
     QCOMPARE(folder.dialogs().boxes.first().text, QStringLiteral("Printer error - Printer Not Found"));
@@ -636,16 +639,16 @@ void TestExports::printGrid()
     test::ProgramFolder folder;
     QWidget grid;
     grid.resize(300, 200);
-    folder.dialogs().printFile = folder.file(QStringLiteral("grid.pdf"));
-    folder.dialogs().expectPrinter(true);
+    printFile = folder.file(QStringLiteral("grid.pdf"));
+    folder.dialogs().expectPrinter(true, printFile);
     mnuPrintspreadsheet_Click(&grid);
-    QVERIFY(test::readFile(folder.dialogs().printFile).startsWith("%PDF"));
+    QVERIFY(test::readFile(printFile).startsWith("%PDF"));
 
     // A cancelled dialog prints nothing and says nothing.
-    folder.dialogs().printFile = folder.file(QStringLiteral("grid2.pdf"));
-    folder.dialogs().expectPrinter(false);
+    printFile = folder.file(QStringLiteral("grid2.pdf"));
+    folder.dialogs().expectPrinter(false, printFile);
     mnuPrintspreadsheet_Click(&grid);
-    QVERIFY(!QFileInfo::exists(folder.dialogs().printFile));
+    QVERIFY(!QFileInfo::exists(printFile));
     QVERIFY(folder.dialogs().boxes.isEmpty());
 }
 
@@ -666,8 +669,8 @@ void TestExports::spreadsheetSwitch()
 
     // A print leaves the grid visible and the mark off: the next click marks it, the one after
     // hides the grid.
-    folder.dialogs().printFile = folder.file(QStringLiteral("window.pdf"));
-    folder.dialogs().expectPrinter(true);
+    printFile = folder.file(QStringLiteral("window.pdf"));
+    folder.dialogs().expectPrinter(true, printFile);
     cmdsavegraph_Click(&window, grid);
     QVERIFY(!grid->isHidden());
     mnuSpread.trigger();
