@@ -2,8 +2,8 @@
 
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
-#include "link/RawTextBox.h"
 #include "platform/Dialogs.h"
+#include "platform/RawTextBox.h"
 #include "settings/SettingsRecordFile.h"
 
 #include <QFile>
@@ -29,6 +29,17 @@ void SettingsWindow::formUnload()
 {
     // The closing hands the record to the link window's data box, which loads that window.
     WindowRegistry::instance().form(QStringLiteral("PC_Link_1"));
+}
+
+void SettingsWindow::showSettingsRecord(const QString &record)
+{
+    Text8[1]->setText(record);
+}
+
+void SettingsWindow::readSettingsRecord()
+{
+    int source = 1;
+    mnuopensource(source);
 }
 
 void SettingsWindow::mnuopensource(int &Source)

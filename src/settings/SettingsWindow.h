@@ -4,6 +4,7 @@
 // back (`mnuopensource` with 1), which makes the record the shared `GasData`. Its closing hands
 // the link window its data box, which loads the link window again.
 
+#include "link/LinkPeers.h"
 #include "platform/WindowRegistry.h"
 
 #include <array>
@@ -12,10 +13,10 @@ namespace marlune {
 
 class RawTextBox;
 
-class SettingsWindow : public Form {
+// Its name comes from SettingsWindowPeer, the part of it the link window reaches.
+class SettingsWindow : public Form, public SettingsWindowPeer {
     Q_OBJECT
 public:
-    static constexpr const char *FormName = "GasBlend";
 
     SettingsWindow();
     void formUnload() override;
@@ -24,6 +25,9 @@ public:
     // 100 characters or fewer) and reads the record back; any other value: a settings file
     // chosen by the user. The record read back goes into Text8(0) and GasData.
     void mnuopensource(int &Source);
+    // For the link window's refresh: the received record into Text8(1); mnuopensource with 1.
+    void showSettingsRecord(const QString &record) override;
+    void readSettingsRecord() override;
 
     // 0: the record read back; 1: the text received from the instrument.
     std::array<RawTextBox *, 2> Text8{};

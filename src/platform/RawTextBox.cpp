@@ -1,4 +1,4 @@
-#include "link/RawTextBox.h"
+#include "platform/RawTextBox.h"
 
 namespace marlune {
 
