@@ -8,9 +8,13 @@
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "common/StoredDate.h"
+#include "divelog/DiveListWindow.h"
+#include "link/LinkWindow.h"
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Guarded.h"
+#include "settings/SettingsWindow.h"
+#include "viewer/ViewerWindow.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -492,12 +496,12 @@ void MainWindow::Command1_Click()
     WindowRegistry &w = WindowRegistry::instance();
     s.CurrentSystemID = QStringLiteral("Vezezuded");
     if (s.ViewerOpen) {
-        w.show(QStringLiteral("rbinterface"));
-        w.form(QStringLiteral("rbinterface"))->setWindowStateNormal();
+        w.show(QString::fromLatin1(ViewerWindow::FormName));
+        w.form(QString::fromLatin1(ViewerWindow::FormName))->setWindowStateNormal();
     } else {
-        w.unload(QStringLiteral("rbinterface"));
-        w.show(QStringLiteral("rbmain"));
-        Form *list = w.form(QStringLiteral("rbmain"));
+        w.unload(QString::fromLatin1(ViewerWindow::FormName));
+        w.show(QString::fromLatin1(DiveListWindow::FormName));
+        Form *list = w.form(QString::fromLatin1(DiveListWindow::FormName));
         list->setFocus();
         list->setWindowStateNormal();
     }
@@ -508,8 +512,8 @@ void MainWindow::Command2_Click()
     app().LinkMode = QStringLiteral("Dive");
     WindowRegistry &w = WindowRegistry::instance();
     if (!Frame2->isVisible())
-        w.show(QStringLiteral("PC_Link_1"));
-    w.form(QStringLiteral("PC_Link_1"))->setWindowStateNormal();
+        w.show(QString::fromLatin1(LinkWindow::FormName));
+    w.form(QString::fromLatin1(LinkWindow::FormName))->setWindowStateNormal();
 }
 
 void MainWindow::Command4_Click()
@@ -520,8 +524,8 @@ void MainWindow::Command4_Click()
 void MainWindow::settingsAction()
 {
     WindowRegistry &w = WindowRegistry::instance();
-    w.show(QStringLiteral("GasBlend"));
-    w.form(QStringLiteral("GasBlend"))->setWindowStateNormal();
+    w.show(QString::fromLatin1(SettingsWindow::FormName));
+    w.form(QString::fromLatin1(SettingsWindow::FormName))->setWindowStateNormal();
 }
 
 void MainWindow::cmdNextTip_Click()

@@ -9,7 +9,7 @@
 #include "divelog/DetailsWindow.h"
 #include "divelog/DiveListWindow.h"
 #include "link/LinkWindow.h"
-#include "link/RawTextBox.h"
+#include "platform/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
 #include "reprog/ReprogWindow.h"

@@ -1,5 +1,6 @@
 #include "app/GettingStarted.h"
 
+#include "app/MainWindow.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "platform/Controls.h"
@@ -133,7 +134,7 @@ void GettingStartedWindow::formLoad()
 
 void GettingStartedWindow::formUnload()
 {
-    WindowRegistry::instance().show(QStringLiteral("main"));
+    showForm<MainWindow>();
 }
 
 void GettingStartedWindow::Command1_Click(int index)

@@ -7,11 +7,14 @@
 #include "app/TipsWindow.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
+#include "divelog/DiveListWindow.h"
 #include "link/LinkWindow.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/RawTextBox.h"
+#include "reprog/ReprogWindow.h"
+#include "settings/SettingsWindow.h"
 #include "store/Maintenance.h"
 #include "store/SafeWrite.h"
 #include "platform/Guarded.h"
@@ -93,8 +96,8 @@ void MainWindow::mnuFeet_Click()
 void MainWindow::mnucurrentmain_Click()
 {
     WindowRegistry &w = WindowRegistry::instance();
-    w.unload(QStringLiteral("rbmain"));
-    w.show(QStringLiteral("rbmain"));
+    w.unload(QString::fromLatin1(DiveListWindow::FormName));
+    w.show(QString::fromLatin1(DiveListWindow::FormName));
 }
 
 void MainWindow::mnuOpen_Click()
@@ -107,7 +110,7 @@ void MainWindow::mnuOpen_Click()
         request.filter = QStringLiteral("mdb (*.mdb)|*.mdb|All Files (*.*)|*.*");
         s.DatabasePath = dialogs().openFile(request);
         setBusyCursor(true);
-        WindowRegistry::instance().show(QStringLiteral("rbmain"));
+        WindowRegistry::instance().show(QString::fromLatin1(DiveListWindow::FormName));
     } catch (const std::exception &) {
     }
     setBusyCursor(false);
@@ -116,7 +119,7 @@ void MainWindow::mnuOpen_Click()
 void MainWindow::mnuconnectdevice_Click()
 {
     if (Frame2->isHidden())
-        WindowRegistry::instance().show(QStringLiteral("PC_Link_1"));
+        WindowRegistry::instance().show(QString::fromLatin1(LinkWindow::FormName));
 }
 
 void MainWindow::mnuExit_Click()
@@ -133,14 +136,14 @@ void MainWindow::cmdcommandsend_Click()
 {
     app().LinkMode = QStringLiteral("Command");
     if (Frame2->isHidden())
-        WindowRegistry::instance().show(QStringLiteral("PC_Link_1"));
+        WindowRegistry::instance().show(QString::fromLatin1(LinkWindow::FormName));
 }
 
 void MainWindow::mnuSetupGas_Click()
 {
     WindowRegistry &w = WindowRegistry::instance();
-    w.show(QStringLiteral("GasBlend"));
-    w.form(QStringLiteral("GasBlend"))->setWindowStateNormal();
+    w.show(QString::fromLatin1(SettingsWindow::FormName));
+    w.form(QString::fromLatin1(SettingsWindow::FormName))->setWindowStateNormal();
 }
 
 void MainWindow::mnuGets_Click()
@@ -155,7 +158,7 @@ void MainWindow::mnuGets_Click()
 void MainWindow::mnuTips_Click()
 {
     storeShowTipsAtStartup(QStringLiteral("1"));
-    WindowRegistry::instance().show(QStringLiteral("frmTip"));
+    WindowRegistry::instance().show(QString::fromLatin1(TipsWindow::FormName));
     Frame4->show();
 }
 
@@ -177,7 +180,7 @@ void MainWindow::mnuReprogIR_Click()
     for (CommPort *port : link.MSComm2)
         if (port && port->isOpen())
             port->close();
-    WindowRegistry::instance().show(QStringLiteral("ReProg_Link"));
+    WindowRegistry::instance().show(QString::fromLatin1(ReprogWindow::FormName));
     unloadMe();
 }
 
@@ -219,7 +222,7 @@ void MainWindow::Timer1_Timer()
     if (s.ImportRunning)
         return;
     LinkWindow &link = form<LinkWindow>();
-    const QString status = link.AFLabel3->text();
+    const QString status = s.LinkStatus;
     if (status.contains(QLatin1String("Search"), Qt::CaseInsensitive) || link.isHidden()) {
         pointFileList(programPath(QStringLiteral("new")), QStringLiteral("*.txt"));
         const int n = File1->count();
@@ -237,9 +240,9 @@ void MainWindow::Timer1_Timer()
             Command4_Click();
             Frame2->hide();
             WindowRegistry &w = WindowRegistry::instance();
-            if (w.form(QStringLiteral("rbmain"))->isHidden()) {
-                w.unload(QStringLiteral("rbmain"));
-                w.show(QStringLiteral("rbmain"));
+            if (w.form(QString::fromLatin1(DiveListWindow::FormName))->isHidden()) {
+                w.unload(QString::fromLatin1(DiveListWindow::FormName));
+                w.show(QString::fromLatin1(DiveListWindow::FormName));
             }
         }
         const int now = File1->count();
@@ -254,7 +257,7 @@ void MainWindow::Timer1_Timer()
         }
         LastNewFileCount = now;
     }
-    s.LinkConnected = link.AFLabel3->text() == QLatin1String("Connected") ? 1 : 0;
+    s.LinkConnected = s.LinkStatus == QLatin1String("Connected") ? 1 : 0;
     form<TipsWindow>().DisplayCurrentTip();
 }
 
@@ -263,12 +266,12 @@ void MainWindow::Timer2_Timer()
     if (app().ImportRunning)
         return;
     LinkWindow &link = form<LinkWindow>();
-    if (LinkWindow::shown(link.TXTWait[1])) {
-        lblstatus->setText(QStringLiteral("Downloading"));
-    } else {
-        lblstatus->setText(link.AFLabel3->text());
-        setBackColor(lblstatus, backColor(link.AFLabel3));
-    }
+    // The one place the mirror is written: the link status with its colour, "Downloading"
+    // while the link window's wait panel shows.
+    const AppState &s = app();
+    lblstatus->setText(shown(link.TXTWait[1]) ? QStringLiteral("Downloading") : s.LinkStatus);
+    if (s.LinkStatusColour >= 0)
+        setBackColor(lblstatus, colorFromBgr(static_cast<unsigned int>(s.LinkStatusColour)));
     Text14->setVisible(lblstatus->text() != QLatin1String("Connected"));
 }
 
@@ -276,8 +279,8 @@ void MainWindow::Timer4_Timer()
 {
     try {
         WindowRegistry &w = WindowRegistry::instance();
-        w.show(QStringLiteral("rbmain"));
-        Form *list = w.form(QStringLiteral("rbmain"));
+        w.show(QString::fromLatin1(DiveListWindow::FormName));
+        Form *list = w.form(QString::fromLatin1(DiveListWindow::FormName));
         list->setFocus();
         list->setWindowStateNormal();
         Timer4->stop();

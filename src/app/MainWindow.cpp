@@ -3,11 +3,13 @@
 #include "app/ImportFrame.h"
 #include "app/ImportRun.h"
 #include "app/Startup.h"
+#include "app/TipsWindow.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "reprog/ReprogWindow.h"
 #include "store/DiveLog.h"
 #include "store/Maintenance.h"
 
@@ -37,7 +39,7 @@ void MainWindow::formLoad()
     WindowRegistry &windows = WindowRegistry::instance();
     s.ViewerOpen = false;
     s.ImportRunning = false;
-    windows.unload(QStringLiteral("ReProg_Link"));
+    windows.unload(QString::fromLatin1(ReprogWindow::FormName));
     s.ProductType = QStringLiteral("OTHER");
     LastNewFileCount = 0;
     DashboardItem = 0;
@@ -111,29 +113,36 @@ void MainWindow::formUnload()
                              "BlinkForm"})
         windows.unload(QString::fromLatin1(name));
     // A reprogramming window that took over stays; the program ends when it closes.
-    if (!windows.isLoaded(QStringLiteral("ReProg_Link")))
+    if (!windows.isLoaded(QString::fromLatin1(ReprogWindow::FormName)))
         requestProgramEnd();
 }
 
 void MainWindow::formActivate()
 {
-    WindowRegistry::instance().form(QStringLiteral("frmTip"));
+    WindowRegistry::instance().form(QString::fromLatin1(TipsWindow::FormName));
+}
+
+void MainWindow::showHelpText(const QString &text)
+{
+    lbltotaldive->setText(text);
+}
+
+void MainWindow::importDownloadedDives()
+{
+    showForm<MainWindow>();
+    MainWindow &main = form<MainWindow>();
+    main.setWindowStateNormal();
+    main.lblmdu_Click(1);
 }
 
 void MainWindow::pointFileList(const QString &folder, const QString &pattern)
 {
-    File1->clear();
-    const QStringList names =
-        QDir(folder).entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    File1->addItems(names);
+    marlune::pointFileList(File1, folder, pattern);
 }
 
 QStringList MainWindow::fileListNames() const
 {
-    QStringList names;
-    for (int i = 0; i < File1->count(); ++i)
-        names << File1->item(i)->text();
-    return names;
+    return marlune::fileListNames(File1);
 }
 
 } // namespace marlune

@@ -2,6 +2,7 @@
 // The main window `main`: its loading and shutdown order, the dashboard with its items, help area
 // and tip panel, the menus, the import watcher and status mirror, and the import host controls.
 
+#include "link/LinkPeers.h"
 #include "platform/WindowRegistry.h"
 
 #include <QStringList>
@@ -22,10 +23,10 @@ namespace marlune {
 class ClickLabel;
 class ImportFrame;
 
-class MainWindow : public Form {
+// Its name comes from MainWindowPeer, the part of it the link window reaches.
+class MainWindow : public Form, public MainWindowPeer {
     Q_OBJECT
 public:
-    static constexpr const char *FormName = "main";
     MainWindow();
 
     void formLoad() override;
@@ -50,7 +51,7 @@ public:
     void Command1_Click();                 // open the dive log
     void Command2_Click();                 // open the link window for dive download
     void Command3_Click();                 // manual dive file find
-    void Command4_Click();                 // the importer
+    void Command4_Click() override;        // the importer
     void settingsAction();                 // show the settings window
     // Tip panel.
     void cmdNextTip_Click();
@@ -74,7 +75,10 @@ public:
     void mnuAbout_Click();
     // "&ReProgram": closes the link window's ports, shows the reprogramming window and unloads
     // the main window (public: the link window's port search calls it on boot markers).
-    void mnuReprogIR_Click();
+    void mnuReprogIR_Click() override;
+    // For the link window: the help area's text, and the import of the dives just downloaded.
+    void showHelpText(const QString &text) override;
+    void importDownloadedDives() override;
 
     // ---- Timers ----
     void Timer1_Timer();                   // import watcher, 1000 ms

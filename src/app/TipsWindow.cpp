@@ -6,6 +6,7 @@
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
+#include "platform/UserSettings.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -14,36 +15,15 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace marlune {
 
 namespace {
 
-QSettings userSettings()
-{
-    return QSettings(QSettings::UserScope, QStringLiteral("marlune"), QStringLiteral("marlune"));
-}
-
 const QString kTipsFile = QStringLiteral("TIPOFDAY.TXT");
 
 } // namespace
-
-int showTipsAtStartup()
-{
-    const QVariant v = userSettings().value(QStringLiteral("Options/Show Tips at Startup"));
-    if (!v.isValid())
-        return 1;
-    const QString text = v.toString();
-    return isNumeric(text) ? int(val(text)) : 0;
-}
-
-void storeShowTipsAtStartup(const QString &value)
-{
-    QSettings s = userSettings();
-    s.setValue(QStringLiteral("Options/Show Tips at Startup"), value);
-}
 
 TipsWindow::TipsWindow() : Form(QString::fromLatin1(FormName))
 {

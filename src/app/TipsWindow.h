@@ -1,6 +1,8 @@
 #pragma once
 // The connection tips window `frmTip`: one tip of TIPOFDAY.TXT at a time.
 
+#include "link/LinkPeers.h"
+#include "platform/UserSettings.h"
 #include "platform/WindowRegistry.h"
 
 class QCheckBox;
@@ -11,19 +13,14 @@ namespace marlune {
 
 class ClickLabel;
 
-// The per-user setting "Show Tips at Startup" (section "Options"): "1" shows, "0" not; missing
-// reads as 1, a text that is not a number as 0.
-int showTipsAtStartup();
-void storeShowTipsAtStartup(const QString &value);
-
-class TipsWindow : public Form {
+// Its name comes from TipsWindowPeer, the part of it the link window reaches.
+class TipsWindow : public Form, public TipsWindowPeer {
     Q_OBJECT
 public:
-    static constexpr const char *FormName = "frmTip";
     TipsWindow();
     void formLoad() override;
 
-    void DoNextTip();
+    void DoNextTip() override;
     void DoPreviousTip();
     void DisplayCurrentTip();
     bool LoadTips(const QString &path);

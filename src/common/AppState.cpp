@@ -1,6 +1,7 @@
 #include "common/AppState.h"
 
 #include "common/ProgramFolder.h"
+#include "common/StoredDate.h"
 
 namespace marlune {
 
@@ -26,6 +27,8 @@ void AppState::closeDiveDatabase()
 void AppState::useDiveDatabase(std::unique_ptr<Database> db)
 {
     closeDiveDatabase();
+    if (db && db->isOpen())
+        addStoredDateOrder(*db);
     DiveDatabase = std::move(db);
 }
 
@@ -33,7 +36,9 @@ void AppState::openDiveDatabase(const QString &path)
 {
     // Each opening replaces the previous connection, even when the new one fails to open.
     closeDiveDatabase();
-    DiveDatabase = std::make_unique<Database>(path);
+    auto db = std::make_unique<Database>(path);
+    addStoredDateOrder(*db);
+    DiveDatabase = std::move(db);
 }
 
 void AppState::openDiveLog()

@@ -36,6 +36,11 @@ struct AppState {
     QString ProductType = QStringLiteral("OTHER");
     QString DisplayUnits;               // "Feet" or "metre"
     QString LinkMode;                   // "Dive", "Command" or empty
+    // The link status every window reads: the link window's caption ("Searching..",
+    // "Connected", ...) and its colour as &HBBGGRR (-1 while none is set). Only the link window
+    // writes it (and shows it in its status label); the main window mirrors it.
+    QString LinkStatus;
+    qint64 LinkStatusColour = -1;
     int LinkConnected = 0;
     int DiveFileCount = 0;
     QString GasData;
@@ -63,7 +68,8 @@ struct AppState {
     QStringList Tips;
     int CurrentTip = 0;
 
-    // Opens DiveDatabase on `path`, replacing the previous connection. Throws DbError.
+    // Opens DiveDatabase on `path`, replacing the previous connection, with the stored-date
+    // order (storedDateOrder) added to it. Throws DbError.
     void openDiveDatabase(const QString &path);
     // Makes an opened database DiveDatabase, closing the previous connection: result sets and
     // transaction guards still on it are refused from then on.

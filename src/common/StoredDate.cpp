@@ -1,7 +1,9 @@
 #include "common/StoredDate.h"
 
+#include "platform/Database.h"
 #include "platform/Helpers.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -92,6 +94,34 @@ QString durationText(double startSeconds, double finishSeconds)
     const double minutes = std::floor(duration / 60.0);
     const double seconds = duration - 60.0 * minutes;
     return QString::number(qint64(minutes)) + QLatin1Char(':') + QString::number(qint64(seconds));
+}
+
+QString storedDateSortKey(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    static const QRegularExpression re(
+        QStringLiteral("^([A-Za-z]{3})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2}):(\\d{2}))?"));
+    const auto m = re.match(trimmed);
+    const int month = m.hasMatch() ? monthNumber(m.capturedView(1)) : 0;
+    if (month == 0)
+        return QLatin1Char('~') + trimmed;
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(m.captured(3))
+        .arg(month, 2, 10, QLatin1Char('0'))
+        .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(5).toInt(), 2, 10, QLatin1Char('0'))
+        .arg(m.captured(6).toInt(), 2, 10, QLatin1Char('0'));
+}
+
+QString storedDateOrder(const QString &field)
+{
+    return QStringLiteral("marlune_datekey(%1)").arg(field);
+}
+
+void addStoredDateOrder(Database &db)
+{
+    db.addTextFunction("marlune_datekey", storedDateSortKey);
 }
 
 } // namespace marlune

@@ -9,6 +9,8 @@
 
 namespace marlune {
 
+class Database;
+
 // The month abbreviation of month 1 to 12 ("Jan" to "Dec"); empty for any other number.
 QLatin1String monthAbbreviation(int month);
 
@@ -31,5 +33,18 @@ QString deviceTimeText(const QString &seconds);
 // The duration of a dive from its start to its finish in seconds: whole minutes (rounded
 // down), ":" and the seconds left, neither padded (2707 s: "45:7"; -30 s: "-1:30").
 QString durationText(double startSeconds, double finishSeconds);
+
+// The sort key of a stored date text: "yyyy-mm-dd hh:mm:ss", so that dates order by time and
+// not by month name; a text that is not a date gets "~" before it and sorts after every date.
+QString storedDateSortKey(const QString &text);
+
+// The sort key of a stored date field for ORDER BY: "ORDER BY " + storedDateOrder("startdate")
+// orders by time. Only the program's fixed field names go in; the connection must have had
+// addStoredDateOrder.
+QString storedDateOrder(const QString &field);
+
+// Adds the SQL function storedDateOrder uses to a connection (AppState does so for the dive
+// log it opens).
+void addStoredDateOrder(Database &db);
 
 } // namespace marlune

@@ -1,6 +1,7 @@
 #include "divelog/DiveListTable.h"
 
 #include "common/AppState.h"
+#include "common/StoredDate.h"
 #include "platform/Database.h"
 #include "platform/Helpers.h"
 

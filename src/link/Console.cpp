@@ -4,17 +4,16 @@
 
 #include "link/LinkWindow.h"
 
-#include "app/MainWindow.h"
 #include "common/AppState.h"
 #include "link/ConsoleCommands.h"
 #include "link/EchoWait.h"
 #include "link/LinkText.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
+#include "platform/RawTextBox.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -325,7 +324,7 @@ void LinkWindow::commandMenuClicked(QAction *item, const QString &help, const QS
     if (!help.isNull())
         infotext->setText(help);
     if (!mainHelp.isNull())
-        form<MainWindow>().lbltotaldive->setText(mainHelp);
+        peer<MainWindowPeer>().showHelpText(mainHelp);
 }
 
 void LinkWindow::mnuLogo_Click()
@@ -365,11 +364,11 @@ void LinkWindow::mnuGasUp_Click()
     UncheckCommandMenus();
     mnuGasUp->setChecked(true);
     Command2->setText(mnuGasUp->text());
-    WindowRegistry::instance().show(QStringLiteral("GasBlend"));
+    showForm<SettingsWindowPeer>();
     const QString help = QStringLiteral(
         "Modify Gas list as required. Make sure QK is in PC Link and Connected appears in com port window. Then Click Gas Upload.\r\n(Make sure QK is in PC Link and IR connection chows 'Connected')");
     infotext->setText(help);
-    form<MainWindow>().lbltotaldive->setText(help);
+    peer<MainWindowPeer>().showHelpText(help);
 }
 
 void LinkWindow::mnuBookUp_Click()
@@ -422,7 +421,7 @@ void LinkWindow::Label19_Click(int index)
         return;
     }
     if (index == IntervalGet || index == StatusCommand) {
-        const QString status = AFLabel3->text();
+        const QString status = app().LinkStatus;
         if (status.contains(QLatin1String("Command ")) || status.contains(QLatin1String("Data "))
             || app().LinkConnected == 1)
             Command2_Click();

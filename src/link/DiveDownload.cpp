@@ -5,15 +5,14 @@
 #include "link/LinkWindow.h"
 #include "platform/Grid.h"
 
-#include "app/MainWindow.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "link/DiveListText.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "platform/RawTextBox.h"
 #include "store/DiveFile.h"
 #include "platform/Guarded.h"
 
@@ -410,10 +409,7 @@ void LinkWindow::endChosenDownload()
                MsgButtons::YesNo, QStringLiteral("Import to database"))
         == MsgAnswer::Yes) {
         unloadMe();
-        showForm<MainWindow>();
-        MainWindow &main = form<MainWindow>();
-        main.setWindowStateNormal();
-        main.lblmdu_Click(1);
+        peer<MainWindowPeer>().importDownloadedDives();
         return;
     }
     msgBox(QStringLiteral("To put dives into database manually, close this PC_Link window. Dives will not be updated while link screen is open!"));
@@ -442,10 +438,7 @@ void LinkWindow::watcherBackupStep()
     TXTWait[1]->hide();
     Frame5->hide();
     unloadMe();
-    showForm<MainWindow>();
-    MainWindow &main = form<MainWindow>();
-    main.setWindowStateNormal();
-    main.lblmdu_Click(1);
+    peer<MainWindowPeer>().importDownloadedDives();
 }
 
 // ---- Single dive, backup, database -------------------------------------------------------------
@@ -483,7 +476,7 @@ void LinkWindow::Command10_Click() {}
 
 void LinkWindow::mnubackdive_Click()
 {
-    if (AFLabel3->text() != QLatin1String("Connected")) {
+    if (app().LinkStatus != QLatin1String("Connected")) {
         msgBox(QStringLiteral("QK not connected\r\nCheck connection tips"));
         return;
     }
@@ -500,7 +493,7 @@ void LinkWindow::mnubackdive_Click()
 
 void LinkWindow::savetodatabase_Click()
 {
-    form<MainWindow>().Command4_Click();
+    peer<MainWindowPeer>().Command4_Click();
 }
 
 void LinkWindow::startdivenum_Change()

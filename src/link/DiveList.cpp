@@ -7,12 +7,11 @@
 
 #include "common/AppState.h"
 #include "link/DiveListText.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
-#include "settings/SettingsWindow.h"
 #include "platform/Guarded.h"
+#include "platform/RawTextBox.h"
 
 #include <QFrame>
 #include <QLineEdit>
@@ -131,12 +130,11 @@ void LinkWindow::Timer2_Timer()
     case RefreshSequence::Step::SettingsRecord:
         skipOnError([this] {
             Text7->setText(Text4->text());
-            form<SettingsWindow>().Text8[1]->setText(Text7->text());
+            peer<SettingsWindowPeer>().showSettingsRecord(Text7->text());
         });
         skipOnError([this] { Timer2->stop(); });
         skipOnError([] {
-            int source = 1;
-            form<SettingsWindow>().mnuopensource(source);
+            peer<SettingsWindowPeer>().readSettingsRecord();
         });
         skipOnError([this] { Label19_Click(1); });
         return;

@@ -4,15 +4,14 @@
 #include "link/LinkText.h"
 #include "link/LinkWindow.h"
 
-#include "app/MainWindow.h"
 #include "common/AppState.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
-#include "platform/Grid.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/Grid.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
+#include "platform/RawTextBox.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -187,7 +186,7 @@ void LinkWindow::Timer1_Timer()
         showDownloadControls(false);
 
     // The indicator's cover, and a refresh when the instrument took new settings.
-    const QString status = AFLabel3->text();
+    const QString status = app().LinkStatus;
     if (status == QLatin1String("Connected")) {
         Text14->hide();
         if (Text4->text().contains(QLatin1String(RefreshAckMarker), Qt::CaseInsensitive))
@@ -206,12 +205,6 @@ void LinkWindow::AnimateActivity()
     update();
     if (ActivityTicks > 40)
         ActivityTicks = 0;
-
-    QLabel *mirror = form<MainWindow>().lblstatus;
-    mirror->setText(AFLabel3->text());
-    setBackColor(mirror, backColor(AFLabel3));
-    if (shown(TXTWait[1]))
-        mirror->setText(QStringLiteral("Downloading"));
 }
 
 } // namespace marlune

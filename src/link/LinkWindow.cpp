@@ -1,16 +1,15 @@
 #include "link/LinkWindow.h"
 
-#include "app/MainWindow.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "link/ComPortFile.h"
 #include "link/ConsoleCommands.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
-#include "platform/Grid.h"
 #include "platform/Controls.h"
+#include "platform/Grid.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
+#include "platform/RawTextBox.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -92,12 +91,6 @@ LinkWindow::LinkWindow() : Form(QString::fromLatin1(FormName))
     buildUi();
 }
 
-bool LinkWindow::shown(const QWidget *control)
-{
-    const QWidget *parent = control->parentWidget();
-    return parent ? control->isVisibleTo(parent) : control->isVisible();
-}
-
 void LinkWindow::buildUi()
 {
     setWindowTitle(QStringLiteral("PC Link"));
@@ -121,6 +114,9 @@ void LinkWindow::buildUi()
     AFLabel3->setAlignment(Qt::AlignCenter);
     AFLabel3->setMinimumHeight(28);
     AFLabel3->setAutoFillBackground(true);
+    // A window loaded afresh has no status until its search sets one.
+    app().LinkStatus.clear();
+    app().LinkStatusColour = -1;
     left->addWidget(AFLabel3);
 
     // The activity indicator, with the light-blue box that covers it.
@@ -408,11 +404,11 @@ void LinkWindow::buildUi()
     Text4->hide();
 
     // ---- Ports and timers ----------------------------------------------------------------
-    MSComm1 = new CommPort(this);
+    MSComm1 = new CommPort(programPath(QStringLiteral("ports")), this);
     MSComm1->setObjectName(QStringLiteral("MSComm1"));
     connectGuarded(MSComm1, &CommPort::received, this, &LinkWindow::MSComm1_OnComm);
     for (int k = 0; k < ScanPortCount; ++k) {
-        MSComm2[k] = new CommPort(this);
+        MSComm2[k] = new CommPort(programPath(QStringLiteral("ports")), this);
         MSComm2[k]->setObjectName(indexed("MSComm2", k));
         connectGuarded(MSComm2[k], &CommPort::received, this, [this, k] { MSComm2_OnComm(k); });
     }
@@ -649,7 +645,7 @@ void LinkWindow::closeAllPorts()
 
 void LinkWindow::mnuExit_Click()
 {
-    WindowRegistry::instance().unload(QStringLiteral("GasBlend"));
+    unloadForm<SettingsWindowPeer>();
     unloadMe();
 }
 
@@ -670,7 +666,7 @@ void LinkWindow::Timer4_Timer()
 void LinkWindow::DiveSeriesName_Change()
 {
     infotext->setText(seriesHelpText());
-    form<MainWindow>().lbltotaldive->setText(seriesHelpText());
+    peer<MainWindowPeer>().showHelpText(seriesHelpText());
 }
 
 void LinkWindow::mnuHud_Click()
@@ -680,11 +676,15 @@ void LinkWindow::mnuHud_Click()
 
 void LinkWindow::setStatus(const QString &caption)
 {
+    app().LinkStatus = caption;
     AFLabel3->setText(caption);
 }
 
 void LinkWindow::setStatus(const QString &caption, const QColor &back)
 {
+    AppState &s = app();
+    s.LinkStatus = caption;
+    s.LinkStatusColour = bgrFromColor(back);
     AFLabel3->setText(caption);
     setBackColor(AFLabel3, back);
 }

@@ -9,8 +9,10 @@
 // SerialLink.cpp (port and receive path), LinkMonitor.cpp, PortSearch.cpp, and DiveList.cpp and
 // Console.cpp for the parts of the dive list and the console that the others call.
 
+#include "link/LinkPeers.h"
 #include "link/RefreshSequence.h"
 #include "link/ReplyWatch.h"
+#include "platform/Controls.h"
 #include "platform/WindowRegistry.h"
 
 #include <QByteArray>
@@ -69,6 +71,10 @@ public:
     // Link monitor.
     void Timer1_Timer();
     void AnimateActivity();
+    // The link status (AppState::LinkStatus and its colour), shown in `AFLabel3`; without a
+    // colour the last one stays.
+    void setStatus(const QString &caption);
+    void setStatus(const QString &caption, const QColor &back);
     void ShowConnecting();
     void ShowChoosePort();
 
@@ -148,10 +154,6 @@ public:
     // Live readings.
     void Timer6_Timer();
     void Timer7_Timer();
-
-    // Whether a control is set visible, as its own property says: true for a control of a
-    // hidden window that would show with it.
-    static bool shown(const QWidget *control);
 
     // ---- Controls -------------------------------------------------------------------------
     // Left panel.
@@ -367,8 +369,6 @@ private:
     void endSilentWait();
     void closeScanPorts(int first, int last);
     void closeAllPorts();
-    void setStatus(const QString &caption);
-    void setStatus(const QString &caption, const QColor &back);
     // The three download buttons and the three pictures beside the dive list.
     void showDownloadControls(bool on);
 

@@ -5,15 +5,14 @@
 #include "link/LinkText.h"
 #include "link/LinkWindow.h"
 
-#include "app/MainWindow.h"
-#include "app/TipsWindow.h"
 #include "common/AppState.h"
 #include "link/ComPortFile.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Grid.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
+#include "platform/RawTextBox.h"
+#include "platform/UserSettings.h"
 
 #include <QAction>
 #include <QLabel>
@@ -93,11 +92,13 @@ void LinkWindow::Timer8_Timer()
             if (ScanTicks > 10) {
                 mnuFindQK_Click();
                 // The connection tips, once per loading of this window, unless they show.
-                auto &tips = form<TipsWindow>();
-                if (!tips.isVisible() && !TipsShown) {
+                const bool tipsVisible = WindowRegistry::instance()
+                                             .form(QString::fromLatin1(TipsWindowPeer::FormName))
+                                             ->isVisible();
+                if (!tipsVisible && !TipsShown) {
                     app().CurrentTip = 0;
-                    tips.DoNextTip();
-                    showForm<TipsWindow>();
+                    peer<TipsWindowPeer>().DoNextTip();
+                    showForm<TipsWindowPeer>();
                     TipsShown = true;
                 }
             }
@@ -127,13 +128,13 @@ void LinkWindow::Timer8_Timer()
     // The instrument waits for new firmware: the reprogramming window takes over, on the
     //    port just saved.
     if (handOver)
-        form<MainWindow>().mnuReprogIR_Click();
+        peer<MainWindowPeer>().mnuReprogIR_Click();
 }
 
 void LinkWindow::mnuConnectProb_Click()
 {
     storeShowTipsAtStartup(QStringLiteral("1"));
-    showForm<TipsWindow>();
+    showForm<TipsWindowPeer>();
 }
 
 void LinkWindow::mnuTips_Click()

@@ -1,6 +1,5 @@
 #include "platform/CommPort.h"
 
-#include "common/ProgramFolder.h"
 #include "platform/Guarded.h"
 
 #include <QDir>
@@ -94,8 +93,8 @@ bool parseSettings(const QString &text, LineSettings *out)
 
 } // namespace
 
-CommPort::CommPort(QObject *parent)
-    : QObject(parent)
+CommPort::CommPort(const QString &portsFolder, QObject *parent)
+    : QObject(parent), m_portsFolder(portsFolder)
 {
     connectGuarded(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connectGuarded(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
@@ -158,7 +157,7 @@ bool CommPort::open()
 {
     if (m_port.isOpen())
         return true;
-    const QString device = deviceForPort(m_number);
+    const QString device = deviceForPort(m_portsFolder, m_number);
     if (device.isEmpty()) {
         m_error = tr("Port %1 does not exist").arg(m_number);
         return false;
@@ -293,11 +292,11 @@ void CommPort::notifyIfWaiting()
         emit received();
 }
 
-QString CommPort::deviceForPort(int number)
+QString CommPort::deviceForPort(const QString &portsFolder, int number)
 {
     if (number < FirstPort || number > LastPort)
         return {};
-    const QString ports = QDir(programFolder()).filePath(QStringLiteral("ports"));
+    const QString &ports = portsFolder;
     if (QFileInfo(ports).isDir()) {
         // exists() follows the link: a link to nothing is no port.
         const QFileInfo link(QDir(ports).filePath(QStringLiteral("com%1").arg(number)));

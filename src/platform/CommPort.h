@@ -3,10 +3,10 @@
 // a port number 1 to 16, a settings text such as "9600,N,8,1", open and close, writes, a read
 // of everything waiting, the count of bytes waiting and a receive signal.
 //
-// Port numbers: when the program folder has a `ports` folder, port N is the device that its
-// link `comN` points to, and a number without a link has no port. Without that folder, port N
-// is the N-th serial port of the system: USB and ACM adapters first, then the others, each
-// group by name.
+// Port numbers: when the ports folder the port is given (the program folder's `ports`) exists,
+// port N is the device that its link `comN` points to, and a number without a link has no port.
+// Without that folder, port N is the N-th serial port of the system: USB and ACM adapters
+// first, then the others, each group by name.
 
 #include <QObject>
 #include <QSerialPort>
@@ -21,7 +21,9 @@ public:
     static constexpr int FirstPort = 1;
     static constexpr int LastPort = 16;
 
-    explicit CommPort(QObject *parent = nullptr);
+    // `portsFolder`: the folder of `comN` links that stands in for the system's ports when it
+    // exists.
+    explicit CommPort(const QString &portsFolder, QObject *parent = nullptr);
     ~CommPort() override;
 
     // The number takes effect at the next open.
@@ -57,7 +59,7 @@ public:
     bool waitForReadyRead(int msecs);
 
     // The device of port `number` (1 to 16), or an empty text when the number has no port.
-    static QString deviceForPort(int number);
+    static QString deviceForPort(const QString &portsFolder, int number);
     // Serial port names in port-number order: names of USB ("ttyUSB") and ACM ("ttyACM")
     // adapters first, then the others, each group by name (numbers in names compare as numbers).
     static QStringList orderedPortNames(QStringList names);
@@ -74,6 +76,7 @@ private:
 
     static qint64 s_totalBytesWritten;
     QSerialPort m_port;
+    QString m_portsFolder;
     int m_number = 0;
     qint32 m_baud = 9600;
     QSerialPort::Parity m_parity = QSerialPort::NoParity;

@@ -1,6 +1,8 @@
 #include "platform/Controls.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QListWidget>
 #include <QMouseEvent>
 
 namespace marlune {
@@ -79,6 +81,26 @@ void setForeColor(QWidget *widget, const QColor &color)
 QColor backColor(const QWidget *widget)
 {
     return widget->palette().color(QPalette::Window);
+}
+
+bool shown(const QWidget *control)
+{
+    const QWidget *parent = control->parentWidget();
+    return parent ? control->isVisibleTo(parent) : control->isVisible();
+}
+
+void pointFileList(QListWidget *list, const QString &folder, const QString &pattern)
+{
+    list->clear();
+    list->addItems(QDir(folder).entryList({pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+}
+
+QStringList fileListNames(const QListWidget *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
 }
 
 } // namespace marlune

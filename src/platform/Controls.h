@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+class QListWidget;
+
 namespace marlune {
 
 // A label (or picture, with a pixmap) with click and double-click reactions.
@@ -34,5 +36,14 @@ QColor rgb(int r, int g, int b);
 void setBackColor(QWidget *widget, const QColor &color);
 void setForeColor(QWidget *widget, const QColor &color);
 QColor backColor(const QWidget *widget);
+
+// A control's own visible state, as the original's Visible property read it: true when the
+// control is set visible, even while its window is hidden.
+bool shown(const QWidget *control);
+
+// The file list control: lists the files of `folder` matching `pattern` into `list`, sorted by
+// name without regard to case; and the names it holds.
+void pointFileList(QListWidget *list, const QString &folder, const QString &pattern);
+QStringList fileListNames(const QListWidget *list);
 
 } // namespace marlune

@@ -17,42 +17,18 @@ namespace marlune {
 
 namespace {
 
-const char *kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                         "jul", "aug", "sep", "oct", "nov", "dec"};
-
-// The sort key of a stored date text "mmm/dd/yyyy hh:mm:ss": "yyyy-mm-dd hh:mm:ss", so that a
-// sort by date orders by time and not by month name. Other texts sort after every date.
-void dateKeyFunction(sqlite3_context *context, int, sqlite3_value **argv)
+// Runs a text function registered with addTextFunction: NULL in, NULL out.
+void textFunctionTrampoline(sqlite3_context *context, int, sqlite3_value **argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const QString text = QString::fromUtf8(
-        reinterpret_cast<const char *>(sqlite3_value_text(argv[0]))).trimmed();
-    static const QRegularExpression re(
-        QStringLiteral("^([A-Za-z]{3})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2}):(\\d{2}))?"));
-    const auto m = re.match(text);
-    QByteArray key;
-    int month = -1;
-    if (m.hasMatch()) {
-        for (int i = 0; i < 12; ++i)
-            if (m.captured(1).compare(QLatin1String(kMonths[i]), Qt::CaseInsensitive) == 0)
-                month = i + 1;
-    }
-    if (month > 0) {
-        key = QStringLiteral("%1-%2-%3 %4:%5:%6")
-                  .arg(m.captured(3))
-                  .arg(month, 2, 10, QLatin1Char('0'))
-                  .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'))
-                  .arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0'))
-                  .arg(m.captured(5).toInt(), 2, 10, QLatin1Char('0'))
-                  .arg(m.captured(6).toInt(), 2, 10, QLatin1Char('0'))
-                  .toUtf8();
-    } else {
-        key = "~" + text.toUtf8();
-    }
-    sqlite3_result_text(context, key.constData(), key.size(), SQLITE_TRANSIENT);
+    const auto function = reinterpret_cast<Database::TextFunction>(sqlite3_user_data(context));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])));
+    const QByteArray result = function(text).toUtf8();
+    sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
 }
 
 sqlite3 *handleOf(const QSqlDatabase &db)
@@ -86,11 +62,6 @@ QSqlQuery runQuery(const QSqlDatabase &db, const QString &sql, const QVariantLis
 
 } // namespace
 
-QString storedDateOrder(const QString &field)
-{
-    return QStringLiteral("marlune_datekey(%1)").arg(field);
-}
-
 // ----- Database -----
 
 Database::Database(const QString &path) : m_path(path)
@@ -117,17 +88,18 @@ Database::Database(const QString &path) : m_path(path)
         m_connectionName.clear();
         throw DbError(QStringLiteral("Unrecognized database format '%1'. %2").arg(path, err));
     }
-    sqlite3 *h = handleOf(db);
-    if (!h || sqlite3_create_function(h, "marlune_datekey", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                      nullptr, dateKeyFunction, nullptr, nullptr)
-                  != SQLITE_OK) {
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_connectionName);
-        m_connectionName.clear();
-        throw DbError(QStringLiteral("Cannot prepare the date order on '%1'.").arg(path));
-    }
     m_alive = std::make_shared<Database *>(this);
+}
+
+void Database::addTextFunction(const char *name, TextFunction function)
+{
+    sqlite3 *h = isOpen() ? handleOf(connection()) : nullptr;
+    if (!h || sqlite3_create_function(h, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                      reinterpret_cast<void *>(function), textFunctionTrampoline,
+                                      nullptr, nullptr)
+                  != SQLITE_OK)
+        throw DbError(QStringLiteral("Cannot add the function %1 on '%2'.")
+                          .arg(QString::fromLatin1(name), m_path));
 }
 
 Database::~Database()

@@ -53,6 +53,12 @@ public:
     // Whether `path` opens as a database holding every table in `tables`.
     static bool holdsTables(const QString &path, const QStringList &tables);
 
+    // Makes `name(text)` an SQL function of this connection: NULL gives NULL, any other value
+    // goes in as text. Whoever opens the connection adds the functions its statements use.
+    // Throws DbError when the engine refuses it.
+    using TextFunction = QString (*)(const QString &);
+    void addTextFunction(const char *name, TextFunction function);
+
 private:
     friend class DatabaseRef;
     friend class Transaction;
@@ -96,12 +102,6 @@ private:
     DatabaseRef m_db;
     bool m_done = false;
 };
-
-// The sort key of a stored date field for ORDER BY: stored dates are texts "mmm/dd/yyyy
-// hh:mm:ss", whose plain order is by month name. "ORDER BY " + storedDateOrder("startdate")
-// orders by time; texts that are not dates sort after every date. Only the program's fixed
-// field names go in.
-QString storedDateOrder(const QString &field);
 
 // A result set: the rows of one statement, positioned on a current row, with fields by name
 // (without regard to case) and by position. A statement on one table ("SELECT ... FROM t ...")

@@ -25,7 +25,7 @@ void Form::closeEvent(QCloseEvent *event)
 {
     // The close box unloads the window; the registry's own unloading closes it quietly.
     WindowRegistry &r = WindowRegistry::instance();
-    if (r.loadedForm(m_formName) == this)
+    if (r.isRegistered(m_formName) && r.loadedForm(m_formName) == this)
         r.unload(m_formName);
     event->accept();
 }
@@ -53,10 +53,22 @@ bool WindowRegistry::isRegistered(const QString &name) const
     return m_factories.contains(name);
 }
 
-Form *WindowRegistry::loadedForm(const QString &name) const
+void WindowRegistry::requireRegistered(const QString &name) const
+{
+    if (!m_factories.contains(name))
+        throw UnknownWindowError("No window is registered under the name " + name.toStdString());
+}
+
+Form *WindowRegistry::find(const QString &name) const
 {
     const auto it = m_forms.constFind(name);
     return it == m_forms.constEnd() ? nullptr : it.value().data();
+}
+
+Form *WindowRegistry::loadedForm(const QString &name) const
+{
+    requireRegistered(name);
+    return find(name);
 }
 
 bool WindowRegistry::isLoaded(const QString &name) const
@@ -66,12 +78,10 @@ bool WindowRegistry::isLoaded(const QString &name) const
 
 Form *WindowRegistry::form(const QString &name)
 {
-    if (Form *f = loadedForm(name))
+    requireRegistered(name);
+    if (Form *f = find(name))
         return f;
-    const auto factory = m_factories.constFind(name);
-    if (factory == m_factories.constEnd())
-        qFatal("No window is registered under the name %s", qPrintable(name));
-    Form *f = (*factory)();
+    Form *f = m_factories.value(name)();
     // The window counts as loaded while its loading runs, so references from inside reach it.
     m_forms.insert(name, f);
     m_order.removeAll(name);
@@ -113,7 +123,8 @@ void WindowRegistry::unloadAll()
 {
     while (!m_order.isEmpty()) {
         const QString name = m_order.last();
-        unload(name);
+        if (m_factories.contains(name))
+            unload(name);
         m_order.removeAll(name);
         m_forms.remove(name);
     }

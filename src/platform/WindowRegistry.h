@@ -10,6 +10,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <stdexcept>
 
 namespace marlune {
 
@@ -40,6 +41,13 @@ private:
     QString m_formName;
 };
 
+// A window name that no window is registered under, or a window that lacks the interface it is
+// reached through: a fault in the program, never something a user can cause.
+class UnknownWindowError : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
 class WindowRegistry {
 public:
     using Factory = std::function<Form *()>;
@@ -48,6 +56,8 @@ public:
     void registerForm(const QString &name, Factory factory);
     bool isRegistered(const QString &name) const;
 
+    // Every call below that takes a name throws UnknownWindowError when no window is registered
+    // under it.
     // The loaded window, loading it hidden when it is not loaded.
     Form *form(const QString &name);
     bool isLoaded(const QString &name) const;
@@ -63,6 +73,9 @@ public:
     QStringList &journal() { return m_journal; }
 
 private:
+    void requireRegistered(const QString &name) const;
+    Form *find(const QString &name) const;
+
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<Form>> m_forms;
     QStringList m_order;
@@ -82,6 +95,17 @@ template <class T> void showForm() {
 }
 template <class T> void unloadForm() {
     WindowRegistry::instance().unload(QString::fromLatin1(T::FormName));
+}
+// A window of a higher folder reached from a lower one: the lower folder declares a small
+// interface `I` with `static constexpr const char *FormName` and the calls it needs; the window
+// class derives from it (taking its name from it) and is registered as usual.
+template <class I> I &peer() {
+    const QString name = QString::fromLatin1(I::FormName);
+    I *p = dynamic_cast<I *>(WindowRegistry::instance().form(name));
+    if (!p)
+        throw UnknownWindowError("The window " + name.toStdString()
+                                 + " does not offer the interface it is reached through");
+    return *p;
 }
 template <class T> void registerForm() {
     WindowRegistry::instance().registerForm(QString::fromLatin1(T::FormName), [] { return new T; });

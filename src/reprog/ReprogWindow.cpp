@@ -1,6 +1,8 @@
 #include "reprog/ReprogWindow.h"
 
+#include "common/ProgramFolder.h"
 #include "link/ComPortFile.h"
+#include "link/LinkPeers.h"
 #include "platform/CommPort.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
@@ -25,7 +27,7 @@ ReprogWindow::ReprogWindow() : Form(QString::fromLatin1(FormName))
     layout->addRow(QStringLiteral("Com port"), Text7);
     layout->addRow(QStringLiteral("Port in use"), Text8);
     resize(640, 480);
-    MSComm1 = new CommPort(this);
+    MSComm1 = new CommPort(programPath(QStringLiteral("ports")), this);
     MSComm1->setObjectName(QStringLiteral("MSComm1"));
 }
 
@@ -61,7 +63,7 @@ void ReprogWindow::formUnload()
     const QString port = Text7->text().trimmed();
     if (!port.isEmpty() && port != m_savedPort)
         saveComPortIfChanged(comPortFilePath(), port);
-    WindowRegistry::instance().show(QStringLiteral("main"));
+    showForm<MainWindowPeer>();
 }
 
 } // namespace marlune

@@ -8,6 +8,7 @@
 #include "settings/GasCalc.h"
 #include "settings/GasRecord.h"
 #include "settings/SettingsLink.h"
+#include "platform/RawTextBox.h"
 #include "settings/SettingsRecordFile.h"
 
 #include <QAction>
@@ -826,6 +827,17 @@ void SettingsWindow::mnuSave_Click()
     } catch (const std::exception &) {
         msgBox(QStringLiteral("The profile could not be written to ") + path);
     }
+}
+
+void SettingsWindow::showSettingsRecord(const QString &record)
+{
+    Text8[1]->setText(record);
+}
+
+void SettingsWindow::readSettingsRecord()
+{
+    int source = 1;
+    mnuopensource(source);
 }
 
 void SettingsWindow::mnuopensource(int &Source)

@@ -9,6 +9,7 @@
 // box, check, option or slider run their reactions whether the user or the program made them.
 
 #include "platform/Dialogs.h"
+#include "link/LinkPeers.h"
 #include "platform/WindowRegistry.h"
 
 #include <QPlainTextEdit>
@@ -50,10 +51,10 @@ private:
     bool m_setting = false;
 };
 
-class SettingsWindow : public Form {
+// Its name comes from SettingsWindowPeer, the part of it the link window reaches.
+class SettingsWindow : public Form, public SettingsWindowPeer {
     Q_OBJECT
 public:
-    static constexpr const char *FormName = "GasBlend";
     // Widths in twips: normal, with the live readings, debug (record boxes shown).
     static constexpr int NormalWidth = 9510;
     static constexpr int ReadingsWidth = 12060;
@@ -70,6 +71,9 @@ public:
     void mnuDebug_Click();
     void mnuDebugOff_Click();
     void mnuExit_Click();
+    // For the link window's refresh: the received record into Text8(1); mnuopensource with 1.
+    void showSettingsRecord(const QString &record) override;
+    void readSettingsRecord() override;
 
     // Record and files.
     void BuildGasRecord();

@@ -9,12 +9,12 @@
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "link/LinkWindow.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/Database.h"
+#include "platform/Desktop.h"
 #include "platform/Outside.h"
+#include "platform/RawTextBox.h"
 #include "reprog/ReprogWindow.h"
 #include "support/Fixture.h"
 
@@ -213,7 +213,7 @@ private slots:
                           link.Timer6, link.Timer7, link.Timer8})
             t->stop();
         link.show();
-        link.AFLabel3->setText(QStringLiteral("Connected"));
+        link.setStatus(QStringLiteral("Connected"));
         copyDive(QStringLiteral("sound-dive.txt"), QStringLiteral("MyLatestDives1.txt"));
         copyDive(QStringLiteral("sound-dive-2.txt"), QStringLiteral("MyLatestDives2.txt"));
 
@@ -223,7 +223,7 @@ private slots:
         QCOMPARE(app().LinkConnected, 1);
 
         // Searching: the files are imported, item 2 selected, the dive list comes up.
-        link.AFLabel3->setText(QStringLiteral("Searching.."));
+        link.setStatus(QStringLiteral("Searching.."));
         folder.dialogs().expectBox(QStringLiteral("Dive(s) put into database."));
         main.Timer1_Timer();
         QCOMPARE(storedDives(), 2);
@@ -266,15 +266,13 @@ private slots:
         LinkWindow &link = form<LinkWindow>();
         for (QTimer *t : {link.Timer1, link.Timer8})
             t->stop();
-        link.AFLabel3->setText(QStringLiteral("Searching.."));
-        setBackColor(link.AFLabel3, rgb(255, 255, 128));
+        link.setStatus(QStringLiteral("Searching.."), rgb(255, 255, 128));
         main.Timer2_Timer();
         QCOMPARE(main.lblstatus->text(), QStringLiteral("Searching.."));
         QCOMPARE(backColor(main.lblstatus), QColor(255, 255, 128));
         QVERIFY(!main.Text14->isHidden());
 
-        link.AFLabel3->setText(QStringLiteral("Connected"));
-        setBackColor(link.AFLabel3, rgb(0, 255, 0));
+        link.setStatus(QStringLiteral("Connected"), rgb(0, 255, 0));
         main.Timer2_Timer();
         QCOMPARE(main.lblstatus->text(), QStringLiteral("Connected"));
         QVERIFY(main.Text14->isHidden());
@@ -594,7 +592,7 @@ private slots:
 
         // Closing the reprogramming window frees its port and brings the main window back.
         windows().unload(QStringLiteral("ReProg_Link"));
-        CommPort probe;
+        CommPort probe(programPath(QStringLiteral("ports")));
         probe.setPortNumber(3);
         QVERIFY(probe.open());
         probe.close();

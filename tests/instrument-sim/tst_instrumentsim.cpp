@@ -2,6 +2,7 @@
 // and the port-number resolution of CommPort.
 
 #include "InstrumentSim.h"
+#include "common/ProgramFolder.h"
 #include "platform/CommPort.h"
 #include "support/Fixture.h"
 
@@ -156,7 +157,7 @@ void TestInstrumentSim::init()
     QVERIFY(qEnvironmentVariable("MARLUNE_HOME") == m_folder->path());
     m_sim = std::make_unique<InstrumentSim>();
     m_sim->setPresenceInterval(0);   // markers only when a case sends them
-    m_port = std::make_unique<CommPort>();
+    m_port = std::make_unique<CommPort>(marlune::programPath(QStringLiteral("ports")));
 }
 
 void TestInstrumentSim::cleanup()
@@ -217,7 +218,7 @@ void TestInstrumentSim::portResolution()
                                 m_folder->file(QStringLiteral("ports/com%1").arg(number))));
     }
 
-    const QString device = CommPort::deviceForPort(number);
+    const QString device = CommPort::deviceForPort(marlune::programPath(QStringLiteral("ports")), number);
     m_port->setPortNumber(number);
     if (isPort) {
         QCOMPARE(device, m_sim->devicePath());
@@ -391,7 +392,7 @@ void TestInstrumentSim::openCloseReopen()
     QVERIFY(readUntil(*m_port, &got, "PPP"));
 
     // The port is the program's alone while it is open.
-    CommPort second;
+    CommPort second(marlune::programPath(QStringLiteral("ports")));
     second.setPortNumber(kPort);
     QVERIFY(!second.open());
 

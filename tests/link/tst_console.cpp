@@ -7,9 +7,9 @@
 #include "app/MainWindow.h"
 #include "common/AppState.h"
 #include "link/ConsoleCommands.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
+#include "platform/RawTextBox.h"
 #include "settings/SettingsRecordFile.h"
 
 #include <QAction>
@@ -352,12 +352,12 @@ void TestConsole::settingsWindowUploadPreparation()
     QCOMPARE(w.Text3->text(), QStringLiteral("G"));
     QCOMPARE(w.Text6->text(), QStringLiteral("g"));
     QCOMPARE(w.Text5->text(), QStringLiteral("G"));
-    QVERIFY(LinkWindow::shown(w.Text5));
+    QVERIFY(shown(w.Text5));
     QCOMPARE(w.Text9Limit, 1);
     QCOMPARE(w.OptionFileName, QStringLiteral("profile.mit"));
     QCOMPARE(w.ReplyMarker, QStringLiteral("will no be in"));
-    QVERIFY(!LinkWindow::shown(w.Command2));
-    QVERIFY(!LinkWindow::shown(w.Shape1));
+    QVERIFY(!shown(w.Command2));
+    QVERIFY(!shown(w.Shape1));
     QVERIFY(w.mnuGasUp->isChecked());
     QCOMPARE(w.Command2->text(), QStringLiteral("Gas Upload"));
     QVERIFY(WindowRegistry::instance().form(QStringLiteral("GasBlend"))->isVisible());
@@ -381,15 +381,15 @@ void TestConsole::setupItems()
 
     // Item 1 asks while the status shows a command, not while it shows no connection.
     instrument.clearLog();
-    w.AFLabel3->setText(QStringLiteral("Not Connected"));
+    w.setStatus(QStringLiteral("Not Connected"));
     app().LinkConnected = 0;
     w.Label19_Click(1);
     QVERIFY(w.Option1[1]->isChecked());
     QCOMPARE(w.ReplyMarker, QStringLiteral("r"));
-    QVERIFY(!LinkWindow::shown(w.Command2));
+    QVERIFY(!shown(w.Command2));
     QVERIFY(c.settle());
     QVERIFY(instrument.receivedBytes().isEmpty());
-    w.AFLabel3->setText(QStringLiteral("Command Sent.."));
+    w.setStatus(QStringLiteral("Command Sent.."));
     w.Label19_Click(1);
     QVERIFY(receivedExactly(instrument, "R"));
 

@@ -6,10 +6,10 @@
 
 #include "common/AppState.h"
 #include "link/DiveListText.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Grid.h"
 #include "platform/Helpers.h"
+#include "platform/RawTextBox.h"
 #include "settings/SettingsRecordFile.h"
 #include "settings/SettingsWindow.h"
 #include "support/Fixture.h"

@@ -7,9 +7,9 @@
 #include "app/MainWindow.h"
 #include "common/AppState.h"
 #include "link/DiveListText.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Grid.h"
+#include "platform/RawTextBox.h"
 #include "store/DiveFile.h"
 #include "store/Maintenance.h"
 
@@ -277,15 +277,15 @@ void TestDownload::downloads()
         QCOMPARE(instrument.commands().last(), QByteArray("D") + char(n + 47));
         // A tick before the end shows the wait panel.
         w.Timer3_Timer();
-        QVERIFY(LinkWindow::shown(w.Frame5));
-        QVERIFY(LinkWindow::shown(w.TXTWait[1]));
+        QVERIFY(shown(w.Frame5));
+        QVERIFY(shown(w.TXTWait[1]));
         QVERIFY(!w.cmdstore->isEnabled());
         QVERIFY(finishDive(c, diveReply(kSoundDives.at(n - 1))));
         QVERIFY(rowNormal(w.Mgrid, n));
     }
     QVERIFY(!w.Timer3->isActive());
-    QVERIFY(!LinkWindow::shown(w.Frame5));
-    QVERIFY(!LinkWindow::shown(w.TXTWait[1]));
+    QVERIFY(!shown(w.Frame5));
+    QVERIFY(!shown(w.TXTWait[1]));
     QCOMPARE(c.folder().dialogs().pending(), 0);
 
     QStringList expected;
@@ -379,8 +379,8 @@ void TestDownload::silentInstrumentEndsTheWait()
     now = waitFrom + LinkWindow::DownloadSilenceMsecs - 1;
     w.Timer3_Timer();
     QVERIFY(w.Timer3->isActive());
-    QVERIFY(LinkWindow::shown(w.Frame5));
-    QVERIFY(LinkWindow::shown(w.TXTWait[1]));
+    QVERIFY(shown(w.Frame5));
+    QVERIFY(shown(w.TXTWait[1]));
     QVERIFY(!w.cmdstore->isEnabled());
     QVERIFY(c.folder().dialogs().boxes.isEmpty());
 
@@ -390,8 +390,8 @@ void TestDownload::silentInstrumentEndsTheWait()
     QCOMPARE(boxTexts(c), QStringList{LinkWindow::downloadErrorText()});
     QVERIFY(!w.Timer3->isActive());
     QCOMPARE(w.BackupMode, 0);
-    QVERIFY(!LinkWindow::shown(w.Frame5));
-    QVERIFY(!LinkWindow::shown(w.TXTWait[1]));
+    QVERIFY(!shown(w.Frame5));
+    QVERIFY(!shown(w.TXTWait[1]));
     for (QPushButton *b : {w.cmdstore, w.cmddownload, w.cmddownloadall, w.cmddownloadnew})
         QVERIFY(b->isEnabled());
     if (backup) {
@@ -732,7 +732,7 @@ void TestDownload::backupNeedsConnected()
     LinkCase c;
     LinkWindow &w = c.refreshed(13, kSoundDives);
     for (const char *status : {"Data Updated", "Command Sent.."}) {
-        w.AFLabel3->setText(QString::fromLatin1(status));
+        w.setStatus(QString::fromLatin1(status));
         c.folder().dialogs().expectBox(QStringLiteral("QK not connected\r\nCheck connection tips"));
         w.mnubackdive_Click();
         QCOMPARE(c.folder().dialogs().pending(), 0);

@@ -7,8 +7,8 @@
 #include "app/TipsWindow.h"
 #include "common/AppState.h"
 #include "link/ComPortFile.h"
-#include "link/RawTextBox.h"
 #include "platform/CommPort.h"
+#include "platform/RawTextBox.h"
 
 #include <QDir>
 #include <QLabel>
@@ -202,7 +202,7 @@ void TestPortSearch::restartsAfterElevenFruitlessTicksAndShowsTipsOnce()
         QCOMPARE(w.Label8->text(), QStringLiteral("Scanning.."));
     }
     QVERIFY(!tipsShown());
-    w.AFLabel3->setText(QStringLiteral("Not Connected"));
+    w.setStatus(QStringLiteral("Not Connected"));
     w.Timer8_Timer();   // the 11th: the search starts again, with the tips
     QCOMPARE(w.ScanTicks, 0);
     QCOMPARE(w.AFLabel3->text(), QStringLiteral("Searching.."));

@@ -5,10 +5,11 @@
 
 #include "app/MainWindow.h"
 #include "common/AppState.h"
-#include "link/RawTextBox.h"
+#include "common/ProgramFolder.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
+#include "platform/RawTextBox.h"
 
 #include <QAction>
 #include <QDir>
@@ -204,10 +205,12 @@ void TestSerialLink::statusFollowsTheInstrument()
 
     QVERIFY(c.connect());
     QCOMPARE(backColor(w.AFLabel3), kGreen);
+    // The main window's mirror shows the status on its own tick.
     MainWindow &main = form<MainWindow>();
+    main.Timer2_Timer();
     QCOMPARE(main.lblstatus->text(), QStringLiteral("Connected"));
     QCOMPARE(backColor(main.lblstatus), kGreen);
-    QVERIFY(!LinkWindow::shown(w.Text14));
+    QVERIFY(!shown(w.Text14));
     QVERIFY(w.RxChunkCount > 0);
     // The first connected tick asks for the recording interval.
     QCOMPARE(w.Text16[1]->text(), QStringLiteral("0.1"));
@@ -232,9 +235,10 @@ void TestSerialLink::statusFollowsTheInstrument()
         QVERIFY(ticks < 20);
     }
     QCOMPARE(backColor(w.AFLabel3), kYellow);
+    main.Timer2_Timer();
     QCOMPARE(main.lblstatus->text(), QStringLiteral("Not Connected"));
     QCOMPARE(backColor(main.lblstatus), kYellow);
-    QVERIFY(LinkWindow::shown(w.Text14));
+    QVERIFY(shown(w.Text14));
     QVERIFY(!w.cmddownload->isEnabled());
 
     // It speaks again: the tick that sees the new text resets the idle count, the next
@@ -251,6 +255,7 @@ void TestSerialLink::statusFollowsTheInstrument()
     // While a download runs the main window reads "Downloading".
     w.TXTWait[1]->show();
     w.Timer1_Timer();
+    main.Timer2_Timer();
     QCOMPARE(main.lblstatus->text(), QStringLiteral("Downloading"));
     QCOMPARE(backColor(main.lblstatus), kGreen);
 }
@@ -416,7 +421,7 @@ void TestSerialLink::closingFreesThePort()
     unloadForm<LinkWindow>();
     QVERIFY(!port->isOpen());
     // Another window can open the port at once (ports are opened exclusively).
-    CommPort other;
+    CommPort other(marlune::programPath(QStringLiteral("ports")));
     other.setPortNumber(6);
     QVERIFY(other.open());
 }

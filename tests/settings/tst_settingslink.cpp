@@ -5,7 +5,7 @@
 #include "InstrumentSim.h"
 #include "link/LinkFixture.h"
 #include "common/AppState.h"
-#include "link/RawTextBox.h"
+#include "platform/RawTextBox.h"
 #include "settings/GasRecord.h"
 #include "settings/SettingsWindow.h"
 

@@ -1,4 +1,4 @@
-#include "link/RawTextBox.h"
+#include "platform/RawTextBox.h"
 #include "platform/Guarded.h"
 
 namespace marlune {
