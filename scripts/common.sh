@@ -27,7 +27,8 @@ install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Extra arguments go to the configure step (e.g. compiler flags).
 build_project() {
-  cmake -S "$MARLUNE_ROOT" -B "$MARLUNE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S "$MARLUNE_ROOT" -B "$MARLUNE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$MARLUNE_BUILD" --parallel
 }

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace marlune;
 using marlune::sim::InstrumentSim;
@@ -72,6 +73,15 @@ QByteArray diveFile(int n)
     return QByteArray(14, ' ') + body + "\r\n";
 }
 
+// CPU time of the calling thread in seconds: the program's own, since the program runs on the
+// main thread and the instrument on a thread of its own.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -81,14 +91,19 @@ double median(QList<double> values)
     return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
 }
 
-// Runs the event loop until `done` or the deadline; false on the deadline.
+// Runs the event loop until `done` or the deadline; false on the deadline. The loop sleeps
+// until an event comes (the program's timers, the port, the check below), so the wait itself
+// costs no CPU time and the figures are the program's.
 template <class F> bool runUntil(F done, int msecs)
 {
     const QDeadlineTimer deadline(msecs);
+    QTimer check;
+    check.setInterval(20);
+    check.start();
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -172,19 +187,23 @@ int main(int argc, char **argv)
                 static_cast<long long>(replyBytes), lineTime);
     QList<double> totals;
     QList<double> gaps;
+    QList<double> cpuShares;
     for (int run = 1; run <= runs; ++run) {
         instrument.clearLog();
         QElapsedTimer clock;
         answers->clock = &clock;
         answers->countShownAt = -1;
+        const double cpuBefore = threadCpuSeconds();
         clock.start();
         w->cmddownloadall_Click();
         if (!runUntil([&] { return answers->countShownAt >= 0; }, int(lineTime * 1000) + 120000)) {
             std::fprintf(stderr, "run %d did not end\n", run);
             return 1;
         }
+        const double cpu = threadCpuSeconds() - cpuBefore;
         const double total = answers->countShownAt / 1000.0;
         totals << total;
+        cpuShares << cpu / lineTime * 100.0;
 
         // Per dive: from the last byte of its reply (the last byte sent before the next
         // request) to that request.
@@ -202,15 +221,19 @@ int main(int argc, char **argv)
         }
         gaps << runGaps;
         std::printf("run %d: total %.2f s, above the line time %.2f s, %.3f s a dive; "
-                    "reply end to next request: median %.3f s, max %.3f s\n",
+                    "reply end to next request: median %.3f s, max %.3f s; "
+                    "program CPU %.2f s, %.1f %% of one core over the line time\n",
                     run, total, total - lineTime, (total - lineTime) / kDives, median(runGaps),
-                    runGaps.isEmpty() ? 0.0 : *std::max_element(runGaps.begin(), runGaps.end()));
+                    runGaps.isEmpty() ? 0.0 : *std::max_element(runGaps.begin(), runGaps.end()),
+                    cpu, cpuShares.last());
         std::fflush(stdout);
     }
     const double medianTotal = median(totals);
     std::printf("median of %d runs: total %.2f s against line time %.2f s: %.3f s a dive above it "
-                "(target: at most 0.5 s, one watcher tick); reply end to next request: median %.3f s\n",
-                runs, medianTotal, lineTime, (medianTotal - lineTime) / kDives, median(gaps));
+                "(target: at most 0.5 s, one watcher tick); reply end to next request: median %.3f s; "
+                "program CPU %.1f %% of one core (target: under 5 %%)\n",
+                runs, medianTotal, lineTime, (medianTotal - lineTime) / kDives, median(gaps),
+                median(cpuShares));
 
     WindowRegistry::instance().unloadAll();
     releaseInstanceLock();

@@ -6,10 +6,12 @@
 #include "app/Splash.h"
 #include "app/TipsWindow.h"
 #include "common/AppState.h"
+#include "divelog/DetailsWindow.h"
 #include "divelog/DiveListWindow.h"
 #include "link/LinkWindow.h"
 #include "reprog/ReprogWindow.h"
 #include "settings/SettingsWindow.h"
+#include "viewer/Capture.h"
 #include "viewer/ViewerWindow.h"
 
 #include <QLineEdit>
@@ -46,7 +48,8 @@ void registerForms()
     registerForm<ReprogWindow>();
     registerForm<LinkWindow>();
     registerForm<SettingsWindow>();
-    placeholder("rbdetails", "Dive Details");
+    registerForm<DetailsWindow>();
+    registerForm<CaptureWindow>();
     placeholder("BlinkForm", "Do not switch off");
     placeholder("RunProg", "Running programs");
 }

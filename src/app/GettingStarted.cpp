@@ -4,6 +4,7 @@
 #include "common/ProgramFolder.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/Dialogs.h"
 #include "store/Maintenance.h"
 
 #include <QCheckBox>
@@ -81,12 +82,14 @@ GettingStartedWindow::GettingStartedWindow() : Form(QString::fromLatin1(FormName
     options->addWidget(Option1[0]);
     options->addWidget(Option1[1]);
     options->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(Label4);
-    buttons->addStretch();
-    buttons->addWidget(Command1[0]);
-    buttons->addWidget(Command1[1]);
-    buttons->addWidget(Command2);
+    // Next and Finish share one place: on the last page Finish covers the disabled Next.
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(Label4, 0, 0);
+    buttons->setColumnStretch(1, 1);
+    buttons->addWidget(Command1[0], 0, 2);
+    buttons->addWidget(Command1[1], 0, 3);
+    buttons->addWidget(Command2, 0, 3);
+    Command2->raise();
     layout->addWidget(Label2);
     layout->addLayout(options);
     layout->addWidget(Label1, 1);
@@ -150,13 +153,24 @@ void GettingStartedWindow::Command1_Click(int index)
 
 void GettingStartedWindow::Command2_Click()
 {
-    openDocument(programPath(QStringLiteral("manualmarlune.mht")));
+    openManual();
     unloadMe();
 }
 
 void GettingStartedWindow::Check1_Click()
 {
     storeGetStarted(Check1->isChecked() ? QStringLiteral("Open") : QStringLiteral("Close"));
+}
+
+void openManual()
+{
+    const QString manual = programPath(QStringLiteral("manualmarlune.mht"));
+    // The answer may come after the window that asked has gone: it needs nothing of it.
+    openDocument(manual, [manual](bool opened) {
+        if (!opened)
+            msgBox(QStringLiteral("No program could open the manual:\r\n") + manual, MsgButtons::Ok,
+                   QString(), MsgIcon::Exclamation);
+    });
 }
 
 } // namespace marlune

@@ -38,4 +38,9 @@ private:
     bool m_loading = false;
 };
 
+// Opens the program's manual with the desktop's viewer; when no program can show it, the user is
+// told so, with the manual's path (as soon as the desktop says so, which may be after the caller
+// has gone on).
+void openManual();
+
 } // namespace marlune

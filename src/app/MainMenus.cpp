@@ -2,6 +2,7 @@
 // the manual dive file find.
 #include "app/MainWindow.h"
 
+#include "app/GettingStarted.h"
 #include "app/ImportFrame.h"
 #include "app/TipsWindow.h"
 #include "common/AppState.h"
@@ -10,7 +11,6 @@
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
-#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "store/Maintenance.h"
 #include "store/SafeWrite.h"
@@ -160,7 +160,7 @@ void MainWindow::mnuTips_Click()
 
 void MainWindow::mnuHTMLhelp_Click()
 {
-    openDocument(programPath(QStringLiteral("manualmarlune.mht")));
+    openManual();
 }
 
 void MainWindow::mnuAbout_Click()

@@ -39,6 +39,9 @@ struct AppState {
     int LinkConnected = 0;
     int DiveFileCount = 0;
     QString GasData;
+    // The viewer's public location name: the location of the dive it loaded last. It outlives
+    // the viewer; both screen captures are named after it.
+    QString locationname;
 
     // Header values of the dive file being imported, stored by the record writers.
     QString StartTime;

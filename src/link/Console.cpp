@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "common/AppState.h"
 #include "link/ConsoleCommands.h"
+#include "link/EchoWait.h"
 #include "link/LinkText.h"
 #include "link/RawTextBox.h"
 #include "platform/CommPort.h"
@@ -202,14 +203,22 @@ void LinkWindow::Command2_Click()
     // not reach the receive buffer. A closed port cannot answer.
     bool found = false;
     if (MSComm1->isOpen()) {
-        const QDeadlineTimer deadline(EchoWaitMsecs);
-        while (!found && !deadline.hasExpired() && MSComm1->isOpen()) {
-            if (!MSComm1->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))))
+        // A wait in place, with no events dispatched: it runs on the steady clock.
+        EchoWait wait;
+        const qint64 sent = steadyClockMsecs();
+        wait.start(echo, sent, EchoWaitMsecs);
+        EchoWait::Outcome outcome = EchoWait::Outcome::Waiting;
+        while (outcome == EchoWait::Outcome::Waiting && MSComm1->isOpen()) {
+            const qint64 left = qMax<qint64>(1, EchoWaitMsecs - (steadyClockMsecs() - sent));
+            if (!MSComm1->waitForReadyRead(int(left))) {
+                outcome = wait.tick(steadyClockMsecs());
                 continue;
+            }
             RxCopy = MSComm1->readAll();
+            outcome = wait.read(RxCopy, steadyClockMsecs());
             Text4->setText(QString::fromLatin1(RxCopy));
-            found = Text4->text().contains(echo);
         }
+        found = outcome == EchoWait::Outcome::Echoed;
     }
 
     // 7.

@@ -81,10 +81,11 @@ QByteArray bodyCharacters(const QString &body, bool book, int skip)
 
 int bookSkipCount(const QString &text)
 {
+    // Only a whole number counts: "2.5", "abc" and "-3" skip nothing rather than a guess.
     if (!isNumeric(text))
         return 0;
-    const double v = roundHalfEven(val(text));
-    if (!std::isfinite(v) || v < 0)
+    const double v = val(text);
+    if (!std::isfinite(v) || v < 0 || v != std::floor(v))
         return 0;
     return v > 1e9 ? 1000000000 : int(v);
 }

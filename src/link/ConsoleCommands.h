@@ -55,8 +55,8 @@ QByteArray bodyCharacters(const QString &body, bool book, int skip);
 // What a book upload writes after its body, in one write.
 inline constexpr char BookTrailer[] = " * * ";
 
-// The book's skip count from the Book Index box: a whole number; any other text, or a
-// negative number, skips nothing.
+// The book's skip count from the Book Index box: a whole number of 0 or more. Any other text
+// (a fraction such as "2.5", a negative number, no number) skips nothing.
 int bookSkipCount(const QString &text);
 
 // The settings-record upload: "G", three blanks, the record, ESC, CR LF in one write.

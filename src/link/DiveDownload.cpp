@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,6 +153,7 @@ void LinkWindow::cmddownload_Click()
     // A single dive still awaited would be ended, and counted, a second time by the monitor.
     SingleDiveMode = 0;
     DivesReceived = 0;
+    DivesNotWritten.clear();
     s.DiveFileCount = 0;
     DownloadIdle = false;
     MoreSelected = false;
@@ -176,6 +178,7 @@ void LinkWindow::cmddownloadall_Click()
     AppState &s = app();
     SingleDiveMode = 0;
     DivesReceived = 0;
+    DivesNotWritten.clear();
     s.DiveFileCount = 0;
     DownloadIdle = false;
     for (int r = 1; r < Mgrid->rows(); ++r)
@@ -191,6 +194,7 @@ void LinkWindow::cmddownloadnew_Click()
     AppState &s = app();
     SingleDiveMode = 0;
     DivesReceived = 0;
+    DivesNotWritten.clear();
     s.DiveFileCount = 0;
     DownloadIdle = false;
     for (int r = 1; r < Mgrid->rows(); ++r) {
@@ -271,7 +275,7 @@ void LinkWindow::RequestDive()
     Text4->setText(QString());
     ReceiveBuffer.clear();
     CommandTicks = 1;
-    const std::optional<QByteArray> request = diveRequest(startdivenum->text());
+    const std::optional<QByteArray> request = m_replyWatch.startDive(startdivenum->text(), ClockMsecs(), DownloadSilenceLimit);
     if (!request)
         throw std::runtime_error("no request character for dive " + startdivenum->text().toStdString());
     FieldValue = QString::fromLatin1(*request);
@@ -293,6 +297,35 @@ void LinkWindow::showWaitPanel()
     TXTWait[0]->setText(QStringLiteral("Downloading\r\nPlease wait..\r\n"));
 }
 
+void LinkWindow::hideWaitPanel()
+{
+    for (QPushButton *b : {cmdstore, cmddownload, cmddownloadall, cmddownloadnew})
+        b->setEnabled(true);
+    for (ClickLabel *p : {Picture1[1], Picture2[1], Picture5[1]})
+        p->show();
+    Frame5->hide();
+    TXTWait[1]->hide();
+}
+
+qint64 LinkWindow::steadyClockMsecs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+void LinkWindow::endSilentWait()
+{
+    // The instrument fell silent: the wait ends; the files written so far stay in `new`, the
+    // rows not yet downloaded stay marked.
+    Timer3->stop();
+    BackupMode = 0;
+    hideWaitPanel();
+    Text4->setText(QString::fromLatin1(ReceiveBuffer));
+    msgBox(downloadErrorText());
+}
+
 void LinkWindow::Timer3_Timer()
 {
     // A message box inside the tick runs a nested event loop in which the timer would fire
@@ -306,38 +339,41 @@ void LinkWindow::Timer3_Timer()
         showWaitPanel();
         ProgressBar1->setValue(qMin(downloadProgress(ReceiveBuffer.size()), ProgressBar1->maximum()));
         lblBytes->setText(QString::number(ReceiveBuffer.size()) + QStringLiteral("  Bytes received"));
-        if (BackupMode == 1)
+        const ReplyWatch::Outcome outcome = m_replyWatch.tick(ReceiveBuffer, ClockMsecs());
+        if (outcome == ReplyWatch::Outcome::Silent)
+            endSilentWait();
+        else if (outcome == ReplyWatch::Outcome::Waiting)
+            return;
+        else if (BackupMode == 1)
             watcherBackupStep();
         else
-            watcherDiveStep();
+            watcherDiveStep(outcome);
     } catch (const std::exception &) {
         msgBox(downloadErrorText());
     }
 }
 
-void LinkWindow::watcherDiveStep()
+void LinkWindow::watcherDiveStep(ReplyWatch::Outcome outcome)
 {
-    // 6.1 Not complete yet: the next tick looks again.
-    if (!ReceiveBuffer.contains(ListEndMarker) && !ReceiveBuffer.contains(IdleRunMarker))
-        return;
-    // 6.2
     Timer3->stop();
-    for (QPushButton *b : {cmdstore, cmddownload, cmddownloadall, cmddownloadnew})
-        b->setEnabled(true);
-    for (ClickLabel *p : {Picture1[1], Picture2[1], Picture5[1]})
-        p->show();
-    Frame5->hide();
-    TXTWait[1]->hide();
+    hideWaitPanel();
     Text4->setText(QString::fromLatin1(ReceiveBuffer));
-    DivesReceived += 1;
-    // 6.3
-    if (!DownloadIdle && ReceiveBuffer.contains(ListEndMarker))
-        WriteDiveFile();
-    // 6.4, 6.5
+    // Only a dive written is counted; a reply that ended in the idle markers without "End"
+    // (it broke off, or the instrument has no such dive) is named at the end instead.
+    if (!DownloadIdle) {
+        if (outcome == ReplyWatch::Outcome::Reply) {
+            WriteDiveFile();
+            DivesReceived += 1;
+        } else {
+            const QString name = Mgrid->textMatrix(CurrentGridRow, 0);
+            DivesNotWritten << (!name.isEmpty() ? name : QStringLiteral("Dive") + startdivenum->text());
+        }
+    }
+    // The row goes back to normal, written or not.
     if (CurrentGridRow >= 1 && CurrentGridRow < Mgrid->rows())
         normalRow(CurrentGridRow);
     MoreSelected = anyBlueCell();
-    // 6.6 to 6.8
+    // The next marked row, or the end of the download.
     bool unloaded = false;
     if (!DownloadIdle) {
         if (MoreSelected) {
@@ -351,15 +387,25 @@ void LinkWindow::watcherDiveStep()
             unloaded = !self || WindowRegistry::instance().loadedForm(QString::fromLatin1(FormName)) != self;
         }
     }
-    // 6.9 The window's controls; after an unloading they belong to the window loaded again.
+    // The window's controls; after an unloading they belong to the window loaded again.
     LinkWindow &w = unloaded ? form<LinkWindow>() : *this;
     w.CommandTicks = 0;
     w.txtstatus2->hide();
 }
 
+QString LinkWindow::notWrittenText(const QStringList &dives)
+{
+    return QStringLiteral("These dives were not saved, their replies broke off: ") + dives.join(QStringLiteral(", "));
+}
+
 void LinkWindow::endChosenDownload()
 {
     msgBox(QString::number(DivesReceived) + QStringLiteral("  Dives Downloaded."));
+    if (!DivesNotWritten.isEmpty())
+        msgBox(notWrittenText(DivesNotWritten));
+    // Nothing written, nothing to import.
+    if (DivesReceived == 0)
+        return;
     if (msgBox(QStringLiteral("It is advised to import downloaded dives into database now. Proceed?"),
                MsgButtons::YesNo, QStringLiteral("Import to database"))
         == MsgAnswer::Yes) {
@@ -375,9 +421,6 @@ void LinkWindow::endChosenDownload()
 
 void LinkWindow::watcherBackupStep()
 {
-    // 9.3
-    if (!ReceiveBuffer.contains(IdleRunMarker) && !ReceiveBuffer.contains(BackupDoneMarker))
-        return;
     // 9.4
     Timer3->stop();
     BackupMode = 0;
@@ -448,10 +491,11 @@ void LinkWindow::mnubackdive_Click()
     Text4->setText(QString());
     ReceiveBuffer.clear();
     CommandTicks = 1;
-    FieldValue = QString::fromLatin1(BackupCommand);
+    const QByteArray command = m_replyWatch.startBackup(ClockMsecs(), DownloadSilenceLimit);
+    FieldValue = QString::fromLatin1(command);
     Timer3->start();
     if (MSComm1->isOpen())
-        MSComm1->write(BackupCommand);
+        MSComm1->write(command);
 }
 
 void LinkWindow::savetodatabase_Click()

@@ -89,7 +89,7 @@ void LinkWindow::cmdstore_Click()
     Command2_Click();
     // 4, 5.
     InitDiveGrid();
-    AwaitingSettingsRecord = false;
+    refreshSequence.restart();
     Timer2->start();
 }
 
@@ -111,53 +111,41 @@ void LinkWindow::Timer2_Timer()
         return;
     const QScopedValueRollback<bool> busy(m_inTimer2, true);
 
-    // 1.
     skipOnError([this] { Text4->setText(QString::fromLatin1(ReceiveBuffer)); });
-    const auto received = [this] { return Text4->text().toLatin1(); };
-
-    // 2. The list.
-    if (received().contains(ListEndMarker)) {
+    const RefreshSequence::Answer answer = refreshSequence.tick(Text4->text().toLatin1(), ClockMsecs());
+    switch (answer.step) {
+    case RefreshSequence::Step::List:
         skipOnError([this] { Timer2->stop(); });
         skipOnError([this] { ParseDiveList(); });
         skipOnError([this] { MarkDivesInDatabase(); });
         skipOnError([&] {
-            const QByteArray followUp = followUpCommand(received());
             if (MSComm1->isOpen())
-                MSComm1->write(followUp);
+                MSComm1->write(answer.write);
         });
         skipOnError([this] {
             ReceiveBuffer.clear();
             Text4->setText(QString());
         });
-        skipOnError([this] {
-            AwaitingSettingsRecord = true;
-            SettingsRecordDeadline = QDeadlineTimer(SettingsRecordWaitMsecs);
-            Timer2->start();
-        });
-    }
-
-    // 3. The settings record.
-    if (holdsSettingsRecord(received())) {
+        skipOnError([this] { Timer2->start(); });
+        return;
+    case RefreshSequence::Step::SettingsRecord:
         skipOnError([this] {
             Text7->setText(Text4->text());
             form<SettingsWindow>().Text8[1]->setText(Text7->text());
         });
-        skipOnError([this] {
-            Timer2->stop();
-            AwaitingSettingsRecord = false;
-        });
+        skipOnError([this] { Timer2->stop(); });
         skipOnError([] {
             int source = 1;
             form<SettingsWindow>().mnuopensource(source);
         });
         skipOnError([this] { Label19_Click(1); });
         return;
-    }
-
-    // The record did not come in time: the sequence ends.
-    if (AwaitingSettingsRecord && SettingsRecordDeadline.hasExpired()) {
+    case RefreshSequence::Step::RecordTimedOut:
+        // The record did not come in time: the sequence ends.
         Timer2->stop();
-        AwaitingSettingsRecord = false;
+        return;
+    case RefreshSequence::Step::Nothing:
+        return;
     }
 }
 

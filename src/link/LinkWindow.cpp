@@ -381,10 +381,12 @@ void LinkWindow::buildUi()
         Option1[i] = named(new QRadioButton(caption, Frame1), indexed("Option1", i));
         options->addWidget(Option1[i], i / 4, i % 4);
     }
-    Option1[4]->hide();
+    // "Summary Last", "Other" and "Status" start hidden, and index 7 has no command; the
+    // others are the user's choice of command.
+    Option1[SummaryLast]->hide();
     Option1[7]->hide();
-    Option1[9]->hide();
-    Option1[11]->hide();
+    Option1[OtherCommand]->hide();
+    Option1[StatusCommand]->hide();
     QWidget *consoleFields[] = {Text3, Label1, Text6, Text11, Label3, Text9, Text10, AFLabel2, Text5,
                                 AFLabel1, Text12, AFLabel4, TextResponse, Label6, Label7, Command5};
     int c = 0;
@@ -397,9 +399,6 @@ void LinkWindow::buildUi()
     console->addWidget(Shape1, 5, 0);
     setup->addLayout(console, row, 0, 1, 4);
     setup->addLayout(options, row + 1, 0, 1, 4);
-    // The options are the console's; the setup items select them.
-    for (QRadioButton *o : Option1)
-        o->setVisible(false);
 
     Text4 = named(new RawTextBox(this), QStringLiteral("Text4"));
     right->addWidget(Text4, 1);

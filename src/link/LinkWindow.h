@@ -9,12 +9,16 @@
 // SerialLink.cpp (port and receive path), LinkMonitor.cpp, PortSearch.cpp, and DiveList.cpp and
 // Console.cpp for the parts of the dive list and the console that the others call.
 
+#include "link/RefreshSequence.h"
+#include "link/ReplyWatch.h"
 #include "platform/WindowRegistry.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <functional>
 
 class QAction;
 class QFrame;
@@ -112,6 +116,8 @@ public:
     // A series name holding a folder separator or ".." is refused.
     static bool seriesNameAccepted(const QString &name);
     static const QString &downloadErrorText();
+    // The message naming the dives of a download that were not written.
+    static QString notWrittenText(const QStringList &dives);
 
     // Console: the configuration of a command, the send and its body, the reply value, the
     // settings window's upload, the Command menu and the setup items.
@@ -306,11 +312,21 @@ public:
     QString PersonalDetailsDefault;
     QString OtherTextDefault;
 
-    // The wait for the settings record after the follow-up "N" or "H": it ends at this
-    // deadline, so a later dive reply holding "End" is not taken for a dive list.
-    static constexpr int SettingsRecordWaitMsecs = 30000;
-    QDeadlineTimer SettingsRecordDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
-    bool AwaitingSettingsRecord = false;
+    // A download or a backup that receives no byte for this long ends with the download's
+    // message; the files already written stay. Tests may shorten the limit.
+    static constexpr qint64 DownloadSilenceMsecs = ReplyWatch::SilenceMsecs;
+    qint64 DownloadSilenceLimit = DownloadSilenceMsecs;
+    // Milliseconds on a steady clock, read at each request and watcher tick; tests put a clock
+    // of their own here.
+    std::function<qint64()> ClockMsecs = &LinkWindow::steadyClockMsecs;
+    static qint64 steadyClockMsecs();
+    // The dives of the current download whose reply came without a file being written, by
+    // their names in the grid.
+    QStringList DivesNotWritten;
+
+    // The refresh sequence: the list, the follow-up and the settings record, whose wait ends
+    // after its limit so that a later dive reply holding "End" is not taken for a dive list.
+    RefreshSequence refreshSequence;
     // The wait for a command's echo character: a blocking read bounded in time.
     static constexpr int EchoWaitMsecs = 3000;
 
@@ -340,11 +356,15 @@ private:
     int firstRowBlueInColumn1() const;
     // The end of the watcher's tick after a chosen-dives download or a backup: the window is
     // unloaded, the main window shown and the import run.
-    void watcherDiveStep();
+    void watcherDiveStep(ReplyWatch::Outcome outcome);
     void watcherBackupStep();
     void endChosenDownload();
     void startDownload();
     void showWaitPanel();
+    // The watcher's wait is over: the download buttons back, the wait panel hidden.
+    void hideWaitPanel();
+    // Ends a download or backup whose instrument fell silent.
+    void endSilentWait();
     void closeScanPorts(int first, int last);
     void closeAllPorts();
     void setStatus(const QString &caption);
@@ -356,6 +376,7 @@ private:
     bool m_inTimer2 = false;
     bool m_inTimer3 = false;
     bool m_inTimer8 = false;
+    ReplyWatch m_replyWatch;             // the request and reply of the dive or backup awaited
     QString m_uploadDialogName;          // the file name the upload dialog last held
 };
 

@@ -4,6 +4,10 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LinkText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsoleCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DiveListText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExchangeDeadline.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReplyWatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EchoWait.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RefreshSequence.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RawTextBox.cpp

@@ -12,6 +12,8 @@
 
 namespace marlune {
 
+qint64 CommPort::s_totalBytesWritten = 0;
+
 namespace {
 
 // Names compared part by part, runs of digits as numbers: ttyS2 before ttyS10.
@@ -200,7 +202,14 @@ qint64 CommPort::write(const QByteArray &bytes)
     const qint64 written = m_port.write(bytes);
     // A loop that never yields must still get its bytes out.
     m_port.flush();
+    if (written > 0)
+        s_totalBytesWritten += written;
     return written;
+}
+
+qint64 CommPort::totalBytesWritten()
+{
+    return s_totalBytesWritten;
 }
 
 QByteArray CommPort::readAll()

@@ -45,6 +45,9 @@ public:
 
     // Writes the bytes and hands them to the device at once. -1 when the port is closed.
     qint64 write(const QByteArray &bytes);
+    // Bytes every port of the program handed to a device so far, so that a test can wait until
+    // the far side has taken them all.
+    static qint64 totalBytesWritten();
     // Everything waiting, the bytes that reached the device since the last read included.
     QByteArray readAll();
     qint64 bytesWaiting();
@@ -69,6 +72,7 @@ private:
     void notifyIfWaiting();
     bool applySettings();
 
+    static qint64 s_totalBytesWritten;
     QSerialPort m_port;
     int m_number = 0;
     qint32 m_baud = 9600;

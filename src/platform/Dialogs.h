@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
+
 namespace marlune {
 
 enum class MsgButtons { Ok, YesNo, OkCancel, YesNoCancel };
@@ -39,6 +41,9 @@ public:
     virtual QString saveFile(const FileDialogRequest &request) = 0;
     // Whether the user confirmed printing.
     virtual bool printerDialog() = 0;
+    // The printer dialog that hands back the printer chosen, set up for printing; none when the
+    // user cancelled. Printing on it may still fail (no printer behind it).
+    virtual std::shared_ptr<QPrinter> choosePrinter() { return {}; }
 };
 
 // The dialog layer in use. Before one is installed, every box is refused with Cancel/No.

@@ -83,4 +83,13 @@ bool QtDialogs::printerDialog()
     return dialog.exec() == QDialog::Accepted;
 }
 
+std::shared_ptr<QPrinter> QtDialogs::choosePrinter()
+{
+    auto printer = std::make_shared<QPrinter>();
+    QPrintDialog dialog(printer.get(), QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return printer;
+}
+
 } // namespace marlune

@@ -11,6 +11,7 @@ public:
     QString openFile(const FileDialogRequest &request) override;
     QString saveFile(const FileDialogRequest &request) override;
     bool printerDialog() override;
+    std::shared_ptr<QPrinter> choosePrinter() override;
 };
 
 // "Text (*.txt)|*.txt|All|*.*" in the windows' notation as a Qt name filter list.

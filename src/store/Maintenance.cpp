@@ -1,5 +1,7 @@
 #include "store/Maintenance.h"
 
+#include "store/SafeWrite.h"
+
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
@@ -235,8 +237,7 @@ void ensureFolders()
     const QDir dbtxt(programPath(QStringLiteral("dbtxt")));
     if (!dbtxt.exists() || dbtxt.entryList(QDir::Files).isEmpty()) {
         folder.mkpath(QStringLiteral("dbtxt"));
-        QFile placeholder(programPath(QStringLiteral("dbtxt/test.txt")));
-        placeholder.open(QIODevice::WriteOnly);
+        writeFileSafely(programPath(QStringLiteral("dbtxt/test.txt")), QByteArray());
     }
     for (const QString &sub : programSubfolders())
         folder.mkpath(sub);

@@ -60,7 +60,8 @@ void ensureFolders();
 
 enum class WizardDecision { Aborted, Close, Show };
 
-// The whole maintenance up to the wizard's decision (steps 1 to 13 without the window work).
+// The whole maintenance up to the wizard's decision: the backups, the compaction, the widening,
+// the indexes, the folders and the getting-started switch, without the window work.
 // Rotation, backup copy and compaction run only when the main window has not loaded in this run
 // and rb.mdb opens as a dive log; otherwise every backup stays as it is. A read-only rb.mdb is
 // backed up but neither compacted nor replaced, and the user is told so. Leaves DiveDatabase

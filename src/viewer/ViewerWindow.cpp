@@ -1,6 +1,7 @@
 #include "viewer/ViewerWindow.h"
 
 #include "common/AppState.h"
+#include "viewer/Capture.h"
 
 namespace marlune {
 
@@ -17,6 +18,8 @@ void ViewerWindow::formLoad()
 
 void ViewerWindow::formUnload()
 {
+    // Closing keeps a picture of the viewer, as its "ScrSave" does.
+    captureAndUnload(0);
     WindowRegistry::instance().unload(QStringLiteral("rbdetails"));
     app().ViewerOpen = false;
 }

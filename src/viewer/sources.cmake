@@ -7,12 +7,14 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PointText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TissueFigures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CaptureName.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PointSelection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AlarmStrip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelValues.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ViewerWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelBarView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AlarmStripView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InstrumentPanel.cpp

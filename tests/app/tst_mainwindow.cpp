@@ -28,8 +28,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
 
 using namespace marlune;
 
@@ -414,6 +419,132 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY(!windows().isLoaded(QStringLiteral("frmGetS")));
         setDocumentOpener([](const QString &) { return true; });
+    }
+
+    // When no program can show the manual, the user is told so with its path; Finish still
+    // closes the wizard and the main window shows.
+    void manualWithoutViewer_data()
+    {
+        QTest::addColumn<bool>("fromWizard");
+        QTest::newRow("wizard Finish") << true;
+        QTest::newRow("Help Manual File") << false;
+    }
+
+    void manualWithoutViewer()
+    {
+        QFETCH(bool, fromWizard);
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        QStringList tried;
+        setDocumentOpener([&](const QString &p) { tried << p; return false; });
+        const QString manual = programPath(QStringLiteral("manualmarlune.mht"));
+        folder.dialogs().expectBox(QStringLiteral("No program could open the manual:\r\n") + manual);
+        if (fromWizard) {
+            main.mnuGets_Click();
+            auto &wizard = form<GettingStartedWindow>();
+            for (int i = 0; i < 3; ++i)
+                wizard.Command1_Click(1);
+            wizard.Command2->click();
+            QVERIFY(!windows().isLoaded(QStringLiteral("frmGetS")));
+        } else {
+            main.mnuHTMLhelp->trigger();
+        }
+        setDocumentOpener([](const QString &) { return true; });
+        QCOMPARE(tried, QStringList{manual});
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(folder.dialogs().boxes.size(), 1);
+        QCOMPARE(folder.dialogs().boxes[0].icon, MsgIcon::Exclamation);
+        QVERIFY(form<MainWindow>().isVisible());
+    }
+
+    // The desktop reports whether the document opened, from xdg-open's exit code, and keeps what
+    // xdg-open prints off the terminal.
+    void desktopReportsWhetherItOpened_data()
+    {
+        QTest::addColumn<QByteArray>("launcher");   // xdg-open's script; empty: none installed
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("viewer found")
+            << QByteArray("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args\"\necho opening\nexit 0\n") << true;
+        QTest::newRow("no program for the file")
+            << QByteArray("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args\"\n"
+                          "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n")
+            << false;
+        QTest::newRow("file missing")
+            << QByteArray("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/args\"\n"
+                          "echo \"xdg-open: file '$1' does not exist\" >&2\nexit 2\n")
+            << false;
+        QTest::newRow("no xdg-open") << QByteArray() << false;
+    }
+
+    void desktopReportsWhetherItOpened()
+    {
+        QFETCH(QByteArray, launcher);
+        QFETCH(bool, opened);
+        test::ProgramFolder folder;
+        QTemporaryDir bin;
+        if (!launcher.isEmpty()) {
+            const QString fake = bin.filePath(QStringLiteral("xdg-open"));
+            QVERIFY(test::writeFile(fake, launcher));
+            QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QString manual = programPath(QStringLiteral("manualmarlune.mht"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit() + ":/usr/bin:/bin");
+        if (launcher.isEmpty())
+            qputenv("PATH", bin.path().toLocal8Bit());
+        setDocumentOpener({});
+        // Our own output and error streams go to a file while the desktop works.
+        QTemporaryFile terminal;
+        QVERIFY(terminal.open());
+        fflush(stdout);
+        fflush(stderr);
+        const int savedOut = dup(1);
+        const int savedErr = dup(2);
+        dup2(terminal.handle(), 1);
+        dup2(terminal.handle(), 2);
+        int answers = 0;
+        bool result = !opened;
+        openDocument(manual, [&](bool ok) { ++answers; result = ok; });
+        // xdg-open is an outside program: its end comes through the event loop.
+        const bool answered = QTest::qWaitFor([&] { return answers > 0; }, 10000);
+        fflush(stdout);
+        fflush(stderr);
+        dup2(savedOut, 1);
+        dup2(savedErr, 2);
+        close(savedOut);
+        close(savedErr);
+        qputenv("PATH", path);
+        setDocumentOpener([](const QString &) { return true; });
+        QVERIFY(answered);
+        QCOMPARE(answers, 1);
+        QCOMPARE(result, opened);
+        QCOMPARE(test::readFile(terminal.fileName()), QByteArray());
+        if (!launcher.isEmpty())
+            QCOMPARE(test::readFile(bin.filePath(QStringLiteral("args"))), manual.toLocal8Bit() + '\n');
+    }
+
+    // Next and Finish share one place; on the last page Finish covers the disabled Next.
+    void wizardNextSitsWhereFinishIs()
+    {
+        test::ProgramFolder folder;
+        windows().show(QStringLiteral("frmGetS"));
+        auto &wizard = form<GettingStartedWindow>();
+        QVERIFY(wizard.isVisible());
+        QPushButton *next = wizard.Command1[1];
+        QPushButton *finish = wizard.Command2;
+        const QPoint centre = next->geometry().center();
+        QCOMPARE(wizard.childAt(centre), next);
+        QVERIFY(wizard.Command1[0]->geometry().right() < next->geometry().left());
+        for (int i = 0; i < 3; ++i)
+            wizard.Command1_Click(1);
+        // Finish, shown now, takes its place at the layout's next pass.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(finish->geometry(), next->geometry());
+        QCOMPARE(wizard.childAt(centre), finish);
+        QVERIFY(!next->isEnabled());
+        wizard.Command1_Click(0);
+        QVERIFY(finish->isHidden());
+        QCOMPARE(wizard.childAt(centre), next);
     }
 
     void reprogramHandOver()

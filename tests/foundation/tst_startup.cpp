@@ -511,8 +511,11 @@ private slots:
         test::ProgramFolder folder;
         QVERIFY(QFile::remove(folder.file(QStringLiteral("rb.mdb"))));
         test::writeFile(folder.file(QStringLiteral("backup.mdb")), "garbage");
-        folder.dialogs().expectBox(QStringLiteral("Main Database not found"), MsgAnswer::Yes);
-        folder.dialogs().expectBox(QStringLiteral("rb.mdb could not be restored"));
+        folder.dialogs().expectBox(
+            QStringLiteral("Main Database not found, Would you like to duplicate from the backup database?"),
+            MsgAnswer::Yes);
+        folder.dialogs().expectBox(QStringLiteral("The backup database backup.mdb is missing or is not a "
+                                                  "dive log database. rb.mdb could not be restored."));
         windows().show(QStringLiteral("main"));
         QVERIFY(folder.dialogs().unexpected.isEmpty());
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("rb.mdb"))));
@@ -555,9 +558,9 @@ private slots:
         QTest::newRow("upper-case extension") << true << "old.MDB" << false << QString();
         QTest::newRow("cancelled") << true << QString() << false << QString();
         QTest::newRow("not a dive log") << true << "junk.mdb" << false
-                                        << "The chosen file is not a dive log database.";
+                                        << "The chosen file is not a dive log database. rb.mdb was not changed.";
         QTest::newRow("other database") << true << "other.mdb" << false
-                                        << "The chosen file is not a dive log database.";
+                                        << "The chosen file is not a dive log database. rb.mdb was not changed.";
     }
     void fixDatabase()
     {
@@ -583,7 +586,11 @@ private slots:
 
         windows().show(QStringLiteral("frmSplash"));
         auto &splash = form<SplashWindow>();
-        folder.dialogs().expectBox(QStringLiteral("Fix Database?"), yes ? MsgAnswer::Yes : MsgAnswer::No);
+        folder.dialogs().expectBox(
+            QStringLiteral("Restore backup database file to fix database corruption. Note, most recent "
+                           "planned dives willbe lost! Backup2.mdb is most recent backup file\r\n"
+                           "Fix Database?"),
+            yes ? MsgAnswer::Yes : MsgAnswer::No);
         if (yes)
             folder.dialogs().expectFile(chosen.isEmpty() ? QString() : folder.file(chosen));
         if (!message.isEmpty())
@@ -615,10 +622,14 @@ private slots:
                                  "frmTip", "frmAbout", "BlinkForm"})
             windows().form(QString::fromLatin1(name));
         windows().journal().clear();
+        // The details window and the viewer each leave a capture; the details window, showing
+        // no stored dive, reports that its save found no row.
+        folder.dialogs().expectBox(QStringLiteral("No current record."));
         form<MainWindow>().close();
         const QStringList expected = {
-            "unload:main", "unload:PC_Link_1", "unload:rbdetails", "unload:rbmain",
-            "unload:rbinterface", "unload:GasBlend", "load:PC_Link_1", "unload:PC_Link_1",
+            "unload:main", "unload:PC_Link_1", "unload:rbdetails", "load:ScrSavForm1",
+            "unload:ScrSavForm1", "unload:rbmain", "unload:rbinterface", "load:ScrSavForm1",
+            "unload:ScrSavForm1", "unload:GasBlend", "load:PC_Link_1", "unload:PC_Link_1",
             "unload:frmTip", "unload:frmAbout", "unload:BlinkForm"};
         QCOMPARE(windows().journal(), expected);
         QVERIFY(windows().loadedNames().isEmpty());

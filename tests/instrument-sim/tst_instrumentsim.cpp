@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -101,6 +102,13 @@ private slots:
     void systemPortOrder_data();
     void systemPortOrder();
     void linkLifecycle();
+    void portsFolderGoesWhenMadeAndEmpty_data();
+    void portsFolderGoesWhenMadeAndEmpty();
+    void portNumbers_data();
+    void portNumbers();
+    void programRefusesPortNumbers_data();
+    void programRefusesPortNumbers();
+    void programRemovesItsLinkWhenStopped();
     void openCloseReopen();
     void settingsText_data();
     void settingsText();
@@ -127,6 +135,7 @@ private slots:
     void faultSilent();
     void faultDelay();
     void faultCut();
+    void faultCutOneDive();
     void faultNoise();
     void faultLineRate();
     void byteLog();
@@ -196,9 +205,11 @@ void TestInstrumentSim::portResolution()
 
     QString error;
     if (link == QLatin1String("instrument")) {
-        QVERIFY2(m_sim->start(m_folder->path(), number == 0 ? 1 : number, &error), qPrintable(error));
-        if (number == 0)   // a link "com0" next to com1
-            QVERIFY(QFile::link(m_sim->devicePath(), m_folder->file("ports/com0")));
+        // The instrument takes 1 to 16 only; a link "com0" or "com17" is made by hand next to com1.
+        const bool inRange = number >= 1 && number <= 16;
+        QVERIFY2(m_sim->start(m_folder->path(), inRange ? number : 1, &error), qPrintable(error));
+        if (!inRange)
+            QVERIFY(QFile::link(m_sim->devicePath(), m_folder->file(QStringLiteral("ports/com%1").arg(number))));
     } else {
         QVERIFY2(m_sim->start(m_folder->path(), 3, &error), qPrintable(error));
         if (link == QLatin1String("dangling"))
@@ -262,6 +273,114 @@ void TestInstrumentSim::linkLifecycle()
     QVERIFY(!other.start(m_folder->path(), 4, &error));
     QVERIFY(error.contains("com4"));
     QCOMPARE(fileBytes(ports + "/com4"), QByteArray("not a link"));
+}
+
+void TestInstrumentSim::portsFolderGoesWhenMadeAndEmpty_data()
+{
+    QTest::addColumn<bool>("folderBefore");   // a ports folder stood before the start
+    QTest::addColumn<bool>("otherLink");      // another link is in it at the stop
+    QTest::addColumn<bool>("folderAfter");
+    QTest::newRow("made and empty: removed") << false << false << false;
+    QTest::newRow("made, another link in it: kept") << false << true << true;
+    QTest::newRow("there before: kept") << true << false << true;
+}
+
+// A ports folder left behind hides the machine's real serial ports from the program.
+void TestInstrumentSim::portsFolderGoesWhenMadeAndEmpty()
+{
+    QFETCH(bool, folderBefore);
+    QFETCH(bool, otherLink);
+    QFETCH(bool, folderAfter);
+    const QString ports = m_folder->file("ports");
+    QDir(ports).removeRecursively();
+    if (folderBefore)
+        QVERIFY(QDir().mkpath(ports));
+    QString error;
+    QVERIFY2(m_sim->start(m_folder->path(), 6, &error), qPrintable(error));
+    QVERIFY(QFileInfo(ports + "/com6").isSymLink());
+    if (otherLink)
+        QVERIFY(QFile::link(m_sim->devicePath(), ports + "/com7"));
+    m_sim->stop();
+    QVERIFY(!QFileInfo(ports + "/com6").isSymLink());
+    QCOMPARE(QFileInfo(ports).isDir(), folderAfter);
+    if (otherLink)
+        QVERIFY(QFileInfo(ports + "/com7").isSymLink());
+}
+
+void TestInstrumentSim::portNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("port");   // 0: refused
+    QTest::newRow("1") << "1" << 1;
+    QTest::newRow("16") << "16" << 16;
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("17") << "17" << 0;
+    QTest::newRow("99") << "99" << 0;
+    QTest::newRow("-1") << "-1" << 0;
+    QTest::newRow("abc") << "abc" << 0;
+    QTest::newRow("2.5") << "2.5" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestInstrumentSim::portNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(int, port);
+    QString error;
+    const std::optional<int> got = InstrumentSim::portFromText(text, &error);
+    QCOMPARE(got.value_or(0), port);
+    if (port == 0) {
+        QCOMPARE(error, QStringLiteral("the port number must be a whole number from 1 to 16, not \"%1\"").arg(text));
+        // The instrument itself refuses such a number too, and links nothing.
+        bool ok = false;
+        const int number = text.toInt(&ok);
+        if (ok) {
+            QVERIFY(!m_sim->start(m_folder->path(), number, &error));
+            QCOMPARE(error, QStringLiteral("port number %1 is not one of 1 to 16").arg(number));
+            QVERIFY(!QFileInfo(m_folder->file(QStringLiteral("ports/com%1").arg(number))).exists());
+        }
+    }
+}
+
+void TestInstrumentSim::programRefusesPortNumbers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString refused = QStringLiteral(
+        "marlune-instrument-sim: the port number must be a whole number from 1 to 16, not \"%1\"\n");
+    QTest::newRow("none") << QStringList{} << QStringLiteral("marlune-instrument-sim: --port N is required (N = 1 to 16)\n");
+    QTest::newRow("0") << QStringList{"--port", "0"} << refused.arg("0");
+    QTest::newRow("17") << QStringList{"--port", "17"} << refused.arg("17");
+    QTest::newRow("99") << QStringList{"--port", "99"} << refused.arg("99");
+    QTest::newRow("abc") << QStringList{"--port", "abc"} << refused.arg("abc");
+}
+
+void TestInstrumentSim::programRefusesPortNumbers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QProcess sim;
+    sim.start(QStringLiteral(SIM_PROGRAM), arguments + QStringList{"--home", m_folder->path()});
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 2);
+    QCOMPARE(QString::fromLocal8Bit(sim.readAllStandardError()), message);
+    QVERIFY(QDir(m_folder->file("ports")).entryList({"com*"}, QDir::AllEntries | QDir::System).isEmpty());
+}
+
+void TestInstrumentSim::programRemovesItsLinkWhenStopped()
+{
+    const QString ports = m_folder->file("ports");
+    QDir(ports).removeRecursively();
+    QProcess sim;
+    sim.start(QStringLiteral(SIM_PROGRAM), {"--port", "9", "--home", m_folder->path(), "--presence", "0"});
+    QVERIFY(sim.waitForStarted(5000));
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(ports + "/com9").isSymLink(); }, 10000));
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitCode(), 0);
+    QVERIFY(!QFileInfo(ports + "/com9").isSymLink());
+    QVERIFY(!QFileInfo(ports).exists());
 }
 
 void TestInstrumentSim::openCloseReopen()
@@ -702,6 +821,18 @@ void TestInstrumentSim::faultCut()
 
     // Every answer is cut; a later one just as well.
     QCOMPARE(exchange("M", "x", 300), marlune::sim::diveListReply(m_sim->dives()).left(40));
+}
+
+void TestInstrumentSim::faultCutOneDive()
+{
+    startAndOpen();
+    m_sim->setCutDive(2, 40);
+    // Dive 1 whole, dive 2 broken off, the dive list whole.
+    QCOMPARE(exchange("D0", "End"), fileBytes(fixture("dive1.txt")).mid(14).chopped(2));
+    m_port->write("D1");
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->sentBytes().size() >= fileBytes(fixture("dive1.txt")).size() - 16 + 40; }, 3000));
+    QCOMPARE(readFor(*m_port, 300), fileBytes(fixture("dive2.txt")).mid(14, 40));
+    QVERIFY(exchange("M", "End").endsWith("End"));
 }
 
 void TestInstrumentSim::faultNoise()

@@ -19,6 +19,7 @@ LinkCase::LinkCase()
 {
     // Only this case's links: the machine's own serial ports are never touched.
     QDir(m_folder.path()).mkpath(QStringLiteral("ports"));
+    m_writtenBefore = CommPort::totalBytesWritten();
 }
 
 LinkCase::~LinkCase()
@@ -104,6 +105,30 @@ bool LinkCase::connect()
     return w.AFLabel3->text() == QLatin1String("Connected");
 }
 
+bool LinkCase::settle(int msecs)
+{
+    auto done = [this] {
+        LinkWindow *w = isLoaded<LinkWindow>() ? &window() : nullptr;
+        // Every byte the program wrote has reached an instrument: the ports folder holds only
+        // this case's instruments.
+        qint64 taken = 0;
+        for (auto &[port, instrument] : m_instruments)
+            taken += instrument->bytesTaken();
+        if (taken < CommPort::totalBytesWritten() - m_writtenBefore)
+            return false;
+        for (auto &[port, instrument] : m_instruments) {
+            if (!instrument->settled())
+                return false;
+            // What came on the instrument port is read into the receive buffer.
+            if (w && w->MSComm1->isOpen() && w->MSComm1->devicePath() == instrument->devicePath()
+                && instrument->unreadByProgram() > 0)
+                return false;
+        }
+        return !w || !w->MSComm1->isOpen() || w->MSComm1->bytesWaiting() == 0;
+    };
+    return QTest::qWaitFor(done, msecs);
+}
+
 QString LinkCase::comPortFile() const
 {
     return QDir(m_folder.path()).filePath(QStringLiteral("comport.txt"));
@@ -120,7 +145,8 @@ LinkWindow &LinkCase::refreshed(int port, const QStringList &diveFiles)
     if (!findInstrument(port) || !connect())
         qFatal("the instrument on port %d was not found", port);
     i.setPresenceInterval(0);
-    QTest::qWait(50);   // a marker already on the line lands before the refresh
+    if (!settle())   // a marker already on the line lands before the refresh
+        qFatal("the instrument on port %d did not settle", port);
     w.cmdstore_Click();
     if (!runRefresh())
         qFatal("the refresh did not end");

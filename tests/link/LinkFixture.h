@@ -46,6 +46,11 @@ public:
     // dive row in the grid so that the tick starts no refresh of the list.
     bool connect();
 
+    // The barrier: runs the event loop until every instrument of the case has read all that
+    // was written to it and sent all it queued, and the link window has taken in what came on
+    // its instrument port. Bounded; false when that did not happen in time.
+    bool settle(int msecs = 5000);
+
     QString comPortFile() const;
 
     // An instrument holding `diveFiles` on `port`, found and connected, its presence markers
@@ -58,6 +63,7 @@ public:
 
 private:
     ProgramFolder m_folder;
+    qint64 m_writtenBefore = 0;   // bytes the program's ports wrote before this case
     std::map<int, std::unique_ptr<sim::InstrumentSim>> m_instruments;
 };
 

@@ -40,7 +40,8 @@ LinkWindow &connected(LinkCase &c, int port, const std::function<void(Instrument
     if (!c.findInstrument(port) || !c.connect())
         qFatal("no instrument on port %d", port);
     instrument.setPresenceInterval(0);
-    QTest::qWait(50);
+    if (!c.settle())
+        qFatal("the instrument on port %d did not settle", port);
     instrument.clearLog();
     return w;
 }
@@ -49,8 +50,9 @@ bool receivedExactly(InstrumentSim &instrument, const QByteArray &bytes, int mse
 {
     if (!QTest::qWaitFor([&] { return instrument.receivedBytes().size() >= bytes.size(); }, msecs))
         return false;
-    QTest::qWait(50);   // nothing more follows
-    return instrument.receivedBytes() == bytes;
+    // Nothing more follows: the instrument has read all that was written.
+    return QTest::qWaitFor([&] { return instrument.settled(); }, msecs)
+        && instrument.receivedBytes() == bytes;
 }
 
 } // namespace
@@ -60,6 +62,9 @@ class TestConsole : public QObject {
 private slots:
     void frames_data();
     void frames();
+    void bookSkipCount_data();
+    void bookSkipCount();
+    void optionsShownAsTheWindowOpens();
 
     void commandBytes_data();
     void commandBytes();
@@ -100,6 +105,49 @@ void TestConsole::frames()
     QCOMPARE(bytes, expected);
 }
 
+void TestConsole::bookSkipCount_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("skip");
+    QTest::newRow("3") << "3" << 3;
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("blanks around") << " 4 " << 4;
+    QTest::newRow("3.0 is whole") << "3.0" << 3;
+    QTest::newRow("2.5 is not whole") << "2.5" << 0;
+    QTest::newRow("3.5 is not whole") << "3.5" << 0;
+    QTest::newRow("0.4 is not whole") << "0.4" << 0;
+    QTest::newRow("negative") << "-3" << 0;
+    QTest::newRow("no number") << "abc" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+// A Book Index that is not a whole number of 0 or more skips nothing: it is neither rounded
+// nor cut to a whole number.
+void TestConsole::bookSkipCount()
+{
+    QFETCH(QString, text);
+    QFETCH(int, skip);
+    QCOMPARE(marlune::bookSkipCount(text), skip);
+}
+
+void TestConsole::optionsShownAsTheWindowOpens()
+{
+    LinkCase c;
+    LinkWindow &w = c.load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // "Summary Last", "Other" and "Status" are hidden, and index 7 has no command; the user
+    // sees the others, each with its caption.
+    const QList<int> hidden = {4, 7, 9, 11};
+    for (int i = 0; i < 12; ++i) {
+        QCOMPARE(w.Option1[i]->isVisible(), !hidden.contains(i));
+        if (!hidden.contains(i))
+            QVERIFY(!w.Option1[i]->text().isEmpty());
+    }
+    QCOMPARE(w.Option1[0]->text(), QStringLiteral("Logo Upload"));
+    QCOMPARE(w.Option1[10]->text(), QStringLiteral("Quit"));
+}
+
 void TestConsole::commandBytes_data()
 {
     QTest::addColumn<int>("option");
@@ -120,6 +168,8 @@ void TestConsole::commandBytes_data()
     QTest::newRow("book skip 3") << 6 << keep << QByteArray("ab;cd") << QStringLiteral("3")
                                  << QByteArray("Bcd") + kEsc + " * * ";
     QTest::newRow("book skip 0") << 6 << keep << QByteArray("ab;cd") << QStringLiteral("0")
+                                 << QByteArray("Bab:cd") + kEsc + " * * ";
+    QTest::newRow("book skip 2.5 is no whole number: skips nothing") << 6 << keep << QByteArray("ab;cd") << QStringLiteral("2.5")
                                  << QByteArray("Bab:cd") + kEsc + " * * ";
     QTest::newRow("book skip beyond the body") << 6 << keep << QByteArray("ab;cd") << QStringLiteral("9")
                                                << QByteArray("B * * ");
@@ -288,7 +338,7 @@ void TestConsole::checksBeforeTheSend()
     c.folder().dialogs().expectBox(QStringLiteral("Wrong data format, only numeric accepted"));
     w.Command2_Click();
     QCOMPARE(c.folder().dialogs().pending(), 0);
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(instrument.receivedBytes().isEmpty());
 }
 
@@ -337,7 +387,7 @@ void TestConsole::setupItems()
     QVERIFY(w.Option1[1]->isChecked());
     QCOMPARE(w.ReplyMarker, QStringLiteral("r"));
     QVERIFY(!LinkWindow::shown(w.Command2));
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(instrument.receivedBytes().isEmpty());
     w.AFLabel3->setText(QStringLiteral("Command Sent.."));
     w.Label19_Click(1);
@@ -347,7 +397,7 @@ void TestConsole::setupItems()
     instrument.clearLog();
     c.folder().dialogs().expectBox(QStringLiteral("Are you sure you want to restart QK/Corva"), MsgAnswer::No);
     w.Label19_Click(10);
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(instrument.receivedBytes().isEmpty());
     QVERIFY(w.Option1[10]->isChecked());
     c.folder().dialogs().expectBox(QStringLiteral("Are you sure you want to restart QK/Corva"), MsgAnswer::Yes);

@@ -251,7 +251,7 @@ void TestDiveList::refreshFillsTheGridAndMarksStoredDives()
     QVERIFY(c.findInstrument(5));
     QVERIFY(c.connect());
     instrument.setPresenceInterval(0);
-    QTest::qWait(50);
+    QVERIFY(c.settle());
     instrument.clearLog();
 
     w.cmdstore_Click();
@@ -349,15 +349,20 @@ void TestDiveList::waitForTheRecordEnds()
     QVERIFY(c.waitForReceived("End"));
     // The instrument falls silent before the follow-up: no record comes.
     instrument.setSilent(true);
+    qint64 now = 0;
+    w.ClockMsecs = [&now] { return now; };
     w.Timer2_Timer();
     QVERIFY(w.Timer2->isActive());
     w.Timer2_Timer();
+    QVERIFY(w.refreshSequence.awaitingRecord());
+    now = RefreshSequence::SettingsRecordWaitMsecs - 1;
+    w.Timer2_Timer();
     QVERIFY(w.Timer2->isActive());
-    w.SettingsRecordDeadline = QDeadlineTimer(0);
+    now = RefreshSequence::SettingsRecordWaitMsecs;
     w.Timer2_Timer();
     // The sequence is over: a later reply holding "End" (a dive) is no longer watched for.
     QVERIFY(!w.Timer2->isActive());
-    QVERIFY(!w.AwaitingSettingsRecord);
+    QVERIFY(!w.refreshSequence.awaitingRecord());
 }
 
 void TestDiveList::listWhileIdleWatchingIsAddedBelow()

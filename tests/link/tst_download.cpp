@@ -42,7 +42,8 @@ const QStringList kSoundDives = {
 
 const QString kCountMessage = QStringLiteral("  Dives Downloaded.");
 const QString kImportQuestion = QStringLiteral("It is advised to import downloaded dives into database now. Proceed?");
-const QString kManualImport = QStringLiteral("To put dives into database manually, close this PC_Link window.");
+const QString kManualImport = QStringLiteral("To put dives into database manually, close this PC_Link "
+                                             "window. Dives will not be updated while link screen is open!");
 const QString kImported = QStringLiteral("Dive(s) put into database.");
 
 // The back colour of a cell, or an invalid colour for the grid's own.
@@ -104,6 +105,15 @@ bool finishDive(LinkCase &c, const QByteArray &reply)
     return true;
 }
 
+// The texts of every message box shown, whole, in order.
+QStringList boxTexts(LinkCase &c)
+{
+    QStringList texts;
+    for (const MsgBoxRequest &box : c.folder().dialogs().boxes)
+        texts << box.text;
+    return texts;
+}
+
 } // namespace
 
 class TestDownload : public QObject {
@@ -118,7 +128,10 @@ private slots:
     void downloads_data();
     void downloads();
     void yesToTheImportOfferImports();
-    void silentInstrumentKeepsTheWatcherWaiting();
+    void silentInstrumentEndsTheWait_data();
+    void silentInstrumentEndsTheWait();
+    void brokenOffRepliesAreNotCounted_data();
+    void brokenOffRepliesAreNotCounted();
     void idleMarkersSkipADive();
     void noSelectionAndNothingNew();
     void singleDiveEndsThroughTheMonitor();
@@ -325,28 +338,130 @@ void TestDownload::yesToTheImportOfferImports()
     QVERIFY(form<MainWindow>().isVisible());
 }
 
-void TestDownload::silentInstrumentKeepsTheWatcherWaiting()
+void TestDownload::silentInstrumentEndsTheWait_data()
 {
+    QTest::addColumn<bool>("backup");
+    QTest::newRow("chosen dives") << false;
+    QTest::newRow("full backup") << true;
+}
+
+// An instrument that falls silent ends the wait after the silence limit, counted from the last
+// byte or request, with the download's message; what was written stays.
+void TestDownload::silentInstrumentEndsTheWait()
+{
+    QFETCH(bool, backup);
+    QCOMPARE(LinkWindow::DownloadSilenceMsecs, qint64(60000));
     LinkCase c;
     LinkWindow &w = c.refreshed(5, kSoundDives);
     InstrumentSim &instrument = c.instrument(5);
-    w.cmddownloadall_Click();
-    QVERIFY(c.waitForReceivedSize(diveReply(kSoundDives.at(0)).size()));
-    // The instrument falls silent mid-download, before the second request: the wait has no
-    // end, nothing more is written.
-    instrument.setSilent(true);
-    w.Timer3_Timer();
-    QCOMPARE(w.FieldValue, QStringLiteral("D1"));
-    QTest::qWait(300);
-    for (int tick = 0; tick < 10; ++tick)
+    QCOMPARE(w.DownloadSilenceLimit, LinkWindow::DownloadSilenceMsecs);
+    qint64 now = 1000;
+    w.ClockMsecs = [&now] { return now; };
+
+    if (backup) {
+        instrument.sendPresence();
+        QVERIFY(c.waitForReceived("PPP"));
+        w.Timer1_Timer();
+        QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
+        instrument.setSilent(true);
+        w.mnubackdive_Click();
+    } else {
+        w.cmddownloadall_Click();
+        QVERIFY(c.waitForReceivedSize(diveReply(kSoundDives.at(0)).size()));
+        // The instrument falls silent mid-download, after the first dive and before the
+        // second request.
+        instrument.setSilent(true);
+        now += 40000;
         w.Timer3_Timer();
-    QVERIFY(w.ReceiveBuffer.isEmpty());
+        QCOMPARE(w.FieldValue, QStringLiteral("D1"));
+    }
+    const qint64 waitFrom = now;
+    now = waitFrom + LinkWindow::DownloadSilenceMsecs - 1;
+    w.Timer3_Timer();
     QVERIFY(w.Timer3->isActive());
     QVERIFY(LinkWindow::shown(w.Frame5));
     QVERIFY(LinkWindow::shown(w.TXTWait[1]));
-    QCOMPARE(marks(w.Mgrid), QList<bool>({false, true, true}));
-    QCOMPARE(newFiles(c), QStringList{"MyLatestDives1.txt"});
+    QVERIFY(!w.cmdstore->isEnabled());
     QVERIFY(c.folder().dialogs().boxes.isEmpty());
+
+    now = waitFrom + LinkWindow::DownloadSilenceMsecs;
+    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    w.Timer3_Timer();
+    QCOMPARE(boxTexts(c), QStringList{LinkWindow::downloadErrorText()});
+    QVERIFY(!w.Timer3->isActive());
+    QCOMPARE(w.BackupMode, 0);
+    QVERIFY(!LinkWindow::shown(w.Frame5));
+    QVERIFY(!LinkWindow::shown(w.TXTWait[1]));
+    for (QPushButton *b : {w.cmdstore, w.cmddownload, w.cmddownloadall, w.cmddownloadnew})
+        QVERIFY(b->isEnabled());
+    if (backup) {
+        QVERIFY(newFiles(c).isEmpty());
+    } else {
+        QCOMPARE(newFiles(c), QStringList{"MyLatestDives1.txt"});
+        QCOMPARE(readFile(c.folder().file(QStringLiteral("new/MyLatestDives1.txt"))), readFile(kSoundDives.at(0)));
+        // The dives not downloaded stay marked for another try.
+        QCOMPARE(marks(w.Mgrid), QList<bool>({false, true, true}));
+    }
+}
+
+void TestDownload::brokenOffRepliesAreNotCounted_data()
+{
+    QTest::addColumn<int>("cutDive");           // 0: every dive's reply breaks off
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QStringList>("messages");
+    const QString question = kImportQuestion;
+    QTest::newRow("the second of three")
+        << 2 << QStringList{"MyLatestDives1.txt", "MyLatestDives3.txt"}
+        << QStringList{"2" + kCountMessage, "These dives were not saved, their replies broke off: Dive2",
+                       question, kManualImport};
+    // Nothing written: nothing to import, so no offer.
+    QTest::newRow("all three")
+        << 0 << QStringList{}
+        << QStringList{"0" + kCountMessage,
+                       "These dives were not saved, their replies broke off: Dive1, Dive2, Dive3"};
+}
+
+// A reply that breaks off and ends in the idle markers writes no file: the count, its message
+// and the import offer cover the dives written, and the others are named in one message.
+void TestDownload::brokenOffRepliesAreNotCounted()
+{
+    QFETCH(int, cutDive);
+    QFETCH(QStringList, written);
+    QFETCH(QStringList, messages);
+    LinkCase c;
+    LinkWindow &w = c.refreshed(15, kSoundDives);
+    InstrumentSim &instrument = c.instrument(15);
+    if (cutDive)
+        instrument.setCutDive(cutDive, 300);
+    else
+        instrument.setCutAfter(300);
+    for (const QString &text : messages)
+        c.folder().dialogs().expectBox(text, text == kImportQuestion ? MsgAnswer::No : MsgAnswer::Ok);
+    w.cmddownloadall_Click();
+    for (int n = 1; n <= 3; ++n) {
+        QVERIFY(QTest::qWaitFor([&] { return instrument.commands().size() == n; }, 3000));
+        const bool cut = cutDive == 0 || cutDive == n;
+        if (!cut) {
+            QVERIFY(finishDive(c, diveReply(kSoundDives.at(n - 1))));
+            continue;
+        }
+        QVERIFY(c.waitForReceivedSize(300));
+        w.Timer3_Timer();
+        QVERIFY(w.Timer3->isActive());   // a cut reply alone is not the end
+        // The instrument goes back to its presence markers; three add up to the idle marker.
+        for (int marker = 1; marker <= 3; ++marker) {
+            instrument.sendPresence();
+            QVERIFY(c.waitForReceivedSize(300 + 3 * marker));
+        }
+        QVERIFY(w.ReceiveBuffer.contains(IdleRunMarker));
+        QVERIFY(!w.ReceiveBuffer.contains(ListEndMarker));
+        w.Timer3_Timer();
+    }
+    QVERIFY(!w.Timer3->isActive());
+    QCOMPARE(boxTexts(c), messages);
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(w.DivesReceived, written.size());
+    QCOMPARE(newFiles(c), written);
 }
 
 void TestDownload::idleMarkersSkipADive()
@@ -356,7 +471,12 @@ void TestDownload::idleMarkersSkipADive()
     InstrumentSim &instrument = c.instrument(6);
     // The second row names a dive the instrument does not have: it answers "PPPPPPPP".
     w.Mgrid->setTextMatrix(2, 0, QStringLiteral("Dive9"));
-    c.folder().dialogs().expectBox(QStringLiteral("3") + kCountMessage);
+    // Only the dives written are counted; the one not written is named.
+    const QStringList messages = {"2" + kCountMessage,
+                                  "These dives were not saved, their replies broke off: Dive9",
+                                  kImportQuestion, kManualImport};
+    c.folder().dialogs().expectBox(messages.at(0));
+    c.folder().dialogs().expectBox(messages.at(1));
     c.folder().dialogs().expectBox(kImportQuestion, MsgAnswer::No);
     c.folder().dialogs().expectBox(kManualImport);
     w.cmddownloadall_Click();
@@ -367,6 +487,7 @@ void TestDownload::idleMarkersSkipADive()
     QCOMPARE(instrument.commands(), QList<QByteArray>({"D0", "D8", "D2"}));
     QCOMPARE(newFiles(c), QStringList({"MyLatestDives1.txt", "MyLatestDives3.txt"}));
     QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(boxTexts(c), messages);
 }
 
 void TestDownload::noSelectionAndNothingNew()
@@ -386,7 +507,7 @@ void TestDownload::noSelectionAndNothingNew()
             w.Mgrid->setCellBackColor(r, col, kYellow);
     w.cmddownloadnew_Click();
     QVERIFY(!w.Timer3->isActive());
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(instrument.receivedBytes().isEmpty());
     QCOMPARE(c.folder().dialogs().boxes.size(), 1);
 }
@@ -431,7 +552,7 @@ void TestDownload::downloadButtonEndsAPendingSingleDive()
     instrument.setSilent(true);
     w.Command1_Click();
     QCOMPARE(w.SingleDiveMode, 1);
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     instrument.setSilent(false);
     c.folder().dialogs().expectBox(QStringLiteral("3") + kCountMessage);
     c.folder().dialogs().expectBox(kImportQuestion, MsgAnswer::No);
@@ -478,7 +599,7 @@ void TestDownload::dive74IsNeverRequested()
     QVERIFY(finishDive(c, diveReply(kSoundDives.at(0))));
     QCOMPARE(c.folder().dialogs().pending(), 0);
     QVERIFY(!w.Timer3->isActive());
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QCOMPARE(instrument.commands(), QList<QByteArray>{"D0"});
     QCOMPARE(newFiles(c), QStringList{"MyLatestDives1.txt"});
 }
@@ -618,7 +739,7 @@ void TestDownload::backupNeedsConnected()
         QCOMPARE(w.BackupMode, 0);
         QVERIFY(!w.Timer3->isActive());
     }
-    QTest::qWait(100);
+    QVERIFY(c.settle());
     QVERIFY(c.instrument(13).receivedBytes().isEmpty());
 }
 

@@ -215,7 +215,7 @@ void TestSerialLink::statusFollowsTheInstrument()
     // The instrument falls silent: "Connected" holds while printable text came within the last
     // 12 ticks, then the old command gives "Not Connected".
     instrument.setSilent(true);
-    QTest::qWait(400);   // bytes already on the line land
+    QVERIFY(c.settle());   // bytes already on the line land
     w.Timer1_Timer();
     int ticks = 0;
     for (;;) {
@@ -320,7 +320,7 @@ void TestSerialLink::commandWithoutAnswerGoesNotConnectedAfter50Ticks()
     QVERIFY(c.findInstrument(3));
     QVERIFY(c.connect());
     instrument.setSilent(true);
-    QTest::qWait(400);   // bytes already on the line land
+    QVERIFY(c.settle());   // bytes already on the line land
 
     sendCommand(w, QStringLiteral("C"));
     QCOMPARE(w.CommandTicks, 0);

@@ -514,8 +514,12 @@ void TestImporter::diveThatCannotBeStoredIsDroppedWhole()
                        "WHEN NEW.Gasstat = '0' || char(13) BEGIN SELECT RAISE(ABORT, 'refused'); END");
     m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
     m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
+    // The message ends with the dive log's own refusal: the trigger's text, the driver's and the
+    // statement.
     m_log->dialogs().expectBox("The dive of MyLatestDives1.txt could not be stored in the database. "
-                               "The file stays in the folder new.");
+                               "The file stays in the folder new. refused Unable to fetch row "
+                               "[INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, Gasstat) "
+                               "VALUES (?, ?, ?, ?, ?, ?)]");
     importAll();
     QCOMPARE(m_log->dialogs().boxes.size(), 1);
     QCOMPARE(m_log->files("new"), (QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt"}));

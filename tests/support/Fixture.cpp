@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -35,7 +36,7 @@ MsgAnswer ScriptedDialogs::messageBox(const MsgBoxRequest &request)
 {
     boxes.append(request);
     for (int i = 0; i < m_boxes.size(); ++i) {
-        if (request.text.contains(m_boxes.at(i).first)) {
+        if (request.text == m_boxes.at(i).first) {
             const MsgAnswer answer = m_boxes.at(i).second;
             m_boxes.removeAt(i);
             return answer;
@@ -71,6 +72,17 @@ bool ScriptedDialogs::printerDialog()
         return false;
     }
     return m_printers.takeFirst();
+}
+
+std::shared_ptr<QPrinter> ScriptedDialogs::choosePrinter()
+{
+    if (!printerDialog())
+        return {};
+    auto printer = std::make_shared<QPrinter>(QPrinter::ScreenResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(printFile.isEmpty() ? QDir::current().filePath(QStringLiteral("print.pdf"))
+                                                   : printFile);
+    return printer;
 }
 
 ProgramFolder::ProgramFolder(bool layOut)

@@ -15,17 +15,21 @@ namespace marlune::test {
 // fails the running test.
 class ScriptedDialogs : public Dialogs {
 public:
-    // The next box whose text contains `text` gets `answer`.
+    // The next box whose whole text is `text` gets `answer`.
     void expectBox(const QString &text, MsgAnswer answer = MsgAnswer::Ok);
     // The next file dialog (open or save) returns `path` (empty: cancelled).
     void expectFile(const QString &path);
+    // The next printer dialog is confirmed (or cancelled); a confirmed one prints to the PDF file
+    // `printFile`, or to print.pdf in the current folder when that is empty.
     void expectPrinter(bool accept);
 
     MsgAnswer messageBox(const MsgBoxRequest &request) override;
     QString openFile(const FileDialogRequest &request) override;
     QString saveFile(const FileDialogRequest &request) override;
     bool printerDialog() override;
+    std::shared_ptr<QPrinter> choosePrinter() override;
 
+    QString printFile;
     QList<MsgBoxRequest> boxes;            // every box shown, in order
     QList<FileDialogRequest> fileDialogs;  // every file dialog shown
     QStringList unexpected;                // what came without an expectation

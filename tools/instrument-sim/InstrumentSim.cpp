@@ -81,6 +81,19 @@ QList<SimDive> InstrumentSim::dives() const
     return m_dives;
 }
 
+std::optional<int> InstrumentSim::portFromText(const QString &text, QString *error)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    if (ok && port >= FirstPort && port <= LastPort)
+        return port;
+    if (error) {
+        *error = QStringLiteral("the port number must be a whole number from %1 to %2, not \"%3\"")
+                     .arg(FirstPort).arg(LastPort).arg(text);
+    }
+    return std::nullopt;
+}
+
 bool InstrumentSim::start(const QString &programFolder, int port, QString *error)
 {
     auto fail = [&](const QString &what) {
@@ -91,8 +104,8 @@ bool InstrumentSim::start(const QString &programFolder, int port, QString *error
     };
     if (isRunning())
         return fail(QStringLiteral("the instrument is running already"));
-    if (port < 1)
-        return fail(QStringLiteral("port number %1 is not 1 or more").arg(port));
+    if (port < FirstPort || port > LastPort)
+        return fail(QStringLiteral("port number %1 is not one of %2 to %3").arg(port).arg(FirstPort).arg(LastPort));
 
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
@@ -114,8 +127,11 @@ bool InstrumentSim::start(const QString &programFolder, int port, QString *error
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
 
     const QString portsDir = QDir(programFolder).filePath(QStringLiteral("ports"));
+    const bool hadPortsDir = QFileInfo(portsDir).isDir();
     if (!QDir().mkpath(portsDir))
         return fail(QStringLiteral("cannot create %1").arg(portsDir));
+    if (!hadPortsDir)
+        m_madePortsDir = portsDir;
     const QString link = QDir(portsDir).filePath(QStringLiteral("com%1").arg(port));
     const QFileInfo old(link);
     if (old.isSymLink() || old.exists()) {
@@ -156,6 +172,11 @@ void InstrumentSim::stop()
         if (QFileInfo(m_linkPath).symLinkTarget() == m_devicePath)
             QFile::remove(m_linkPath);
         m_linkPath.clear();
+    }
+    if (!m_madePortsDir.isEmpty()) {
+        // rmdir leaves a folder that still holds anything.
+        QDir().rmdir(m_madePortsDir);
+        m_madePortsDir.clear();
     }
     for (int *fd : {&m_wakeFd, &m_spare, &m_master}) {
         if (*fd >= 0)
@@ -282,6 +303,13 @@ void InstrumentSim::setCutAfter(int bytes)
 {
     std::lock_guard lock(m_mutex);
     m_cutAfter = bytes;
+}
+
+void InstrumentSim::setCutDive(int dive, int bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_cutDive = dive;
+    m_cutDiveAfter = qMax(0, bytes);
 }
 
 void InstrumentSim::setNoise(bool noise)
@@ -425,6 +453,9 @@ void InstrumentSim::run()
             m_outputBlocked = false;
         }
         if (fds[0].revents & POLLIN) {
+            // Set before the read, cleared once the bytes are taken and answered, so that the
+            // barrier never sees bytes that are neither on the line nor answered.
+            m_reading = true;
             const ssize_t n = ::read(m_master, buffer, sizeof buffer);
             if (n > 0) {
                 std::function<void(const LogEntry &)> sink;
@@ -433,6 +464,7 @@ void InstrumentSim::run()
                     const Clock::time_point now = Clock::now();
                     const QByteArray bytes(buffer, int(n));
                     record(LogEntry::Direction::FromProgram, bytes, now, &forSink);
+                    m_bytesTaken += n;
                     for (char c : bytes)
                         take(c, now);
                     sink = m_sink;
@@ -442,8 +474,37 @@ void InstrumentSim::run()
                         sink(e);
                 }
             }
+            m_reading = false;
         }
     }
+}
+
+bool InstrumentSim::settled() const
+{
+    if (m_master < 0)
+        return true;
+    // In this order: what the program wrote is off the line, then taken, then answered and
+    // sent. The program writes on the caller's thread, so nothing new comes meanwhile.
+    int unread = 0;
+    if (::ioctl(m_master, FIONREAD, &unread) != 0 || unread > 0)
+        return false;
+    if (m_reading)
+        return false;
+    std::lock_guard lock(m_mutex);
+    return m_out.empty();
+}
+
+qint64 InstrumentSim::bytesTaken() const
+{
+    return m_bytesTaken;
+}
+
+int InstrumentSim::unreadByProgram() const
+{
+    int waiting = 0;
+    if (m_spare < 0 || ::ioctl(m_spare, FIONREAD, &waiting) != 0)
+        return 0;
+    return waiting;
 }
 
 void InstrumentSim::record(LogEntry::Direction direction, const QByteArray &bytes,
@@ -596,7 +657,9 @@ void InstrumentSim::take(char byte, Clock::time_point now)
             return;
         }
         const int dive = int(quint8(byte)) - 47;
-        if (dive >= 1 && dive <= m_dives.size())
+        if (dive >= 1 && dive <= m_dives.size() && dive == m_cutDive)
+            answer(m_dives.at(dive - 1).reply.left(m_cutDiveAfter), now);
+        else if (dive >= 1 && dive <= m_dives.size())
             answer(m_dives.at(dive - 1).reply, now);
         else
             answer("PPPPPPPP", now);   // no such dive: back to idle at once

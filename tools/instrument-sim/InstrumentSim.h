@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace marlune::sim {
@@ -53,11 +54,20 @@ public:
     bool setDives(const QStringList &filesOrFolders, QString *error = nullptr);
     QList<SimDive> dives() const;
 
+    // The port numbers the program uses.
+    static constexpr int FirstPort = 1;
+    static constexpr int LastPort = 16;
+    // A port number typed for the simulator: a whole number from 1 to 16. Anything else gives
+    // nothing and, in `error`, the reason.
+    static std::optional<int> portFromText(const QString &text, QString *error = nullptr);
+
     // Opens the pseudo-terminal, links its far side as <programFolder>/ports/com<port> (the
     // ports folder is created when missing; an old link of that name is replaced) and starts
-    // the instrument's thread.
+    // the instrument's thread. A port number outside 1 to 16 is refused.
     bool start(const QString &programFolder, int port, QString *error = nullptr);
-    // Stops the thread, closes the pseudo-terminal and removes the link.
+    // Stops the thread, closes the pseudo-terminal and removes the link; the ports folder too
+    // when start() made it and nothing else is in it now, since a ports folder hides the
+    // machine's real serial ports from the program.
     void stop();
     bool isRunning() const;
     QString devicePath() const;
@@ -93,9 +103,21 @@ public:
     void setSilent(bool silent);            // no markers, no answers
     void setReplyDelay(int msecs);          // every answer starts this much later
     void setCutAfter(int bytes);            // every answer ends after this many bytes; -1: whole
+    void setCutDive(int dive, int bytes);   // dive `dive`'s reply alone ends after `bytes`; dive 0: none
     void setNoise(bool noise);              // line noise in place of the presence marker
     void sendNoise(int bytes);              // that many bytes of line noise now
     void setLineRate(int bytesPerSecond);   // pace everything sent; 0: unpaced
+
+    // The barrier: whether the instrument has read all that was written to it so far and sent
+    // all it had queued (answers due later included). A test waits for it, with the event loop
+    // running, in place of a fixed sleep.
+    bool settled() const;
+    // Bytes taken off the line since the instrument was made; the log's clearing leaves it.
+    // Bytes written to the line can take a moment to reach the instrument's side, so a barrier
+    // compares this with what was written.
+    qint64 bytesTaken() const;
+    // Bytes on the program's side of the line that nobody has read yet.
+    int unreadByProgram() const;
 
     // What the instrument saw and did.
     QList<LogEntry> log() const;
@@ -139,11 +161,14 @@ private:
     mutable std::mutex m_mutex;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_reading{false};
+    std::atomic<qint64> m_bytesTaken{0};   // bytes taken off the line and not yet answered
     int m_master = -1;
     int m_spare = -1;   // a handle on the far side, so the program may close and reopen it
     int m_wakeFd = -1;
     QString m_devicePath;
     QString m_linkPath;
+    QString m_madePortsDir;   // the ports folder start() made, if it did
     Clock::time_point m_started;
 
     QList<SimDive> m_dives;
@@ -167,6 +192,8 @@ private:
     bool m_silent = false;
     int m_replyDelay = 0;
     int m_cutAfter = -1;
+    int m_cutDive = 0;
+    int m_cutDiveAfter = 0;
     bool m_noise = false;
     quint32 m_noiseSeed = 0x2545F491u;
     int m_lineRate = 0;

@@ -122,21 +122,28 @@ int main(int argc, char *argv[])
     const QCommandLineOption pacedOption(QStringLiteral("paced"), QStringLiteral("Send at the line rate of 9600 baud (960 bytes/s)."));
     const QCommandLineOption delayOption(QStringLiteral("delay"), QStringLiteral("Answer this many ms late."), QStringLiteral("MS"), QStringLiteral("0"));
     const QCommandLineOption silentOption(QStringLiteral("silent"), QStringLiteral("Send nothing and answer nothing."));
+    const QCommandLineOption cutOption(QStringLiteral("cut"), QStringLiteral("Every answer breaks off after this many bytes."), QStringLiteral("BYTES"));
+    const QCommandLineOption cutDiveOption(QStringLiteral("cut-dive"), QStringLiteral("Dive N's reply alone breaks off halfway (at --cut bytes when given)."), QStringLiteral("N"));
     const QCommandLineOption noiseOption(QStringLiteral("noise"), QStringLiteral("Send line noise in place of the presence marker."));
     const QCommandLineOption reprogOption(QStringLiteral("reprogramming"), QStringLiteral("Start in the reprogramming state, sending eleven \"o\" (lower) or nine \"O\" (upper)."), QStringLiteral("lower|upper"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Write the byte log to FILE instead of stderr."), QStringLiteral("FILE"));
     parser.addOptions({portOption, homeOption, divesOption, presenceOption, pacedOption, delayOption,
-                       silentOption, noiseOption, reprogOption, logOption});
+                       silentOption, cutOption, cutDiveOption, noiseOption, reprogOption, logOption});
     parser.addPositionalArgument(QStringLiteral("dives"), QStringLiteral("Further dive text files or folders."), QStringLiteral("[DIR-or-file...]"));
     parser.process(app);
 
     QTextStream err(stderr);
-    bool ok = false;
-    const int port = parser.value(portOption).toInt(&ok);
-    if (!parser.isSet(portOption) || !ok || port < 1) {
-        err << "marlune-instrument-sim: --port N is required (N = 1 to 16 for the program)\n";
+    if (!parser.isSet(portOption)) {
+        err << "marlune-instrument-sim: --port N is required (N = 1 to 16)\n";
         return 2;
     }
+    QString portError;
+    const std::optional<int> portNumber = InstrumentSim::portFromText(parser.value(portOption), &portError);
+    if (!portNumber) {
+        err << "marlune-instrument-sim: " << portError << "\n";
+        return 2;
+    }
+    const int port = *portNumber;
     const QString home = parser.isSet(homeOption) ? parser.value(homeOption) : defaultProgramFolder();
 
     QStringList divePaths = parser.values(divesOption) + parser.positionalArguments();
@@ -153,6 +160,27 @@ int main(int argc, char *argv[])
     sim.setReplyDelay(parser.value(delayOption).toInt());
     sim.setSilent(parser.isSet(silentOption));
     sim.setNoise(parser.isSet(noiseOption));
+    int cutBytes = -1;
+    if (parser.isSet(cutOption)) {
+        bool ok = false;
+        cutBytes = parser.value(cutOption).toInt(&ok);
+        if (!ok || cutBytes < 0) {
+            err << "marlune-instrument-sim: --cut takes a number of bytes, 0 or more\n";
+            return 2;
+        }
+    }
+    if (parser.isSet(cutDiveOption)) {
+        bool ok = false;
+        const int dive = parser.value(cutDiveOption).toInt(&ok);
+        if (!ok || dive < 1 || dive > sim.dives().size()) {
+            err << "marlune-instrument-sim: --cut-dive takes a dive number from 1 to "
+                << sim.dives().size() << "\n";
+            return 2;
+        }
+        sim.setCutDive(dive, cutBytes >= 0 ? cutBytes : int(sim.dives().at(dive - 1).reply.size() / 2));
+    } else if (cutBytes >= 0) {
+        sim.setCutAfter(cutBytes);
+    }
     if (parser.isSet(pacedOption))
         sim.setLineRate(InstrumentSim::LineRate9600);
     if (parser.isSet(reprogOption)) {
