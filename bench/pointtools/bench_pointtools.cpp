@@ -1,21 +1,25 @@
 // One replay tick of the viewer at speed 64 on a dive of 32,100 samples, without drawing: the
 // next point, the grid's highlight of its row and the restore of the previous row (in the grid's
 // model, over the data grid's cell texts), the panel's values with the tissue figures, the point
-// text with every channel box ticked, and the strip's ticks, whole and zoomed. Prints the
-// median and the slowest tick over a whole replay lap. Target: under 20 ms a tick.
+// text with every channel box ticked, and the strip's ticks, whole and zoomed; then the panel
+// widget showing the values and the strip widget drawn into an image of its size. Prints the
+// median and the slowest tick over whole replay laps. Target: under 20 ms a tick.
 //
 //   bench_pointtools [laps]      (default 3)
 
 #include "platform/GridModel.h"
 #include "viewer/AlarmStrip.h"
+#include "viewer/AlarmStripView.h"
+#include "viewer/InstrumentPanel.h"
 #include "viewer/DataGrid.h"
 #include "viewer/PanelValues.h"
 #include "viewer/PointSelection.h"
 #include "viewer/PointText.h"
 #include "viewer/ProfileReader.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +65,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const int laps = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
 
     ProfileChannels ch;
@@ -79,6 +85,11 @@ int main(int argc, char **argv)
     PointTextBoxes boxes;
     boxes.ppo2Shown = boxes.ppo2 = boxes.filter = boxes.ceiling = boxes.co2 = boxes.cells =
         boxes.setpoint = boxes.temperature = boxes.hp = boxes.battery = true;
+
+    InstrumentPanel panelWidget;
+    AlarmStripView stripWidget;
+    stripWidget.resize(681, 17);   // 10215 x 255 twips
+    QImage stripImage(stripWidget.size(), QImage::Format_RGB32);
 
     const QColor blue(0, 0, 255);
     std::vector<double> ticks;
@@ -108,12 +119,16 @@ int main(int argc, char **argv)
             if (text.computedPpo2)
                 applyComputedPpo2(panel, *text.computedPpo2);
             shownpoint = point;
+            panelWidget.apply(panel);
             StripInput strip;
+            strip.widthTwips = stripWidget.widthTwips();
             strip.view = DiveView{ch.samplecount, zoomfactor, panpage};
             strip.gridRows = ch.samplecount + 1;
             strip.shownpoint = shownpoint;
             strip.replayRunning = true;
             const StripDrawing d = alarmStrip(ch, strip);
+            stripWidget.setDrawing(d);
+            stripWidget.render(&stripImage);
             if (d.pan == StripPan::Forward)
                 panpage = std::min(10, panpage + 1);
             else if (d.pan == StripPan::Back)
