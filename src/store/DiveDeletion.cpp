@@ -16,8 +16,8 @@ qlonglong countRows(const QString &sql, const QVariantList &values = {})
     return counted.value(0).toLongLong();
 }
 
-// Opens `sql` and deletes its rows (only the first when `firstOnly`).
-void deleteRows(const QString &sql, const QVariantList &values, bool firstOnly = false)
+// Opens `sql` and deletes its rows.
+void deleteRows(const QString &sql, const QVariantList &values)
 {
     AppState &s = app();
     Recordset rs;
@@ -27,8 +27,6 @@ void deleteRows(const QString &sql, const QVariantList &values, bool firstOnly =
         rs.moveFirst();
         while (!rs.eof()) {
             rs.deleteCurrent();
-            if (firstOnly)
-                break;
             rs.moveNext();
         }
     }
@@ -53,11 +51,10 @@ void DeleteDiveRecords()
             deleteRows(QStringLiteral("select * FROM gas WHERE DiveID = ?"), {id});
         if (countRows(QStringLiteral("SELECT COUNT(*) FROM tissue  WHERE  DiveID = ?"), {id}) != 0)
             deleteRows(QStringLiteral("select * FROM tissue WHERE DiveID = ?"), {id});
-        if (countRows(QStringLiteral("SELECT COUNT(*) FROM main  WHERE  DiveID = ?"), {id}) != 0) {
-            deleteRows(QStringLiteral("select * FROM main WHERE DiveID = ?"), {id}, true);
-            if (countRows(QStringLiteral("SELECT COUNT(*) FROM main  WHERE  DiveID = ?"), {id}) == 0)
-                deleteRows(QStringLiteral("select * FROM buddylist WHERE DiveID = ?"), {id});
-        }
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM main  WHERE  DiveID = ?"), {id}) != 0)
+            deleteRows(QStringLiteral("select * FROM main WHERE DiveID = ?"), {id});
+        if (countRows(QStringLiteral("SELECT COUNT(*) FROM buddylist  WHERE  DiveID = ?"), {id}) != 0)
+            deleteRows(QStringLiteral("select * FROM buddylist WHERE DiveID = ?"), {id});
     });
 }
 

@@ -3,11 +3,10 @@
 
 namespace marlune {
 
-// Removes the dive CurrentDiveID: its GAS and tissue rows, its main row (the first one when two
-// share the identifier) and, once no main row of that identifier remains, its buddylist rows,
-// so a reissued identifier does not inherit them. All of it in one transaction: every row goes,
-// or none. An identifier that matches nothing changes nothing. A database failure reaches the
-// caller. The caller follows it with UpdateSerialNo.
+// Removes the dive CurrentDiveID: its GAS and tissue rows, every main row of the identifier and
+// its buddylist rows, so a reissued identifier does not inherit them. All of it in one
+// transaction: every row goes, or none. An identifier that matches nothing changes nothing.
+// A database failure reaches the caller. The caller follows it with UpdateSerialNo.
 void DeleteDiveRecords();
 
 // Removes the rows that belong to no dive: main, GAS and tissue rows whose DiveID is Null or

@@ -7,6 +7,10 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DataGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PointText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TissueFigures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ProfileChart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ZoomPan.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerDive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CaptureName.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PointSelection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AlarmStrip.cpp
@@ -14,6 +18,8 @@ list(APPEND MARLUNE_CORE_SOURCES
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ViewerWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ViewerGraph.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChartView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PanelBarView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AlarmStripView.cpp

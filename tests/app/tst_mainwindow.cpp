@@ -190,6 +190,8 @@ private slots:
     {
         test::ProgramFolder folder;
         MainWindow &main = startMain();
+        // The viewer opened on an empty dive log finds no gases for its dive.
+        folder.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));
         windows().show(QStringLiteral("rbinterface"));
         QVERIFY(app().ViewerOpen);
         main.Command1_Click();
@@ -397,6 +399,8 @@ private slots:
     {
         test::ProgramFolder folder;
         MainWindow &main = startMain();
+        // The viewer opened on an empty dive log finds no gases for its dive.
+        folder.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));
         windows().show(QStringLiteral("rbinterface"));
         QStringList opened;
         setDocumentOpener([&](const QString &p) { opened << p; return true; });

@@ -99,7 +99,8 @@ private slots:
         QFETCH(bool, details);
         QFETCH(QStringList, pictures);
         DiveLogFolder log;
-        addDive(QStringLiteral("D0000001"), {{"Location", "DIVE0001.txt"}});
+        // The viewer's loading takes the dive's location as its location name.
+        addDive(QStringLiteral("D0000001"), {{"Location", details ? QStringLiteral("DIVE0001.txt") : location}});
         app().CurrentDiveID = QStringLiteral("D0000001");
         app().locationname = location;
         QSize shown;
@@ -111,6 +112,7 @@ private slots:
             w.txtlocation->setText(QStringLiteral("Renamed.txt"));
             unloadForm<DetailsWindow>();
         } else {
+            log.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));   // no gases
             ViewerWindow &v = form<ViewerWindow>();
             v.show();
             shown = v.grab().size();
@@ -133,6 +135,7 @@ private slots:
         DiveLogFolder log;
         QVERIFY(QDir(log.path(QStringLiteral("jpg"))).removeRecursively());
         app().locationname = QStringLiteral("DIVE0002.txt");
+        log.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));   // no gases
         form<ViewerWindow>().show();
         captureAndUnload(0);
         QCOMPARE(jpgFiles(), QStringList{"DIVE0002.jpg"});
@@ -162,6 +165,7 @@ private slots:
         // screen.bmp cannot be written (a folder stands there): no picture of this capture exists.
         QVERIFY(QDir(log.path(QString())).mkpath(QStringLiteral("screen.bmp/old")));
         app().locationname = QStringLiteral("DIVE0005.txt");
+        log.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));   // no gases
         form<ViewerWindow>().show();
         captureAndUnload(0);
         QCOMPARE(jpgFiles(), QStringList{});
@@ -172,6 +176,7 @@ private slots:
     {
         DiveLogFolder log;
         app().locationname = QStringLiteral("DIVE0004.txt");
+        log.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));   // no gases
         ViewerWindow &v = form<ViewerWindow>();
         v.show();
         CaptureWindow &c = form<CaptureWindow>();

@@ -202,7 +202,8 @@ private slots:
         log.dialogs().expectFile(photo);
         w.Image1_Click(0);
 
-        // "Returns to previous screen": saved, closed, the viewer shown.
+        // "Returns to previous screen": saved, closed, the viewer shown (it finds no gases).
+        log.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));
         w.Picture4->click();
         QVERIFY(!isLoaded<DetailsWindow>());
         QVERIFY(WindowRegistry::instance().isLoaded(QStringLiteral("rbinterface")));
@@ -367,6 +368,7 @@ private slots:
         QCOMPARE(mainField(kDive, QStringLiteral("Location")).toString(), QStringLiteral("By button"));
         QVERIFY(isLoaded<DetailsWindow>());
         w.txtlocation->setText(QStringLiteral("On exit"));
+        log.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));   // the viewer
         action("mnuExit")->trigger();
         QVERIFY(!isLoaded<DetailsWindow>());
         QCOMPARE(mainField(kDive, QStringLiteral("Location")).toString(), QStringLiteral("On exit"));

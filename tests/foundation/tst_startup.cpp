@@ -618,6 +618,8 @@ private slots:
         setGetstarted(QStringLiteral("Close"));
         windows().show(QStringLiteral("frmGetS"));
         QVERIFY(isLoaded<MainWindow>());
+        // The viewer loaded on an empty dive log finds no gases for its dive.
+        folder.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));
         for (const char *name : {"PC_Link_1", "rbdetails", "rbmain", "rbinterface", "GasBlend",
                                  "frmTip", "frmAbout", "BlinkForm"})
             windows().form(QString::fromLatin1(name));

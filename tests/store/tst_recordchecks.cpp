@@ -238,30 +238,34 @@ void TestRecordChecks::deletionIsAllOrNothing()
     addMain("D0000001");
     addGas(kGas);
     addTissue(kTissue);
-    // The main row cannot be deleted: the GAS and tissue rows deleted before must come back.
-    app().db().execute("CREATE TRIGGER keep_main BEFORE DELETE ON main "
+    addBuddy("D0000001", "Ann");
+    // The buddies, deleted last, cannot be deleted: the GAS, tissue and main rows deleted
+    // before must come back.
+    app().db().execute("CREATE TRIGGER keep_buddies BEFORE DELETE ON buddylist "
                        "BEGIN SELECT RAISE(ABORT, 'locked'); END");
     app().CurrentDiveID = "D0000001";
     QVERIFY_THROWS_EXCEPTION(DbError, DeleteDiveRecords());
     QCOMPARE(count("GAS"), 1);
     QCOMPARE(count("tissue"), 1);
     QCOMPARE(count("main"), 1);
+    QCOMPARE(count("buddylist"), 1);
 }
 
 void TestRecordChecks::twoRowsSharingAnIdentifier()
 {
     addMain("D0000001", {{"Location", "first"}});
     addMain("D0000001", {{"Location", "second"}});
+    addMain("D0000002");
     addGas(kGas);
     addTissue(kTissue);
     addBuddy("D0000001", "Ann");
+    addBuddy("D0000002", "Cy");
     app().CurrentDiveID = "D0000001";
     DeleteDiveRecords();
-    QCOMPARE(count("main"), 1);
+    // Every main row of the identifier goes with its buddies; the other dive keeps its own.
+    QCOMPARE(rows("SELECT DiveID FROM main"), (QList<QVariantList>{{"D0000002"}}));
     QCOMPARE(count("GAS") + count("tissue"), 0);
-    QCOMPARE(count("buddylist"), 1);   // the remaining dive keeps its buddies
-    DeleteDiveRecords();
-    QCOMPARE(count("main") + count("buddylist"), 0);
+    QCOMPARE(rows("SELECT diveid, buddylist FROM buddylist"), (QList<QVariantList>{{"D0000002", "Cy"}}));
 }
 
 void TestRecordChecks::purgeRemovesOnlyRowsWithoutIdentifier()

@@ -5,6 +5,7 @@ behaviour of the profile reader.
 
 Run it from anywhere: python3 make-viewer-files.py
 """
+import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -52,3 +53,58 @@ write("late-profile.txt",
 LONG = ["%d,128,1,130,M0,T20,C0,B312" % i for i in range(6)]
 write("lf-only.txt", HEADER + "Profile" + CRLF + CRLF.join(LONG) + CRLF + "End" + CRLF,
       line_end="\n")
+
+# A whole rebreather dive for the viewer window: a header the importer reads (its byte windows as
+# in ../dives), three gases (TX18/45, NX50, oxygen) and 360 samples every 10 s: down to 42 m,
+# 20 minutes on the bottom, up with stops at 21, 9, 6 and 3 m, switching to gas 1 at 21 m and to
+# gas 2 at 6 m; ceiling, temperature, batteries, cylinders, cells and set point on every sample,
+# marks at samples 40 and 200 and a "PO2 HIGH" alarm at sample 300.
+def header_line(keyword, value):
+    return f"{keyword}     , {value}{CRLF}"
+
+
+VIEWER_HEADER = ("ver= V3.1" + CRLF + "Recint=10" + CRLF + " SN=QK30001234567AB" + CRLF
+                 + header_line("Start", 995278354) + header_line("Finish", 995281954)
+                 + header_line("Status", 0) + header_line("Descend prob", 0)
+                 + header_line("DAtmos", 1013) + header_line("DStack", 120)
+                 + header_line("DUsage", 35) + header_line("MaxD", 42.2)
+                 + header_line("OTU", 61) + header_line("HPCylinder", 2345)
+                 + "Gas 0001, 37, 45, 600, 1" + CRLF + "Gas 0002, 50, 0, 210, 1" + CRLF
+                 + "Gas 0003, 0, 0, 60, 1" + CRLF + "Tissue 0001, 140, 14" + CRLF)
+
+
+def viewer_depth(i):
+    """Depth in metres of sample i."""
+    if i < 18:
+        return 42.0 * i / 18
+    if i < 138:
+        return 42.0 + 0.3 * math.sin(i / 7.0)
+    plan = [(150, 21.0), (180, 21.0), (190, 9.0), (225, 9.0), (232, 6.0), (290, 6.0),
+            (296, 3.0), (350, 3.0), (360, 0.0)]
+    t0, d0 = 138, 42.0
+    for t1, d1 in plan:
+        if i <= t1:
+            return d0 + (d1 - d0) * (i - t0) / (t1 - t0)
+        t0, d0 = t1, d1
+    return 0.0
+
+
+def viewer_sample(i):
+    d = viewer_depth(i)
+    gas = 0 if i < 150 else (1 if i < 232 else 2)
+    ceiling = 0 if i < 60 else max(0, int(round(min(18.0, (i - 60) * 0.25) - max(0, i - 150) * 0.09)))
+    po2 = 70 if d < 3 else 130
+    po2 += (i * 7) % 5 - 2
+    temp = 22 if d < 5 else (14 if d < 20 else 9)
+    fields = [str(i), str(int(round(d / 0.09375))), str(gas), str(po2),
+              "M1" if i in (40, 200) else "M0", "T%d" % temp, "C%d" % ceiling,
+              "B%d" % (312 - i // 40), "C%d" % (305 - i // 50), "D%d" % (200 - i // 6),
+              "E%d" % (190 - i // 10), "F%d" % (po2 + 1), "G%d" % (po2 - 1), "H%d" % po2,
+              "I%d" % (70 if d < 3 else 130)]
+    if i == 300:
+        fields.append("PO2 HIGH")
+    return ",".join(fields)
+
+
+write("viewer-dive.txt", VIEWER_HEADER + "Profile" + CRLF
+      + CRLF.join(viewer_sample(i) for i in range(361)) + CRLF + "End" + CRLF)

@@ -1,0 +1,65 @@
+#pragma once
+// The dive list's record checks and its selection, without any window: the check pass over every
+// listed dive (faulty rows, their files copied to corrupt, the error panel's text), the rows'
+// colours and the selection rules of the mouse releases.
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+namespace marlune {
+
+struct DiveListTable;
+
+// Whether a dive's Location may be used as a file name under the program folder's old, corrupt,
+// new and jpg folders: a plain name, no folder separator, no "..", not empty.
+bool isPlainFileName(const QString &location);
+
+// The paint of a listed row: the grid's own colours, FaultRed (a dive with faults) or
+// SelectionBlue (selected: blue with white text).
+enum class RowPaint : unsigned char { Normal, Fault, Selected };
+
+inline constexpr unsigned int FaultRed = 255;            // &HBBGGRR
+inline constexpr unsigned int SelectionBlue = 0xFF0000;  // &HBBGGRR
+inline constexpr unsigned int SelectionText = 0xFFFFFF;
+
+// The outcome of the check pass over every listed row.
+struct DiveListCheckPass {
+    QVector<QString> faults;      // per row: the messages of its checks (empty: sound)
+    QVector<RowPaint> paints;     // per row, after the pass and the highlight of the last row
+    bool panelShown = false;      // the error panel was made visible
+    QString panelText;            // the messages of the last faulty dive
+    QStringList copyFailures;     // faulty dives whose file could not be copied to corrupt
+};
+
+// The checks of one dive: empties ProfileErrorText, runs the record checks on `diveId` and
+// returns the messages. Tests may pass their own.
+using DiveChecker = std::function<QString(const QString &diveId)>;
+
+// Runs the record checks on every row of `table` in order. A faulty row is painted red and, when
+// its Location is a plain file name, its file in `programFolder`/old is copied over any file of
+// that name in corrupt; the panel then shows its messages. A dive whose file cannot be copied, or
+// whose checks fail, does not stop the pass. The last row ends highlighted and CurrentDiveID
+// names it.
+DiveListCheckPass checkListedDives(const DiveListTable &table, const QString &programFolder,
+                                   const DiveChecker &checker = {});
+
+// Shift state of a mouse release, masked with 7: 1 Shift, 2 Ctrl; anything else is plain.
+enum ReleaseShift : int { ShiftKey = 1, CtrlKey = 2 };
+
+// The selection a mouse release leaves on `paints` (rows counted from 0). `currentRow` is the
+// grid's current row, `rangeEndRow` the end row of its selection range. Returns whether "Open"
+// is enabled afterwards, or nothing when it keeps its state.
+//  - Shift: every row between the two is selected; Open only when they are the same row.
+//  - Ctrl: when the two are the same row it is added to the selection; Open is disabled.
+//  - Plain: every selected row returns to the grid's colours and the current row alone is
+//    selected; Open is enabled.
+std::optional<bool> applyRelease(QVector<RowPaint> &paints, int shift, int currentRow,
+                                 int rangeEndRow);
+
+// The rows whose paint is SelectionBlue.
+QVector<bool> selectedRows(const QVector<RowPaint> &paints);
+
+} // namespace marlune
