@@ -9,12 +9,18 @@
 #include "divelog/DetailsWindow.h"
 #include "divelog/DiveListWindow.h"
 #include "link/LinkWindow.h"
+#include "link/RawTextBox.h"
+#include "platform/CommPort.h"
+#include "platform/Controls.h"
 #include "reprog/ReprogWindow.h"
+#include "settings/SettingsLink.h"
 #include "settings/SettingsWindow.h"
 #include "viewer/Capture.h"
 #include "viewer/ViewerWindow.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace marlune {
 
@@ -34,6 +40,28 @@ void placeholder(const char *name, const char *caption)
         r.registerForm(n, [n, caption] { return new PlaceholderForm(n, QString::fromLatin1(caption)); });
 }
 
+// The settings window's way to the link window: every call reaches the link window through the
+// registry, which loads it hidden when it is not loaded.
+class LinkWindowSettingsLink : public SettingsLink {
+public:
+    QString statusCaption() override { return form<LinkWindow>().AFLabel3->text(); }
+    QColor statusColour() override { return backColor(form<LinkWindow>().AFLabel3); }
+    QString receivedText() override { return form<LinkWindow>().Text4->text(); }
+    bool refreshRunning() override { return form<LinkWindow>().Timer2->isActive(); }
+    void setDataBox(const QString &text) override { form<LinkWindow>().Text7->setText(text); }
+    void show() override { showForm<LinkWindow>(); }
+    void dooptioncheck() override { form<LinkWindow>().dooptioncheck(); }
+    bool send_data() override
+    {
+        LinkWindow &w = form<LinkWindow>();
+        if (!w.MSComm1->isOpen())
+            return false;
+        w.send_data();
+        return true;
+    }
+    void cmdstore_Click() override { form<LinkWindow>().cmdstore_Click(); }
+};
+
 } // namespace
 
 void registerForms()
@@ -48,6 +76,7 @@ void registerForms()
     registerForm<ReprogWindow>();
     registerForm<LinkWindow>();
     registerForm<SettingsWindow>();
+    installSettingsLink(std::make_unique<LinkWindowSettingsLink>());
     registerForm<DetailsWindow>();
     registerForm<CaptureWindow>();
     placeholder("BlinkForm", "Do not switch off");

@@ -2,6 +2,7 @@
 
 #include "common/StoredDate.h"
 #include "platform/Helpers.h"
+#include "settings/SettingsRecordFile.h"
 
 #include <stdexcept>
 
@@ -143,7 +144,7 @@ QByteArray followUpCommand(const QByteArray &listText)
 
 bool holdsSettingsRecord(const QByteArray &text)
 {
-    return text.contains("A079") && text.contains('Y');
+    return containsSettingsRecord(text);
 }
 
 std::optional<QByteArray> diveRequest(const QString &diveNumberText)

@@ -41,7 +41,8 @@ DiveListParse parseDiveList(const QByteArray &text);
 // later, otherwise "H".
 QByteArray followUpCommand(const QByteArray &listText);
 
-// Whether the received text holds the settings record: "A079" and "Y".
+// Whether the received text holds the settings record: an "A" and three digits with a "Y"
+// 221 characters after the "A", whatever the first gas is.
 bool holdsSettingsRecord(const QByteArray &text);
 
 // The request of one dive: "D" and the character of code n + 47, n being the dive number text

@@ -4,6 +4,7 @@
 
 #include "DiveLogRows.h"
 
+#include "divelog/DiveListExport.h"
 #include "divelog/DiveListWindow.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
@@ -274,6 +275,8 @@ void TestDiveListWindow::openRefusedForMainFaultAllowedForGasFault()
     QVERIFY(isLoaded<DiveListWindow>());
 
     clickRow(1);
+    // The viewer opens on it and says itself that the dive has no gases.
+    m_log->dialogs().expectBox("Bad record. Use Delete to remove");
     list().cmdgo_Click();
     QVERIFY(WindowRegistry::instance().isLoaded("rbinterface"));
     QVERIFY(isLoaded<DiveListWindow>());   // stays behind the viewer
@@ -381,7 +384,7 @@ void TestDiveListWindow::unreadableLogSaysSo()
     QVERIFY(list().Timer3->isActive());
     QVERIFY(!list().LoadError.isEmpty());
     const QString text = "The dive log could not be read.\r\n" + list().LoadError;
-    m_log->dialogs().expectBox("The dive log could not be read.");
+    m_log->dialogs().expectBox(text);
     list().Timer3_Timer();
     settle();
     QCOMPARE(m_log->dialogs().boxes.last().text, text);
@@ -412,9 +415,11 @@ void TestDiveListWindow::csvExport()
     list().ExportDiveListCsv();
     QCOMPARE(m_log->dialogs().boxes.last().text, QString("Data is not saved to a file....!!"));
     m_log->dialogs().expectFile(m_log->path("no-folder/x.csv"));
-    m_log->dialogs().expectBox("Data is not saved to a file....!!\r\n");
+    QString reason;   // the system's own reason for this path follows the message
+    QVERIFY(!writeDiveListCsv(m_log->path("no-folder/x.csv"), {}, {}, &reason));
+    QVERIFY(!reason.isEmpty());
+    m_log->dialogs().expectBox("Data is not saved to a file....!!\r\n" + reason);
     list().ExportDiveListCsv();
-    QVERIFY(m_log->dialogs().boxes.last().text.size() > 36);   // the reason follows
     QVERIFY(!QFile::exists(m_log->path("no-folder/x.csv")));
 }
 

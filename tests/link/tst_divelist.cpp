@@ -14,6 +14,7 @@
 #include "settings/SettingsWindow.h"
 #include "support/Fixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -301,7 +302,12 @@ void TestDiveList::refreshFillsTheGridAndMarksStoredDives()
     const QString readBack = QString::fromLatin1(instrument.settingsRecord().left(222))
         + QStringLiteral("1 Z\x1b\x1b");
     QCOMPARE(settings.Text8[0]->text(), readBack);
-    QCOMPARE(app().GasData, readBack);
+    // The record is applied to the window: its active gases, and GasData holds the gas part
+    // that the units step rebuilt from the gas table.
+    QVERIFY(settings.Check1[1]->isChecked());
+    QVERIFY(settings.Check1[5]->isChecked());
+    QVERIFY(!settings.Check1[0]->isChecked());
+    QCOMPARE(app().GasData, settings.GasPart);
     // Then the recording interval is asked for.
     QVERIFY(w.Option1[1]->isChecked());
     QVERIFY(QTest::qWaitFor([&] { return instrument.commands().contains("R"); }, 3000));

@@ -6,6 +6,7 @@
 #include "link/RefreshSequence.h"
 #include "link/ExchangeDeadline.h"
 #include "link/ReplyWatch.h"
+#include "settings/GasRecord.h"
 
 #include <QTest>
 
@@ -163,7 +164,14 @@ void TestReplyWatch::refreshSteps_data()
     QTest::newRow("nothing yet") << QByteArray("ver=V3.1 Recint") << int(S::Nothing) << QByteArray();
     QTest::newRow("list of a V3 instrument") << QByteArray("xver=V3.14 QK3\r\nEnd") << int(S::List) << QByteArray("N");
     QTest::newRow("list without V3.") << QByteArray("ver=V2.9\r\nEnd") << int(S::List) << QByteArray("H");
-    QTest::newRow("settings record") << QByteArray("QK3  A079 000 0400 0 Y1 Z") << int(S::SettingsRecord) << QByteArray();
+    GasRecord nitrox;
+    nitrox.gases[0].n2 = 68;
+    const QByteArray air = encodeGasRecord(GasRecord{}).toLatin1();
+    QTest::newRow("settings record") << QByteArray("QK3  ") + air << int(S::SettingsRecord) << QByteArray();
+    QTest::newRow("settings record, gas 0 not air")
+        << QByteArray("QK3  ") + encodeGasRecord(nitrox).toLatin1() << int(S::SettingsRecord) << QByteArray();
+    QTest::newRow("record cut before its Y") << QByteArray("QK3  ") + air.left(200) << int(S::Nothing) << QByteArray();
+    QTest::newRow("A079 and a Y, no record") << QByteArray("QK3  A079 000 0400 0 Y1 Z") << int(S::Nothing) << QByteArray();
 }
 
 void TestReplyWatch::refreshSteps()
