@@ -2,7 +2,6 @@
 
 #include "common/StoredDate.h"
 #include "platform/Helpers.h"
-#include "settings/SettingsRecordFile.h"
 
 #include <stdexcept>
 
@@ -142,9 +141,21 @@ QByteArray followUpCommand(const QByteArray &listText)
     return text.indexOf(QLatin1String("V3."), 1, Qt::CaseInsensitive) >= 0 ? "N" : "H";
 }
 
+int settingsRecordStart(const QByteArray &received)
+{
+    for (int at = received.indexOf('A'); at >= 0; at = received.indexOf('A', at + 1)) {
+        if (at + 221 >= received.size())
+            break;
+        const auto digit = [&](int p) { return received.at(p) >= '0' && received.at(p) <= '9'; };
+        if (digit(at + 1) && digit(at + 2) && digit(at + 3) && received.at(at + 221) == 'Y')
+            return at;
+    }
+    return -1;
+}
+
 bool holdsSettingsRecord(const QByteArray &text)
 {
-    return containsSettingsRecord(text);
+    return settingsRecordStart(text) >= 0;
 }
 
 std::optional<QByteArray> diveRequest(const QString &diveNumberText)

@@ -41,6 +41,9 @@ DiveListParse parseDiveList(const QByteArray &text);
 // later, otherwise "H".
 QByteArray followUpCommand(const QByteArray &listText);
 
+// The 0-based position of the first "A" followed by three digits with a "Y" 221 characters
+// after it (where a whole record's "Y" stands), or -1.
+int settingsRecordStart(const QByteArray &received);
 // Whether the received text holds the settings record: an "A" and three digits with a "Y"
 // 221 characters after the "A", whatever the first gas is.
 bool holdsSettingsRecord(const QByteArray &text);

@@ -261,16 +261,4 @@ std::optional<std::array<GasTableRow, GasCount>> gasOpenUpdate(const QString &ga
     return rows;
 }
 
-int settingsRecordStart(const QByteArray &received)
-{
-    for (int at = received.indexOf('A'); at >= 0; at = received.indexOf('A', at + 1)) {
-        if (at + 221 >= received.size())
-            break;
-        const auto digit = [&](int p) { return received.at(p) >= '0' && received.at(p) <= '9'; };
-        if (digit(at + 1) && digit(at + 2) && digit(at + 3) && received.at(at + 221) == 'Y')
-            return at;
-    }
-    return -1;
-}
-
 } // namespace marlune

@@ -117,15 +117,5 @@ struct GasTableRow {
 std::optional<std::array<GasTableRow, GasCount>> gasOpenUpdate(const QString &gasData,
                                                                double depthPerBar);
 
-// ---- Recognising the record in a reply -------------------------------------------------------
-
-// The 0-based position of the first "A" followed by three digits with a "Y" 221 characters
-// after it (where a whole record's "Y" stands), or -1. The received text holds the settings
-// record exactly when this finds one, whatever the first gas is.
-int settingsRecordStart(const QByteArray &received);
-inline bool containsSettingsRecord(const QByteArray &received)
-{
-    return settingsRecordStart(received) >= 0;
-}
 
 } // namespace marlune

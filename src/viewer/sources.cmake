@@ -15,6 +15,9 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ExportUnits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordCsv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DanExport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PointSelection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AlarmStrip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PanelValues.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ViewerWindow.cpp
@@ -23,4 +26,7 @@ list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerExports.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ViewerExportMenus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PanelBarView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AlarmStripView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InstrumentPanel.cpp
 )

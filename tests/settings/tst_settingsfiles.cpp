@@ -2,6 +2,7 @@
 // fallbacks, the parser of a profile or received record with its messages, the gas table read
 // from GasData and the recognition of a record in a reply.
 
+#include "link/DiveListText.h"
 #include "settings/SettingsRecordFile.h"
 #include "support/Fixture.h"
 
@@ -415,7 +416,7 @@ void TestSettingsFiles::recognisesTheRecord()
     QFETCH(QByteArray, received);
     QFETCH(int, start);
     QCOMPARE(settingsRecordStart(received), start);
-    QCOMPARE(containsSettingsRecord(received), start >= 0);
+    QCOMPARE(holdsSettingsRecord(received), start >= 0);
 }
 
 QTEST_MAIN(TestSettingsFiles)

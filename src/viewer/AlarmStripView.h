@@ -1,0 +1,40 @@
+#pragma once
+// The alarm and mark strip under the chart (`Picture1`): draws the ticks the core works out and
+// reports mouse releases with the position in its own drawing units (twips). A click does
+// nothing; only the release selects.
+
+#include "viewer/AlarmStrip.h"
+
+#include <QWidget>
+
+namespace marlune {
+
+class AlarmStripView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AlarmStripView(QWidget *parent = nullptr);
+
+    // W, the strip's width in its drawing units.
+    double widthTwips() const;
+    void setDrawing(const StripDrawing &drawing);
+    const StripDrawing &drawing() const { return m_drawing; }
+    // A tick's x in pixels.
+    int tickPixel(const StripTick &tick) const;
+
+signals:
+    // Button 1 left, 2 right, 4 middle; shift as the grid gives it; X and Y in twips.
+    void mouseUp(int button, int shift, double xTwips, double yTwips);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    StripDrawing m_drawing;
+};
+
+// The mouse button and shift state of an event as the original's events number them.
+int mouseButtonNumber(Qt::MouseButton button);
+int shiftStateNumber(Qt::KeyboardModifiers modifiers);
+
+} // namespace marlune
