@@ -1,4 +1,5 @@
 #include "divelog/DetailsWindow.h"
+#include "platform/Guarded.h"
 
 #include "common/AppState.h"
 #include "divelog/DetailsStore.h"
@@ -90,9 +91,9 @@ QString displayText(const QString &text)
 
 NoteBox::NoteBox(int maxTyped, QWidget *parent) : QPlainTextEdit(parent), m_maxTyped(maxTyped)
 {
-    connect(document(), &QTextDocument::contentsChange, this,
+    connectGuarded(document(), &QTextDocument::contentsChange, this,
             [this](int position, int, int) { m_changeAt = position; });
-    connect(this, &QPlainTextEdit::textChanged, this, &NoteBox::typed);
+    connectGuarded(this, &QPlainTextEdit::textChanged, this, &NoteBox::typed);
 }
 
 void NoteBox::setText(const QString &text)
@@ -310,8 +311,8 @@ void DetailsWindow::buildUi()
         p.setColor(QPalette::Window, Qt::white);
         Image1[i]->setPalette(p);
         Image1[i]->setAutoFillBackground(true);
-        connect(Image1[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Image1_Click(i); }); });
-        connect(Label5[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Image1_Click(i); }); });
+        connectGuarded(Image1[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Image1_Click(i); }); });
+        connectGuarded(Label5[i], &ClickLabel::clicked, this, [this, i] { guard([this, i] { Image1_Click(i); }); });
     }
     notes->addWidget(Label5[0], 0, 1);
     notes->addWidget(Image1[0], 1, 1, 2, 1);
@@ -338,23 +339,23 @@ void DetailsWindow::buildUi()
     auto save = [this] { guard([this] { cmdSave_Click(); }); };
     auto print = [this] { guard([this] { FormPrint_Click(); }); };
     auto close = [this] { guard([this] { Cmdcancel_Click(); }); };
-    connect(Picture2, &QToolButton::clicked, this, save);
-    connect(mnuSave, &QAction::triggered, this, save);
-    connect(cmdSave, &QPushButton::clicked, this, save);
-    connect(Picture3, &QToolButton::clicked, this, print);
-    connect(mnuprint, &QAction::triggered, this, print);
-    connect(FormPrint, &QPushButton::clicked, this, print);
-    connect(Picture4, &QToolButton::clicked, this, close);
-    connect(mnuExit, &QAction::triggered, this, close);
-    connect(Cmdcancel, &QPushButton::clicked, this, close);
-    connect(cmdclose, &QPushButton::clicked, this, close);
-    connect(cmdadd, &QPushButton::clicked, this, &DetailsWindow::cmdadd_Click);
-    connect(mnubuddyadd, &QAction::triggered, this, &DetailsWindow::cmdadd_Click);
+    connectGuarded(Picture2, &QToolButton::clicked, this, save);
+    connectGuarded(mnuSave, &QAction::triggered, this, save);
+    connectGuarded(cmdSave, &QPushButton::clicked, this, save);
+    connectGuarded(Picture3, &QToolButton::clicked, this, print);
+    connectGuarded(mnuprint, &QAction::triggered, this, print);
+    connectGuarded(FormPrint, &QPushButton::clicked, this, print);
+    connectGuarded(Picture4, &QToolButton::clicked, this, close);
+    connectGuarded(mnuExit, &QAction::triggered, this, close);
+    connectGuarded(Cmdcancel, &QPushButton::clicked, this, close);
+    connectGuarded(cmdclose, &QPushButton::clicked, this, close);
+    connectGuarded(cmdadd, &QPushButton::clicked, this, &DetailsWindow::cmdadd_Click);
+    connectGuarded(mnubuddyadd, &QAction::triggered, this, &DetailsWindow::cmdadd_Click);
     cbobuddy->lineEdit()->installEventFilter(this);
-    connect(cmdremove, &QPushButton::clicked, this, &DetailsWindow::cmdremove_Click);
-    connect(mnubuddyremove, &QAction::triggered, this, &DetailsWindow::cmdremove_Click);
-    connect(Txtdiver, &QLineEdit::returnPressed, this, &DetailsWindow::Txtdiver_KeyPress);
-    connect(txtsuit, &QLineEdit::returnPressed, this, [this] {
+    connectGuarded(cmdremove, &QPushButton::clicked, this, &DetailsWindow::cmdremove_Click);
+    connectGuarded(mnubuddyremove, &QAction::triggered, this, &DetailsWindow::cmdremove_Click);
+    connectGuarded(Txtdiver, &QLineEdit::returnPressed, this, &DetailsWindow::Txtdiver_KeyPress);
+    connectGuarded(txtsuit, &QLineEdit::returnPressed, this, [this] {
         txtsuit->setText(txtsuit->text().toUpper());
         txtsuit->setText(trimBlanks(txtsuit->text()));
     });

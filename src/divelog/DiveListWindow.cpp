@@ -1,4 +1,5 @@
 #include "divelog/DiveListWindow.h"
+#include "platform/Guarded.h"
 
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
@@ -96,18 +97,18 @@ void DiveListWindow::buildControls()
         QAction *a = target->addAction(text);
         a->setObjectName(name);
         if (slot)
-            connect(a, &QAction::triggered, this, [this, slot] { guard([&] { (this->*slot)(); }); });
+            connectGuarded(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         return a;
     };
     addItem(bar, QStringLiteral("mnuOpenDive"), QStringLiteral("&Open Dive"), nullptr);
-    connect(bar->actions().last(), &QAction::triggered, this, [this] {
+    connectGuarded(bar->actions().last(), &QAction::triggered, this, [this] {
         setBusyCursor(true);
         cmdgo_Click();
     });
     addItem(bar, QStringLiteral("mnuDeleteDive"), QStringLiteral("&Delete Dive"),
             &DiveListWindow::cmdelete_Click);
     addItem(bar, QStringLiteral("mnuEmail"), QStringLiteral("E&mail"), nullptr);
-    connect(bar->actions().last(), &QAction::triggered, this, [this] { Picture5_Click(0); });
+    connectGuarded(bar->actions().last(), &QAction::triggered, this, [this] { Picture5_Click(0); });
     QMenu *sort = bar->addMenu(QStringLiteral("&Sort"));
     sort->setObjectName(QStringLiteral("mnusort"));
     addItem(sort, QStringLiteral("mnusmd"), QStringLiteral("By &MaxDepth"),
@@ -146,12 +147,12 @@ void DiveListWindow::buildControls()
     MSFlexGrid1->setCols(1);
     MSFlexGrid1->setCellProvider(m_cells);
     top->addWidget(MSFlexGrid1, 1);
-    connect(MSFlexGrid1, &Grid::mouseUp, this,
-            [this](int button, int shift) { guard([&] { MSFlexGrid1_MouseUp(button, shift); }); });
-    connect(MSFlexGrid1, &Grid::click, this, [this] { guard([&] { MSFlexGrid1_Click(); }); });
-    connect(MSFlexGrid1, &Grid::dblClick, this, [this] { guard([&] { MSFlexGrid1_DblClick(); }); });
-    connect(MSFlexGrid1, &Grid::keyDown, this,
-            [this](int key, int) { guard([&] { MSFlexGrid1_KeyDown(key); }); });
+    connectGuarded(MSFlexGrid1, &Grid::mouseUp, this,
+            [this](int button, int shift) { MSFlexGrid1_MouseUp(button, shift); });
+    connectGuarded(MSFlexGrid1, &Grid::click, this, [this] { MSFlexGrid1_Click(); });
+    connectGuarded(MSFlexGrid1, &Grid::dblClick, this, [this] { MSFlexGrid1_DblClick(); });
+    connectGuarded(MSFlexGrid1, &Grid::keyDown, this,
+            [this](int key, int) { MSFlexGrid1_KeyDown(key); });
 
     // Summary boxes, buttons and the error panel.
     auto *middle = new QHBoxLayout;
@@ -190,17 +191,17 @@ void DiveListWindow::buildControls()
     actions->addWidget(Label10, 2, 1);
     actions->addWidget(cmdclose, 3, 0);
     actions->addWidget(Label11, 3, 1);
-    connect(cmdgo, &QPushButton::clicked, this, [this] { guard([&] { cmdgo_Click(); }); });
-    connect(Label8, &ClickLabel::clicked, this, [this] {
+    connectGuarded(cmdgo, &QPushButton::clicked, this, [this] { cmdgo_Click(); });
+    connectGuarded(Label8, &ClickLabel::clicked, this, [this] {
         setBusyCursor(true);
         guard([&] { cmdgo_Click(); });
     });
-    connect(cmdelete, &QPushButton::clicked, this, [this] { guard([&] { cmdelete_Click(); }); });
-    connect(Label9, &ClickLabel::clicked, this, [this] { guard([&] { cmdelete_Click(); }); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { ExportDiveListCsv(); });
-    connect(Label10, &ClickLabel::clicked, this, [this] { ExportDiveListCsv(); });
-    connect(cmdclose, &QPushButton::clicked, this, [this] { cmdclose_Click(); });
-    connect(Label11, &ClickLabel::clicked, this, [this] { Picture5_Click(0); });
+    connectGuarded(cmdelete, &QPushButton::clicked, this, [this] { cmdelete_Click(); });
+    connectGuarded(Label9, &ClickLabel::clicked, this, [this] { cmdelete_Click(); });
+    connectGuarded(cmdSave, &QPushButton::clicked, this, [this] { ExportDiveListCsv(); });
+    connectGuarded(Label10, &ClickLabel::clicked, this, [this] { ExportDiveListCsv(); });
+    connectGuarded(cmdclose, &QPushButton::clicked, this, [this] { cmdclose_Click(); });
+    connectGuarded(Label11, &ClickLabel::clicked, this, [this] { Picture5_Click(0); });
 
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
@@ -240,14 +241,14 @@ void DiveListWindow::buildControls()
     mail->addWidget(Text2, 1, 1);
     mail->addWidget(Text3, 2, 0, 1, 2);
     mail->addWidget(Command1, 3, 1);
-    connect(Command1, &QPushButton::clicked, this, [this] { Picture5_Click(2); });
+    connectGuarded(Command1, &QPushButton::clicked, this, [this] { Picture5_Click(2); });
     EmailPanel->hide();
     top->addWidget(EmailPanel);
 
     Timer3 = new QTimer(this);
     Timer3->setObjectName(QStringLiteral("Timer3"));
     Timer3->setInterval(1000);
-    connect(Timer3, &QTimer::timeout, this, &DiveListWindow::Timer3_Timer);
+    connectGuarded(Timer3, &QTimer::timeout, this, &DiveListWindow::Timer3_Timer);
 }
 
 void DiveListWindow::setHeightTwips(int twips)

@@ -1,4 +1,5 @@
 #include "settings/SettingsWindow.h"
+#include "platform/Guarded.h"
 
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
@@ -113,7 +114,7 @@ RecordBox::RecordBox(QWidget *parent) : QPlainTextEdit(parent)
     mono.setPointSize(8);
     setFont(mono);
     setWordWrapMode(QTextOption::WrapAnywhere);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+    connectGuarded(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_setting)
             m_text = toPlainText();
     });
@@ -154,7 +155,7 @@ SettingsWindow::SettingsWindow() : Form(QString::fromLatin1(FormName))
     Timer5 = new QTimer(this);
     Timer5->setObjectName(QStringLiteral("Timer5"));
     Timer5->setInterval(1000);
-    connect(Timer5, &QTimer::timeout, this, &SettingsWindow::Timer5_Timer);
+    connectGuarded(Timer5, &QTimer::timeout, this, &SettingsWindow::Timer5_Timer);
 
     connectReactions();
     resize(twipsToPixels(NormalWidth), 560);
@@ -169,7 +170,7 @@ void SettingsWindow::buildMenus()
                                void (SettingsWindow::*slot)()) {
         QAction *a = menu->addAction(text);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, slot] { guard([&] { (this->*slot)(); }); });
+        connectGuarded(a, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
         return a;
     };
     mnuFile = menuBar->addMenu(QStringLiteral("&File"));
@@ -439,29 +440,29 @@ void SettingsWindow::connectReactions()
 {
     // Value-change signals: the program's own writes run the same reactions as the user's.
     for (int i = 0; i < GasCount; ++i) {
-        connect(Text1[i], &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
-        connect(Text2[i], &QLineEdit::textChanged, this, [this, i] { Text2_Change(i); });
-        connect(Text3[i], &QLineEdit::textChanged, this, [this, i] { Text3_Change(i); });
-        connect(Text4[i], &QLineEdit::textChanged, this, [this, i] { Text4_Change(i); });
-        connect(Check1[i], &QCheckBox::stateChanged, this, [this, i] { guard([&] { Check1_Click(i); }); });
-        connect(Option1[i], &QRadioButton::toggled, this, [this, i](bool on) {
+        connectGuarded(Text1[i], &QLineEdit::textChanged, this, [this, i] { Text1_Change(i); });
+        connectGuarded(Text2[i], &QLineEdit::textChanged, this, [this, i] { Text2_Change(i); });
+        connectGuarded(Text3[i], &QLineEdit::textChanged, this, [this, i] { Text3_Change(i); });
+        connectGuarded(Text4[i], &QLineEdit::textChanged, this, [this, i] { Text4_Change(i); });
+        connectGuarded(Check1[i], &QCheckBox::stateChanged, this, [this, i] { Check1_Click(i); });
+        connectGuarded(Option1[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
                 guard([&] { Option1_Click(i); });
         });
     }
-    connect(Text5, &QLineEdit::textChanged, this, [this] { Text5_Change(); });
+    connectGuarded(Text5, &QLineEdit::textChanged, this, [this] { Text5_Change(); });
     for (int k = 0; k < 2; ++k)
-        connect(Slider1[k], &QSlider::valueChanged, this, [this, k] { Slider1_Change(k); });
+        connectGuarded(Slider1[k], &QSlider::valueChanged, this, [this, k] { Slider1_Change(k); });
     for (int k = 0; k < 5; ++k) {
-        connect(Command3[k], &QToolButton::clicked, this, [this, k] { guard([&] { Command3_Click(k); }); });
-        connect(Command4[k], &QToolButton::clicked, this, [this, k] { guard([&] { Command4_Click(k); }); });
+        connectGuarded(Command3[k], &QToolButton::clicked, this, [this, k] { Command3_Click(k); });
+        connectGuarded(Command4[k], &QToolButton::clicked, this, [this, k] { Command4_Click(k); });
     }
     for (int k = 0; k < 6; ++k)
-        connect(List1[k], &QComboBox::currentIndexChanged, this, [this, k] { List1_Click(k); });
-    connect(Command1, &QPushButton::clicked, this, [this] { guard([&] { Command1_Click(); }); });
-    connect(Command2, &QPushButton::clicked, this, [this] { guard([&] { Command2_Click(); }); });
-    connect(Picture1, &ClickLabel::clicked, this, [this] { guard([&] { Picture1_Click(); }); });
-    connect(Label15, &ClickLabel::clicked, this, [this] { guard([&] { Label15_Click(); }); });
+        connectGuarded(List1[k], &QComboBox::currentIndexChanged, this, [this, k] { List1_Click(k); });
+    connectGuarded(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connectGuarded(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connectGuarded(Picture1, &ClickLabel::clicked, this, [this] { Picture1_Click(); });
+    connectGuarded(Label15, &ClickLabel::clicked, this, [this] { Label15_Click(); });
 }
 
 void SettingsWindow::setWidthTwips(int twips)

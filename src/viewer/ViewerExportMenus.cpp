@@ -2,6 +2,7 @@
 // hidden "&RnD" menu and the row of buttons, each wired to its reaction.
 
 #include "viewer/ViewerWindow.h"
+#include "platform/Guarded.h"
 
 #include "common/AppState.h"
 #include "platform/Grid.h"
@@ -36,7 +37,7 @@ void wireViewerExports(ViewerWindow &w)
                           std::function<void()> reaction) {
         QAction *a = menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        QObject::connect(a, &QAction::triggered, &w, [reaction] { reaction(); });
+        connectGuarded(a, &QAction::triggered, &w, [reaction] { reaction(); });
         return a;
     };
     item(mnudive, "mnudivesavecsv", QStringLiteral("Save &Csv"), [] { ExportDiveRecordCsv(exportSource()); });
@@ -53,7 +54,7 @@ void wireViewerExports(ViewerWindow &w)
     QAction *mnuSpread = mnuView->addAction(QStringLiteral("&Spreadsheet"));
     mnuSpread->setObjectName(QStringLiteral("mnuSpread"));
     mnuSpread->setCheckable(true);
-    QObject::connect(mnuSpread, &QAction::triggered, &w,
+    connectGuarded(mnuSpread, &QAction::triggered, &w,
                      [&w, mnuSpread] { mnuSpread_Click(mnuSpread, w.MSFlexGrid1); });
 
     // The test menu: hidden, never shown.
@@ -63,7 +64,7 @@ void wireViewerExports(ViewerWindow &w)
     QAction *mnuRD = mnuRDList->addAction(QStringLiteral("RnD"));
     mnuRD->setObjectName(QStringLiteral("mnuRD"));
     mnuRD->setCheckable(true);
-    QObject::connect(mnuRD, &QAction::triggered, &w, [&w, mnuRD] {
+    connectGuarded(mnuRD, &QAction::triggered, &w, [&w, mnuRD] {
         mnuRD_Click(mnuRD, {w.Check15[0], w.Check15[1], w.Check15[2]}, w.Check[13]);
     });
 
@@ -73,7 +74,7 @@ void wireViewerExports(ViewerWindow &w)
         auto *b = new QPushButton(caption, &w);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(tip);
-        QObject::connect(b, &QPushButton::clicked, &w, [reaction] { reaction(); });
+        connectGuarded(b, &QPushButton::clicked, &w, [reaction] { reaction(); });
         row->addWidget(b);
         return b;
     };

@@ -2,6 +2,7 @@
 // zoom and pan.
 
 #include "viewer/ViewerWindow.h"
+#include "platform/Guarded.h"
 
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
@@ -127,7 +128,7 @@ void ViewerWindow::buildChannelBoxes()
         box->setObjectName(QStringLiteral("Check%1").arg(k));
         box->setToolTip(QString::fromLatin1(CheckTexts[k].tooltip));
         // The value change re-plots, whether by mouse, keyboard or code.
-        connect(box, &QCheckBox::toggled, this, [this] { plotgraph(); });
+        connectGuarded(box, &QCheckBox::toggled, this, [this] { plotgraph(); });
         Check[k] = box;
         col->addWidget(box);
     }
@@ -212,10 +213,10 @@ void ViewerWindow::buildGraph()
     Picture7->hide();
     Picture12->hide();
     Picture13->hide();
-    connect(Picture6, &ClickLabel::clicked, this, [this] { Picture6_Click(); });
-    connect(Picture7, &ClickLabel::clicked, this, [this] { Picture7_Click(); });
-    connect(Picture12, &ClickLabel::clicked, this, [this] { Picture12_Click(); });
-    connect(Picture13, &ClickLabel::clicked, this, [this] { Picture13_Click(); });
+    connectGuarded(Picture6, &ClickLabel::clicked, this, [this] { Picture6_Click(); });
+    connectGuarded(Picture7, &ClickLabel::clicked, this, [this] { Picture7_Click(); });
+    connectGuarded(Picture12, &ClickLabel::clicked, this, [this] { Picture12_Click(); });
+    connectGuarded(Picture13, &ClickLabel::clicked, this, [this] { Picture13_Click(); });
 
     const char *captions[3] = {"zoom", "pan <", "pan >"};
     const char *tips[3] = {"Zooms in or out of the graph", "Pans left when zoomed in",
@@ -225,7 +226,7 @@ void ViewerWindow::buildGraph()
         b->setObjectName(QStringLiteral("Command2_%1").arg(i));
         b->setToolTip(QString::fromLatin1(tips[i]));
         b->hide();
-        connect(b, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        connectGuarded(b, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
         Command2[i] = b;
     }
 }

@@ -1,4 +1,5 @@
 #include "viewer/ViewerWindow.h"
+#include "platform/Guarded.h"
 
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
@@ -119,7 +120,7 @@ ViewerWindow::ViewerWindow() : Form(QString::fromLatin1(FormName))
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setCols(GridColumnCount);
     MSFlexGrid1->setFixedRows(1);
-    connect(MSFlexGrid1, &Grid::click, this, [this] { MSFlexGrid1_Click(); });
+    connectGuarded(MSFlexGrid1, &Grid::click, this, [this] { MSFlexGrid1_Click(); });
     outer->addWidget(MSFlexGrid1, 2);
     wireViewerExports(*this);
 
@@ -180,11 +181,11 @@ void ViewerWindow::buildHeader(QWidget *host)
     Option2->setToolTip(QStringLiteral("Changes units to Meters, Bar and degrees Celsius"));
     g->addWidget(Option1, 0, 10);
     g->addWidget(Option2, 1, 10);
-    connect(Option1, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(Option1, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             Option1_Click();
     });
-    connect(Option2, &QRadioButton::toggled, this, [this](bool on) {
+    connectGuarded(Option2, &QRadioButton::toggled, this, [this](bool on) {
         if (on)
             Option2_Click();
     });
@@ -192,7 +193,7 @@ void ViewerWindow::buildHeader(QWidget *host)
     gaslistCheck = new QCheckBox(QStringLiteral("Gas List"), this);
     gaslistCheck->setObjectName(QStringLiteral("gaslistCheck"));
     gaslistCheck->setChecked(true);
-    connect(gaslistCheck, &QCheckBox::toggled, this, [this] { gaslistCheck_Click(); });
+    connectGuarded(gaslistCheck, &QCheckBox::toggled, this, [this] { gaslistCheck_Click(); });
     gasList = new QPlainTextEdit(this);
     gasList->setObjectName(QStringLiteral("gasList"));
     gasList->setReadOnly(true);
@@ -218,10 +219,10 @@ void ViewerWindow::buildMenus()
     mnuColorGrey->setCheckable(true);
     mnuColorGrey->setVisible(false);
     mnuColorGrey->setEnabled(false);
-    connect(mnudivezoom, &QAction::triggered, this, [this] { mnudivezoom_Click(); });
-    connect(mnuzoompan, &QAction::triggered, this, [this] { mnuzoompan_Click(); });
-    connect(mnuzoompan2, &QAction::triggered, this, [this] { mnuzoompan2_Click(); });
-    connect(mnuColorGrey, &QAction::triggered, this, [this](bool checked) {
+    connectGuarded(mnudivezoom, &QAction::triggered, this, [this] { mnudivezoom_Click(); });
+    connectGuarded(mnuzoompan, &QAction::triggered, this, [this] { mnuzoompan_Click(); });
+    connectGuarded(mnuzoompan2, &QAction::triggered, this, [this] { mnuzoompan2_Click(); });
+    connectGuarded(mnuColorGrey, &QAction::triggered, this, [this](bool checked) {
         mnuColorGrey->setChecked(!checked);   // the reaction sets the mark itself
         mnuColorGrey_Click();
     });
@@ -234,8 +235,8 @@ void ViewerWindow::buildMenus()
     mnuunitsmeters = mnuUnits->addAction(QStringLiteral("Metres"));
     mnuunitsmeters->setObjectName(QStringLiteral("mnuunitsmeters"));
     mnuunitsmeters->setCheckable(true);
-    connect(mnuunitsfeet, &QAction::triggered, this, [this] { mnuunitsfeet_Click(); });
-    connect(mnuunitsmeters, &QAction::triggered, this, [this] { mnuunitsmeters_Click(); });
+    connectGuarded(mnuunitsfeet, &QAction::triggered, this, [this] { mnuunitsfeet_Click(); });
+    connectGuarded(mnuunitsmeters, &QAction::triggered, this, [this] { mnuunitsmeters_Click(); });
 }
 
 bool ViewerWindow::feet() const
