@@ -98,21 +98,17 @@ bool LinkWindow::cellIsYellow(int row, int column) const
     return hasBack(Mgrid, row, column, kYellow);
 }
 
-bool LinkWindow::anyBlueCell() const
+QList<RowMarks> LinkWindow::rowMarks() const
 {
-    for (int r = 1; r < Mgrid->rows(); ++r)
-        for (int c = 1; c < Mgrid->cols(); ++c)
-            if (cellIsBlue(r, c))
-                return true;
-    return false;
-}
-
-int LinkWindow::firstRowBlueInColumn1() const
-{
-    for (int r = 1; r < Mgrid->rows(); ++r)
-        if (cellIsBlue(r, 1))
-            return r;
-    return 0;
+    QList<RowMarks> marks;
+    for (int r = 1; r < Mgrid->rows(); ++r) {
+        RowMarks row;
+        row.first = cellIsBlue(r, 1);
+        for (int c = 1; c < Mgrid->cols() && !row.any; ++c)
+            row.any = cellIsBlue(r, c);
+        marks << row;
+    }
+    return marks;
 }
 
 // ---- Selection -----------------------------------------------------------------------------
@@ -155,16 +151,12 @@ void LinkWindow::cmddownload_Click()
     DivesNotWritten.clear();
     s.DiveFileCount = 0;
     DownloadIdle = false;
-    MoreSelected = false;
-    for (int r = 1; r < Mgrid->rows(); ++r) {
-        if (!cellIsBlue(r, 1))
-            continue;
-        s.DiveFileCount += 1;
-        if (!MoreSelected) {
-            CurrentGridRow = r;
-            MoreSelected = true;
-        }
-    }
+    const QList<RowMarks> marks = rowMarks();
+    s.DiveFileCount = int(markedRowCount(marks));
+    const NextMarkedRow first = nextMarkedRow(marks);
+    MoreSelected = first.index.has_value();
+    if (first.index)
+        CurrentGridRow = int(*first.index) + 1;
     if (MoreSelected)
         startDownload();
     else
@@ -204,16 +196,10 @@ void LinkWindow::cmddownloadnew_Click()
             }
         }
     }
-    int first = 0;
-    for (int r = 1; r < Mgrid->rows(); ++r) {
-        if (cellIsBlue(r, 1)) {
-            s.DiveFileCount += 1;
-            if (!first)
-                first = r;
-        }
-    }
-    if (first) {
-        CurrentGridRow = first;
+    const QList<RowMarks> marks = rowMarks();
+    s.DiveFileCount = int(markedRowCount(marks));
+    if (const NextMarkedRow first = nextMarkedRow(marks); first.index) {
+        CurrentGridRow = int(*first.index) + 1;
         startDownload();
     }
     Timer5->start();
@@ -371,13 +357,14 @@ void LinkWindow::watcherDiveStep(ReplyWatch::Outcome outcome)
     // The row goes back to normal, written or not.
     if (CurrentGridRow >= 1 && CurrentGridRow < Mgrid->rows())
         normalRow(CurrentGridRow);
-    MoreSelected = anyBlueCell();
+    const NextMarkedRow next = nextMarkedRow(rowMarks());
+    MoreSelected = next.more;
     // The next marked row, or the end of the download.
     bool unloaded = false;
     if (!DownloadIdle) {
         if (MoreSelected) {
-            if (const int row = firstRowBlueInColumn1()) {
-                CurrentGridRow = row;
+            if (next.index) {
+                CurrentGridRow = int(*next.index) + 1;
                 DownloadNextSelected();
             }
         } else {

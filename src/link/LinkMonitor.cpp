@@ -3,6 +3,7 @@
 
 #include "link/LinkText.h"
 #include "link/LinkWindow.h"
+#include "link/SingleDiveWatch.h"
 
 #include "common/AppState.h"
 #include "platform/CommPort.h"
@@ -62,13 +63,14 @@ void LinkWindow::Timer1_Timer()
 
     // Single-dive watch.
     if (SingleDiveMode == 1 && MSComm1->isOpen()) {
-        Command3->setEnabled(Text4->text().contains(QLatin1String("Profile")));
+        const SingleDiveTick step = singleDiveTick(Text4->text(), ReceiveBuffer, DiveFileWritten != 0);
+        Command3->setEnabled(step.profileShown);
         RxCopy = ReceiveBuffer;
         Text4->setText(QString::fromLatin1(RxCopy));
         downloadingdive->show();
         Label5[2]->show();
         Text1->setText(QString::number(RxCopy.size()));
-        if (RxCopy.contains("End") && DiveFileWritten == 0) {
+        if (step.diveComplete) {
             // A dive file that cannot be written (a series name that would leave the `new`
             // folder included) ends the single-dive wait with the download's message, once: the
             // dive is neither counted nor asked for again on the following ticks.

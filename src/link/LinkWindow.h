@@ -9,6 +9,7 @@
 // SerialLink.cpp (port and receive path), LinkMonitor.cpp, PortSearch.cpp, and DiveList.cpp and
 // Console.cpp for the parts of the dive list and the console that the others call.
 
+#include "link/DownloadMarks.h"
 #include "link/LinkPeers.h"
 #include "link/RefreshSequence.h"
 #include "link/ReplyWatch.h"
@@ -354,8 +355,8 @@ private:
     void normalRow(int row);
     bool cellIsBlue(int row, int column) const;
     bool cellIsYellow(int row, int column) const;
-    bool anyBlueCell() const;
-    int firstRowBlueInColumn1() const;
+    // The marks of the dive rows (grid rows 1 to Rows-1), blue being marked.
+    QList<RowMarks> rowMarks() const;
     // The end of the watcher's tick after a chosen-dives download or a backup: the window is
     // unloaded, the main window shown and the import run.
     void watcherDiveStep(ReplyWatch::Outcome outcome);

@@ -8,6 +8,8 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ReplyWatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EchoWait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RefreshSequence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DownloadMarks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SingleDiveWatch.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LinkWindow.cpp
