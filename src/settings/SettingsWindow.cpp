@@ -524,15 +524,10 @@ void SettingsWindow::formLoad()
     Label12[1]->setText(s.DisplayUnits);
 }
 
-void SettingsWindow::applySavedSettings()
+// Puts the settings fields of an opened record into their controls, in the record's order; the
+// units field only when `withUnits` (the saved settings keep following DisplayUnits).
+void SettingsWindow::applyOpenedSettings(const OpenedSettings &o, bool withUnits)
 {
-    if (Text7->text().size() != GasRecordLength)
-        return;
-    const OpenedRecord r = openRecord(Text7->text().toLatin1(), 0);
-    if (!r.applies)
-        return;
-    const QScopedValueRollback<bool> loading(m_loadingSettings, true);
-    const OpenedSettings &o = r.settings;
     if (o.k)
         Label14->setText(*o.k);
     if (o.startGas)
@@ -551,6 +546,12 @@ void SettingsWindow::applySavedSettings()
         Check2[2]->setCheckState(Qt::CheckState(*o.silent));
     if (o.bigGraphics)
         Check2[0]->setCheckState(Qt::CheckState(*o.bigGraphics));
+    if (withUnits && o.metric) {
+        if (*o.metric)
+            mnuMeters_Click();
+        else
+            mnuFeet_Click();
+    }
     if (o.cnsIndex)
         List1[4]->setCurrentIndex(*o.cnsIndex);
     if (o.safetyIndex)
@@ -561,6 +562,17 @@ void SettingsWindow::applySavedSettings()
         HomeText->setText(*o.homeTimeout);
     if (o.closedCircuit)
         Check2[3]->setCheckState(Qt::CheckState(*o.closedCircuit));
+}
+
+void SettingsWindow::applySavedSettings()
+{
+    if (Text7->text().size() != GasRecordLength)
+        return;
+    const OpenedRecord r = openRecord(Text7->text().toLatin1(), 0);
+    if (!r.applies)
+        return;
+    const QScopedValueRollback<bool> loading(m_loadingSettings, true);
+    applyOpenedSettings(r.settings, false);
 }
 
 void SettingsWindow::formUnload()
@@ -882,41 +894,7 @@ void SettingsWindow::mnuopensource(int &Source)
     }
     if (r.gases.size() == std::size_t(GasCount))
         Label14->setText(mid(r.text, 162, 10));
-    const OpenedSettings &o = r.settings;
-    if (o.k)
-        Label14->setText(*o.k);
-    if (o.startGas)
-        Option1[*o.startGas]->setChecked(true);
-    if (o.backlightIndex)
-        List1[0]->setCurrentIndex(*o.backlightIndex);
-    if (o.lastStopIndex) {
-        List1[2]->setCurrentIndex(*o.lastStopIndex);
-        List1[3]->setCurrentIndex(*o.lastStopIndex);
-    }
-    if (o.hudHi)
-        Check2[1]->setCheckState(Qt::CheckState(*o.hudHi));
-    if (o.setPoint)
-        sptext->setText(*o.setPoint);
-    if (o.silent)
-        Check2[2]->setCheckState(Qt::CheckState(*o.silent));
-    if (o.bigGraphics)
-        Check2[0]->setCheckState(Qt::CheckState(*o.bigGraphics));
-    if (o.metric) {
-        if (*o.metric)
-            mnuMeters_Click();
-        else
-            mnuFeet_Click();
-    }
-    if (o.cnsIndex)
-        List1[4]->setCurrentIndex(*o.cnsIndex);
-    if (o.safetyIndex)
-        List1[5]->setCurrentIndex(*o.safetyIndex);
-    if (o.screenSaver)
-        ScreenSaveText->setText(*o.screenSaver);
-    if (o.homeTimeout)
-        HomeText->setText(*o.homeTimeout);
-    if (o.closedCircuit)
-        Check2[3]->setCheckState(Qt::CheckState(*o.closedCircuit));
+    applyOpenedSettings(r.settings, true);
     for (const QString &m : r.messages)
         msgBox(m);
 }

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "link/LinkPeers.h"
 #include "platform/WindowRegistry.h"
+#include "settings/SettingsRecordFile.h"
 
 #include <QPlainTextEdit>
 #include <QString>
@@ -207,6 +208,7 @@ private:
     void detectType();
     void applyTypeRules();
     void applySavedSettings();
+    void applyOpenedSettings(const OpenedSettings &o, bool withUnits);
     void setHeliumColour(int i, unsigned int bgr);
     MsgAnswer tickBox(const QString &text, MsgButtons buttons, const QString &title = QString());
 
