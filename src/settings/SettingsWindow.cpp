@@ -1063,11 +1063,18 @@ void SettingsWindow::Text1_Change(int i)
         else
             setHeliumColour(i, GasBoxHeliumColour);
     }
+    endGasBoxChange(i, Text1[i], ok);
+}
+
+// The end of a gas box's change reaction: the gas's detail when the box read well, otherwise the
+// numbers-only message and the box back to 0 (an empty box is left to the user).
+void SettingsWindow::endGasBoxChange(int i, QLineEdit *box, bool ok)
+{
     if (ok)
         ok = ShowGasDetail(i);
-    if (!ok && !Text1[i]->text().isEmpty()) {
+    if (!ok && !box->text().isEmpty()) {
         msgBox(kNumbersOnly);
-        Text1[i]->setText(QStringLiteral("0"));
+        box->setText(QStringLiteral("0"));
     }
 }
 
@@ -1102,12 +1109,7 @@ void SettingsWindow::Text2_Change(int i)
                 setHeliumColour(i, GasBoxHeliumColour);
         }
     }
-    if (ok)
-        ok = ShowGasDetail(i);
-    if (!ok) {
-        msgBox(kNumbersOnly);
-        Text2[i]->setText(QStringLiteral("0"));
-    }
+    endGasBoxChange(i, Text2[i], ok);
 }
 
 void SettingsWindow::Text3_Change(int i)
@@ -1134,12 +1136,7 @@ void SettingsWindow::Text3_Change(int i)
         else if (markForMod(*mod))
             MarkGasError(i);
     }
-    if (ok)
-        ok = ShowGasDetail(i);
-    if (!ok && !Text3[i]->text().isEmpty()) {
-        msgBox(kNumbersOnly);
-        Text3[i]->setText(QStringLiteral("0"));
-    }
+    endGasBoxChange(i, Text3[i], ok);
 }
 
 void SettingsWindow::Text4_Change(int i)

@@ -96,6 +96,7 @@ public:
 
     // Reactions of the gas table and the stepped settings.
     void Text1_Change(int i);
+    void endGasBoxChange(int i, QLineEdit *box, bool ok);
     void Text2_Change(int i);
     void Text3_Change(int i);
     void Text4_Change(int i);

@@ -344,23 +344,23 @@ void ViewerWindow::Command2_Click(int index)
 
 void ViewerWindow::mnuzoompan_Click()
 {
-    ViewerState &v = viewerState();
-    ZoomPan view{v.zoomfactor, v.panpage};
-    panBack(view);
-    v.panpage = view.panpage;
-    if (view.zoomfactor == ZoomTenth) {
-        mnuzoompan->setEnabled(canPanBack(view));
-        mnuzoompan2->setEnabled(canPanForward(view));
-    }
-    mnudivezoom->setText(zoomCaption(view));
-    plotgraph();
+    panFromMenu(false);
 }
 
 void ViewerWindow::mnuzoompan2_Click()
 {
+    panFromMenu(true);
+}
+
+// The Graph menu's pans: one page back or forward, the menu items enabled as the new page allows.
+void ViewerWindow::panFromMenu(bool forward)
+{
     ViewerState &v = viewerState();
     ZoomPan view{v.zoomfactor, v.panpage};
-    panForward(view);
+    if (forward)
+        panForward(view);
+    else
+        panBack(view);
     v.panpage = view.panpage;
     if (view.zoomfactor == ZoomTenth) {
         mnuzoompan->setEnabled(canPanBack(view));

@@ -56,6 +56,7 @@ public:
     void mnudivezoom_Click() { Command2_Click(0); }
     void mnuzoompan_Click();
     void mnuzoompan2_Click();
+    void panFromMenu(bool forward);
     void determinexaxis();
 
     // ---- Units ----
