@@ -15,6 +15,7 @@
 #include "viewer/Capture.h"
 #include "viewer/ChartView.h"
 #include "viewer/ViewerState.h"
+#include "divelog/DetailsWindow.h"
 #include "viewer/ViewerWindow.h"
 
 #include <qcustomplot.h>
@@ -121,6 +122,7 @@ int main(int argc, char **argv)
                 QStringLiteral("0"), QStringLiteral("337"), QStringLiteral("1")});
     registerForm<ViewerWindow>();
     registerForm<CaptureWindow>();   // the viewer's closing takes its picture
+    registerForm<DetailsWindow>();   // and unloads the details window
     app().CurrentDiveID = QStringLiteral("QK3000001");
     app().CurrentSystemID = QStringLiteral("QK3");
 
