@@ -2,6 +2,7 @@
 
 #include "common/AppState.h"
 #include "platform/Dialogs.h"
+#include "platform/Grid.h"
 #include "platform/Helpers.h"
 #include "platform/WindowRegistry.h"
 #include "store/SafeWrite.h"
@@ -70,6 +71,8 @@ void ExportDiveRecordCsv(const ExportSource &source)
     const QString path = askFile(RecordCsvFilter);
     if (path.isEmpty())
         return;
+    if (source.grid)
+        source.grid->setRow(0);
     const bool feet = recordCsvFeet(source.viewerUnits);
     const QByteArray bytes = recordCsv(source.channels, source.channelsFeet, source.diveId, feet);
     if (writeOrReport(path, bytes))
@@ -82,6 +85,8 @@ void ExportDan(const ExportSource &source, const std::function<QDateTime()> &now
     const QString path = askFile(DanFilter);
     if (path.isEmpty())
         return;
+    if (source.grid)
+        source.grid->setRow(0);
     DanDive dive;
     QString readError;
     try {

@@ -17,6 +17,7 @@ class QWidget;
 
 namespace marlune {
 
+class Grid;
 class ViewerWindow;
 
 inline constexpr char ExportMsgNotSaved[] = "Data is not saved to a file....!!";
@@ -30,6 +31,7 @@ struct ExportSource {
     bool channelsFeet = false;         // the channels were read in feet, psi and Fahrenheit
     QString diveId;                    // CurrentDiveID
     QString viewerUnits;               // the viewer's own unit choice ("Feet", "metre" or empty)
+    Grid *grid = nullptr;              // the data grid: an export makes row 0 its current row
 };
 
 // The units of the record CSV: the viewer's choice when it made one, else table Display. The
@@ -69,8 +71,15 @@ void Command1_Click();
 // "Gas" and "Tissue": the viewer closed.
 void cmdgas_Click();
 
-// Adds the viewer's "&Dive" and "&View" menus, the hidden "&RnD" menu and the row of buttons
-// ("Dive List", "INFO", "Gas", "Tissue", "Save Csv", "DAN", "p"), wired to the reactions above.
+// Adds the viewer's "&Dive" and "&View" menus, the hidden "&RnD" menu and the command frame
+// `Frame1` with its buttons ("Dive List", "INFO", "Gas", "Tissue", "Save Csv", "DAN", "p") and
+// pictures (Picture2 "Save as CSV", Picture3 print, Picture4 dive list, Picture5 details,
+// Picture11 DAN), wired to the reactions above. "Save as CSV", "Save &Csv" and "&View" stay
+// hidden or unavailable until the loading offers them.
 void wireViewerExports(ViewerWindow &window);
+
+// The loading's part in these commands: with `featureFlag` 1 "Save as CSV" is shown and "&View"
+// and "Save &Csv" made available; "&Spreadsheet" loses its mark and the command frame is shown.
+void loadViewerExports(ViewerWindow &window, int featureFlag);
 
 } // namespace marlune

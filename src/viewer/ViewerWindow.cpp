@@ -298,6 +298,7 @@ bool ViewerWindow::loadDive()
     v.playbusy = 0;
     for (int k = 2; k <= 13; ++k)
         Check[k]->hide();
+    loadViewerExports(*this, s.FeatureFlag);
     v.currentsetpoint = 1.0;
     s.ViewerOpen = true;
     Picture6->show();
@@ -374,6 +375,7 @@ bool ViewerWindow::loadDive()
         const QPointer<ViewerWindow> self(this);
         ProfileReadOptions options;
         options.feet = feet();
+        m_channelsFeet = options.feet;
         options.yieldEveryLines = LoadYieldLines;
         options.yield = [self] {
             QCoreApplication::processEvents();

@@ -41,6 +41,8 @@ public:
     void loadgaslist();
     // Whether the dive's loading is running (its reading yields to the event loop).
     bool loading() const { return m_loading; }
+    // Whether the loading read the channels in feet, psi and Fahrenheit.
+    bool channelsFeet() const { return m_channelsFeet; }
 
     // ---- Graph ----
     void plotgraph();
@@ -114,6 +116,7 @@ private:
 
     QWidget *m_timeRow = nullptr;
     bool m_loading = false;
+    bool m_channelsFeet = false;
     bool m_closed = false;          // unloaded: a running loading stops at its next yield
     QString m_pendingUnits;         // a unit change that waits for the loading
 };

@@ -1,9 +1,12 @@
 // The viewer's exports and hand-offs: the dive record CSV, the DAN DL7 file (against a golden
 // file written by hand, and that file against the format's rules), the save dialogs' cancel, a
-// write that fails, printing, the spreadsheet switch, the hidden channel item and the passing
-// on to the dive list and the details window.
+// write that fails, printing, the spreadsheet switch, the hidden channel item, the passing
+// on to the dive list and the details window, and the pictures that repeat the commands.
 
 #include "common/AppState.h"
+#include "divelog/DetailsWindow.h"
+#include "platform/Controls.h"
+#include "platform/Grid.h"
 #include "platform/Database.h"
 #include "platform/Helpers.h"
 #include "platform/WindowRegistry.h"
@@ -21,6 +24,8 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
@@ -183,6 +188,30 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// Imports the viewer's test dive into `log` and opens the viewer on it; its location is
+// "MyDive.txt". The start-up sets the feature flag to 1.
+ViewerWindow *openImportedDive(test::DiveLogFolder &log, int featureFlag = 1)
+{
+    registerForm<CaptureWindow>();
+    log.addNewFile(QStringLiteral("MyDive.txt"),
+                   test::readFile(test::testData(QStringLiteral("viewer/viewer-dive.txt"))));
+    log.dialogs().expectBox(QStringLiteral("Dive(s) put into database."));
+    test::RecordingHost host;
+    Importer importer(host);
+    importer.setClock(test::fixedTime);
+    importer.run();
+    app().CurrentSystemID = QStringLiteral("QK3");
+    app().FeatureFlag = featureFlag;
+    showForm<ViewerWindow>();
+    return static_cast<ViewerWindow *>(
+        WindowRegistry::instance().loadedForm(QStringLiteral("rbinterface")));
+}
+
+QSize jpegSize(const test::DiveLogFolder &log, const QString &name)
+{
+    return QImage(log.path(QStringLiteral("jpg/") + name)).size();
+}
+
 } // namespace
 
 class TestExports : public QObject {
@@ -222,6 +251,14 @@ private slots:
     void gasAndTissueClose();
 
     void viewerCommands();
+    void loadingOffersTheCommands_data();
+    void loadingOffersTheCommands();
+    void pictureAliases_data();
+    void pictureAliases();
+    void exportsKeepTheLoadedUnits_data();
+    void exportsKeepTheLoadedUnits();
+    void detailsFromTheViewer();
+    void scrSaveMenu();
 };
 
 // ---- Dive record CSV ----
@@ -780,6 +817,7 @@ void TestExports::viewerCommands()
     importer.setClock(test::fixedTime);
     importer.run();
     app().CurrentSystemID = QStringLiteral("QK3");
+    app().FeatureFlag = 1;   // as the start-up sets it
     showForm<ViewerWindow>();
     auto *w = static_cast<ViewerWindow *>(
         WindowRegistry::instance().loadedForm(QStringLiteral("rbinterface")));
@@ -810,6 +848,195 @@ void TestExports::viewerCommands()
     w->findChild<QPushButton *>(QStringLiteral("cmdclose"))->click();
     QVERIFY(!WindowRegistry::instance().isLoaded(QStringLiteral("rbinterface")));
     QVERIFY(WindowRegistry::instance().isLoaded(QStringLiteral("rbmain")));
+    QVERIFY(log.dialogs().unexpected.isEmpty());
+}
+
+// "Save as CSV" and the "&View" menu wait for the loading, which offers them by the feature
+// flag; "&Spreadsheet" starts unmarked.
+void TestExports::loadingOffersTheCommands_data()
+{
+    QTest::addColumn<int>("featureFlag");
+    QTest::newRow("flag 1") << 1;
+    QTest::newRow("flag 0") << 0;
+}
+
+void TestExports::loadingOffersTheCommands()
+{
+    QFETCH(int, featureFlag);
+    resetViewerState();
+    test::DiveLogFolder log;
+    {
+        ViewerWindow unloaded;
+        QVERIFY(unloaded.findChild<ClickLabel *>(QStringLiteral("Picture2"))->isHidden());
+        QVERIFY(!unloaded.findChild<QAction *>(QStringLiteral("mnudivesavecsv"))->isEnabled());
+        QVERIFY(!unloaded.findChild<QAction *>(QStringLiteral("mnuView"))->isEnabled());
+    }
+    ViewerWindow *w = openImportedDive(log, featureFlag);
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    const bool offered = featureFlag == 1;
+    QCOMPARE(w->findChild<ClickLabel *>(QStringLiteral("Picture2"))->isVisible(), offered);
+    QCOMPARE(w->findChild<QAction *>(QStringLiteral("mnudivesavecsv"))->isEnabled(), offered);
+    QCOMPARE(w->findChild<QAction *>(QStringLiteral("mnuView"))->isEnabled(), offered);
+    QVERIFY(w->findChild<QFrame *>(QStringLiteral("Frame1"))->isVisible());
+    QAction *mnuSpread = w->findChild<QAction *>(QStringLiteral("mnuSpread"));
+    QVERIFY(!mnuSpread->isChecked());
+    // The first click marks it and keeps the grid, the next hides the grid.
+    mnuSpread->trigger();
+    QVERIFY(w->MSFlexGrid1->isVisible());
+    mnuSpread->trigger();
+    QVERIFY(!w->MSFlexGrid1->isVisible());
+    QVERIFY(log.dialogs().unexpected.isEmpty());
+}
+
+// Each picture runs its command, as its button and menu item do; the exports make the grid's
+// header row the current row.
+void TestExports::pictureAliases_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("Picture2, CSV") << "Picture2" << "csv";
+    QTest::newRow("Picture11, DAN") << "Picture11" << "zxu";
+    QTest::newRow("Picture3, print") << "Picture3" << "pdf";
+    QTest::newRow("Picture5, details") << "Picture5" << "details";
+    QTest::newRow("Picture4, dive list") << "Picture4" << "list";
+}
+
+void TestExports::pictureAliases()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, effect);
+    resetViewerState();
+    test::DiveLogFolder log;
+    ViewerWindow *w = openImportedDive(log);
+    QVERIFY(w);
+    auto *p = w->findChild<ClickLabel *>(picture);
+    QVERIFY(p);
+    QVERIFY(p->isVisible());
+    w->MSFlexGrid1->setCurrentCell(5, 1);
+    const QString out = log.path(QStringLiteral("dive.") + effect);
+    if (effect == QLatin1String("csv")) {
+        log.dialogs().expectFile(out);
+        log.dialogs().expectBox(QStringLiteral("Dive Record save as file ") + out);
+    } else if (effect == QLatin1String("zxu")) {
+        log.dialogs().expectFile(out);
+    } else if (effect == QLatin1String("pdf")) {
+        log.dialogs().expectPrinter(true, out);
+    }
+    QTest::mouseClick(p, Qt::LeftButton);
+
+    WindowRegistry &r = WindowRegistry::instance();
+    if (effect == QLatin1String("details")) {
+        QVERIFY(r.isLoaded(QStringLiteral("rbdetails")));
+        QVERIFY(r.loadedForm(QStringLiteral("rbdetails"))->isVisible());
+        QVERIFY(r.isLoaded(QStringLiteral("rbinterface")));
+    } else if (effect == QLatin1String("list")) {
+        QVERIFY(!r.isLoaded(QStringLiteral("rbinterface")));
+        QVERIFY(r.isLoaded(QStringLiteral("rbmain")));
+    } else {
+        const QByteArray bytes = test::readFile(out);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(out));
+        if (effect == QLatin1String("pdf")) {
+            QVERIFY(bytes.startsWith("%PDF"));
+            QCOMPARE(w->MSFlexGrid1->row(), 5);
+        } else {
+            QCOMPARE(w->MSFlexGrid1->row(), 0);
+        }
+    }
+    QVERIFY(log.dialogs().unexpected.isEmpty());
+}
+
+// The exports convert the channels from the units they were read in, also when another window
+// has changed the shared units word since the viewer loaded.
+void TestExports::exportsKeepTheLoadedUnits_data()
+{
+    QTest::addColumn<QString>("viewerUnits");
+    QTest::addColumn<QString>("laterWord");
+    QTest::newRow("read in metres, word now Feet") << "metre" << "Feet";
+    QTest::newRow("read in feet, word now metre") << "Feet" << "metre";
+}
+
+void TestExports::exportsKeepTheLoadedUnits()
+{
+    QFETCH(QString, viewerUnits);
+    QFETCH(QString, laterWord);
+    resetViewerState();
+    viewerState().ViewerUnits = viewerUnits;
+    test::DiveLogFolder log;
+    ViewerWindow *w = openImportedDive(log);
+    QVERIFY(w);
+    QCOMPARE(app().DisplayUnits, viewerUnits);
+    const auto exportBoth = [&](const QString &tag) {
+        const QString zxu = log.path(tag + QStringLiteral(".zxu"));
+        log.dialogs().expectFile(zxu);
+        w->findChild<QAction *>(QStringLiteral("mnudivedan"))->trigger();
+        const QString csv = log.path(tag + QStringLiteral(".csv"));
+        log.dialogs().expectFile(csv);
+        log.dialogs().expectBox(QStringLiteral("Dive Record save as file ") + csv);
+        w->findChild<QAction *>(QStringLiteral("mnudivesavecsv"))->trigger();
+        // The DL7 file's first line holds the time of the export.
+        return lines(test::readFile(zxu)).mid(1) + lines(test::readFile(csv));
+    };
+    const QStringList before = exportBoth(QStringLiteral("before"));
+    QVERIFY(before.size() > 100);
+    app().DisplayUnits = laterWord;   // as the main window's unit menu sets it
+    QCOMPARE(exportBoth(QStringLiteral("after")), before);
+    QVERIFY(log.dialogs().unexpected.isEmpty());
+}
+
+// "INFO" opens the details of the dive shown; its edits and picture survive a close and a
+// reopening through its picture; closing each window leaves its 800 x 600 picture in jpg.
+void TestExports::detailsFromTheViewer()
+{
+    resetViewerState();
+    test::DiveLogFolder log;
+    QImage photo(QSize(80, 50), QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    const QString photoPath = log.path(QStringLiteral("wreck.png"));
+    QVERIFY(photo.save(photoPath));
+    ViewerWindow *w = openImportedDive(log);
+    QVERIFY(w);
+    const QString dive = app().CurrentDiveID;
+    WindowRegistry &r = WindowRegistry::instance();
+
+    w->findChild<QPushButton *>(QStringLiteral("Command1"))->click();
+    auto *d = static_cast<DetailsWindow *>(r.loadedForm(QStringLiteral("rbdetails")));
+    QVERIFY(d);
+    QVERIFY(d->isVisible());
+    QCOMPARE(d->txtdiveid->text(), dive);
+    d->txtcomments->setText(QStringLiteral("O'Neil's torch"));
+    log.dialogs().expectFile(photoPath);
+    d->Image1_Click(0);
+    d->close();
+    QVERIFY(!r.isLoaded(QStringLiteral("rbdetails")));
+    QCOMPARE(jpegSize(log, QStringLiteral("MyDived.jpg")), QSize(800, 600));
+    QVERIFY(!QFileInfo::exists(log.path(QStringLiteral("jpg/MyDive.jpg"))));
+
+    QTest::mouseClick(w->findChild<ClickLabel *>(QStringLiteral("Picture5")), Qt::LeftButton);
+    d = static_cast<DetailsWindow *>(r.loadedForm(QStringLiteral("rbdetails")));
+    QVERIFY(d);
+    QCOMPARE(d->txtcomments->text(), QStringLiteral("O'Neil's torch"));
+    QCOMPARE(d->Image1[0]->pixmap().size(), QSize(80, 50));
+
+    w->findChild<QPushButton *>(QStringLiteral("cmdclose"))->click();
+    QVERIFY(!r.isLoaded(QStringLiteral("rbinterface")));
+    QVERIFY(!r.isLoaded(QStringLiteral("rbdetails")));
+    QCOMPARE(jpegSize(log, QStringLiteral("MyDive.jpg")), QSize(800, 600));
+    QVERIFY(log.dialogs().unexpected.isEmpty());
+}
+
+// "ScrSave" leaves the viewer's picture and the viewer open.
+void TestExports::scrSaveMenu()
+{
+    resetViewerState();
+    test::DiveLogFolder log;
+    ViewerWindow *w = openImportedDive(log);
+    QVERIFY(w);
+    QVERIFY(!QFileInfo::exists(log.path(QStringLiteral("jpg/MyDive.jpg"))));
+    w->findChild<QAction *>(QStringLiteral("mnuScrSave"))->trigger();
+    QCOMPARE(jpegSize(log, QStringLiteral("MyDive.jpg")), QSize(800, 600));
+    QVERIFY(WindowRegistry::instance().isLoaded(QStringLiteral("rbinterface")));
+    QVERIFY(!WindowRegistry::instance().isLoaded(QStringLiteral("ScrSavForm1")));
     QVERIFY(log.dialogs().unexpected.isEmpty());
 }
 
