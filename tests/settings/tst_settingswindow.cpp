@@ -153,6 +153,7 @@ private slots:
     void varrowenTickRule();
     void loadingAppliesTheSavedSettings();
     void settingsSurviveCloseAndReload();
+    void freshProgramKeepsItsSettings();
     void closingHandsOverTheGasPart();
     void refusedProfileAppliesNothing();
     void openedProfileFillsTheWindow();
@@ -673,6 +674,38 @@ void TestSettingsWindow::settingsSurviveCloseAndReload()
     QCOMPARE(w.Text3[3]->text(), QStringLiteral("21"));
 }
 
+// A program folder as the start-up lays it out: the window starts from the installed record,
+// so no list is empty once it shows and what the user sets survives a restart.
+void TestSettingsWindow::freshProgramKeepsItsSettings()
+{
+    WindowCase c;
+    {
+        SettingsWindow &w = c.window();
+        QCOMPARE(w.Text7->text().size(), GasRecordLength);
+        w.show();
+        w.Timer5_Timer();
+        for (const QComboBox *list : w.List1)
+            QVERIFY2(list->currentIndex() >= 0, qPrintable(list->objectName()));
+        QCOMPARE(w.List1[1]->currentText(), QStringLiteral("Air"));
+        w.List1[0]->setCurrentIndex(3);
+        w.List1[4]->setCurrentIndex(2);
+        w.Check2[1]->setChecked(true);
+        w.sptext->setText(QStringLiteral("1.30"));
+        w.HomeText->setText(QStringLiteral("060"));
+        w.Timer5_Timer();
+        unloadForm<SettingsWindow>();
+    }
+    // A new run: nothing of the last one is held but its files.
+    app().GasData.clear();
+    SettingsWindow &w = c.window();
+    QCOMPARE(w.List1[0]->currentIndex(), 3);
+    QCOMPARE(w.List1[4]->currentIndex(), 2);
+    QVERIFY(w.Check2[1]->isChecked());
+    QCOMPARE(w.sptext->text(), QStringLiteral("1.30"));
+    QCOMPARE(w.HomeText->text(), QStringLiteral("060"));
+    QVERIFY(c.texts().isEmpty());
+}
+
 void TestSettingsWindow::closingHandsOverTheGasPart()
 {
     WindowCase c;
@@ -698,12 +731,13 @@ void TestSettingsWindow::refusedProfileAppliesNothing()
     QVERIFY(test::writeFile(path, QByteArray(14, ' ') + cut.toLatin1() + "\r\n"));
     c.folder.dialogs().expectFile(path);
     c.folder.dialogs().expectBox(QStringLiteral("Bad file. Choose new file."));
+    w.List1[0]->setCurrentIndex(2);
     w.mnuOpen_Click();
     QCOMPARE(c.texts(), QStringList{QStringLiteral("Bad file. Choose new file.")});
     QCOMPARE(app().GasData, QStringLiteral("before"));
     QCOMPARE(w.Text1[1]->text(), QStringLiteral("99"));
     QVERIFY(!w.Check1[2]->isChecked());
-    QCOMPARE(w.List1[0]->currentIndex(), -1);
+    QCOMPARE(w.List1[0]->currentIndex(), 2);
     QCOMPARE(w.sptext->text(), QStringLiteral("1.40"));
     QCOMPARE(c.folder.dialogs().fileDialogs.at(0).filter,
              QStringLiteral("Text Files (*.mit)|*.mit|All Files (*.*)|*.*"));
