@@ -7,5 +7,6 @@ list(APPEND MARLUNE_CORE_SOURCES
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ReprogWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReprogCommandPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RunProgWindow.cpp
 )
