@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
+#include "platform/LogoConverter.h"
 #include "store/DiveFile.h"
 
 #include <QDir>
@@ -254,15 +255,17 @@ void ReprogCommandPanel::Command8_Click()
     const QString name = Text2->text();
     if (name.isEmpty() || m_converting)
         return;
-    // The converter runs in the bitmap's folder with the name as its one argument. The panel
-    // waits for it with the event loop running, so the button stays off meanwhile.
+    // The converter runs in the bitmap's folder with the name as its one argument (an argument
+    // list, never a command line). The panel waits for it with the event loop running, so the
+    // button stays off meanwhile. As before, its outcome is not reported: a name of a file that
+    // is not there is the converter's own business.
     m_converting = true;
     Command8->setEnabled(false);
     const auto restore = qScopeGuard([this] {
         Command8->setEnabled(true);
         m_converting = false;
     });
-    // LOGO-CONVERTER-CALL
+    runLogoConverter(QDir::current().absoluteFilePath(name));
 }
 
 void ReprogCommandPanel::Command9_Click()

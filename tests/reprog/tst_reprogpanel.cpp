@@ -6,7 +6,9 @@
 #include "reprog/ReprogCommandPanel.h"
 #include "support/Fixture.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,6 +21,21 @@ using namespace marlune::test;
 Q_DECLARE_METATYPE(marlune::ImageBoxEffect)
 
 namespace {
+
+// A real 102 x 64 one-bit bitmap (1086 bytes): a frame.
+QByteArray logoBitmap()
+{
+    QImage image(102, 64, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x == 0 || y == 0 || x == 101 || y == 63) ? 1 : 0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
 
 // The window around the panel: records the writes and the calls, holds the receive box.
 struct RecordingWindow {
@@ -75,6 +92,8 @@ private slots:
     void special();
     void bitmapList();
     void busyPanelWritesNothing();
+    void convertLogo_data();
+    void convertLogo();
 };
 
 void TestReprogPanel::keysWriteTheirBytes_data()
@@ -342,6 +361,36 @@ void TestReprogPanel::busyPanelWritesNothing()
     QVERIFY(panel->isEnabled());
     panel->SendCh_Click(KeyYes);
     QCOMPARE(window.writes, QList<QByteArray>{"Y"});
+}
+
+void TestReprogPanel::convertLogo_data()
+{
+    QTest::addColumn<QString>("chosen");      // the bitmap box's text
+    QTest::addColumn<QStringList>("written"); // the logo files in the folder afterwards
+    QTest::newRow("a bitmap of the list") << "logo1.bmp" << QStringList{"logoa.bmt"};
+    QTest::newRow("a bitmap not in the folder: nothing, no message")
+        << "gone1.bmp" << QStringList{};
+    QTest::newRow("a file that is not a logo bitmap: nothing, no message")
+        << "short.bmp" << QStringList{};
+}
+
+void TestReprogPanel::convertLogo()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, written);
+    ProgramFolder folder(false);
+    const QByteArray bitmap = logoBitmap();
+    QCOMPARE(bitmap.size(), 1086);
+    QVERIFY(writeFile(folder.file(QStringLiteral("logo1.bmp")), bitmap));
+    QVERIFY(writeFile(folder.file(QStringLiteral("short.bmp")), bitmap.left(1085)));
+    RecordingWindow window;
+    auto panel = window.makePanel();
+    panel->Text2->setText(chosen);
+    panel->Command8->click();
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.bmt")}, QDir::Files), written);
+    QVERIFY(panel->Command8->isEnabled());
+    QCOMPARE(folder.dialogs().boxes.size(), 0);
+    QVERIFY(window.writes.isEmpty());
 }
 
 QTEST_MAIN(TestReprogPanel)
