@@ -13,6 +13,7 @@
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
 #include "reprog/ReprogWindow.h"
+#include "reprog/RunProgWindow.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsWindow.h"
 #include "viewer/Capture.h"
@@ -80,7 +81,7 @@ void registerForms()
     registerForm<DetailsWindow>();
     registerForm<CaptureWindow>();
     placeholder("BlinkForm", "Do not switch off");
-    placeholder("RunProg", "Running programs");
+    registerForm<RunProgWindow>();
 }
 
 } // namespace marlune
