@@ -147,6 +147,8 @@ private slots:
     void searchesThroughTheLabels();
     void alarmAndMarkColours();
     void computedPpo2OnADiveWithoutPpo2();
+    void tissueFiguresFollowThePoint_data();
+    void tissueFiguresFollowThePoint();
     void panelCoversFollowTheDive_data();
     void panelCoversFollowTheDive();
     void replayTicks_data();
@@ -449,6 +451,36 @@ void TestViewerPoint::computedPpo2OnADiveWithoutPpo2()
     const PanelBarView *bar = w.panel->barView(PanelBar::Ppo2);
     QCOMPARE(bar->segments(), BarSegments::upTo(7));
     QVERIFY(bar->backgroundShown());
+}
+
+void TestViewerPoint::tissueFiguresFollowThePoint_data()
+{
+    QTest::addColumn<QStringList>("cells");   // columns 1 to 8 of the point's tissue row
+    QTest::addColumn<QString>("mean");
+    QTest::addColumn<QString>("stress");
+    QTest::newRow("empty row") << QStringList{} << "0" << "99";
+    QTest::newRow("rising") << QStringList{"1", "2", "3", "4", "5", "6", "7", "8"} << "4.5" << "0";
+    QTest::newRow("text counts as 0")
+        << QStringList{"0", "0", "0", "0", "10", "10", "x", ""} << "2.5" << "65";
+}
+
+void TestViewerPoint::tissueFiguresFollowThePoint()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QString, mean);
+    QFETCH(QString, stress);
+    ViewerWindow &w = open();
+    QCOMPARE(w.MSFlexGrid2->rows(), 8000);
+    QCOMPARE(w.MSFlexGrid2->cols(), 12);
+    for (int n = 0; n < cells.size(); ++n)
+        w.MSFlexGrid2->setTextMatrix(120, n + 1, cells[n]);
+    select(w, 120);
+    QCOMPARE(w.panel->tissueBox(0)->text(), mean);
+    QCOMPARE(w.panel->tissueBox(1)->text(), stress);
+    // The next point reads its own, empty row.
+    select(w, 121);
+    QCOMPARE(w.panel->tissueBox(0)->text(), QStringLiteral("0"));
+    QCOMPARE(w.panel->tissueBox(1)->text(), QStringLiteral("99"));
 }
 
 void TestViewerPoint::panelCoversFollowTheDive_data()
