@@ -681,6 +681,14 @@ void TestViewerPoint::steppingOnTinyDives()
     QCOMPARE(viewerState().CurrentPoint, ticked);
     QVERIFY(!w->replay().busy());
     QCOMPARE(viewerState().playbusy, 0);
+    // The strip, the chart and the searches select within the dive, or nothing without one.
+    QTest::mouseRelease(w->Picture1, Qt::LeftButton, {}, QPoint(0, 3));
+    QCOMPARE(viewerState().CurrentPoint, lines < 0 ? 0 : 1);
+    w->MSChart1_MouseUp(1, 0, 10710, 100);
+    QCOMPARE(viewerState().CurrentPoint, lines < 0 ? 0 : 2);
+    w->AlarmNext_Click();
+    w->MarkNext_Click();
+    QCOMPARE(viewerState().CurrentPoint, lines < 0 ? 0 : 2);
 }
 
 QTEST_MAIN(TestViewerPoint)
