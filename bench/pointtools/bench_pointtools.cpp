@@ -3,11 +3,24 @@
 // model, over the data grid's cell texts), the panel's values with the tissue figures, the point
 // text with every channel box ticked, and the strip's ticks, whole and zoomed; then the panel
 // widget showing the values and the strip widget drawn into an image of its size. Prints the
-// median and the slowest tick over whole replay laps. Target: under 20 ms a tick.
+// median and the slowest tick over whole replay laps. Then the same replay through the viewer
+// window itself, opened on that dive: its replay tick at speed 64 (the grid click with the
+// highlight and its restore, the panel, the point box, the strip and the chart's marker),
+// drawn, whole and zoomed. Target: under 20 ms a tick.
 //
 //   bench_pointtools [laps]      (default 3)
 
+#include "../viewer/BenchDive.h"
+
+#include "common/AppState.h"
+#include "common/ProgramFolder.h"
+#include "divelog/DetailsWindow.h"
+#include "platform/Database.h"
 #include "platform/GridModel.h"
+#include "store/Maintenance.h"
+#include "viewer/Capture.h"
+#include "viewer/ViewerState.h"
+#include "viewer/ViewerWindow.h"
 #include "viewer/AlarmStrip.h"
 #include "viewer/AlarmStripView.h"
 #include "viewer/InstrumentPanel.h"
@@ -18,8 +31,12 @@
 #include "viewer/ProfileReader.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -61,13 +78,92 @@ private:
     const GridSource &m_source;
 };
 
+// A program folder holding one imported dive of `samples` sample lines, current.
+bool setUpDive(int samples)
+{
+    if (!layOutProgramFolder())
+        return false;
+    QDir::setCurrent(programFolder());
+    app().openDiveLog();
+    widenTables();
+    ensureFolders();
+    const QByteArray bytes = bench::diveFile(samples, false);
+    QFile f(programPath(QStringLiteral("dbtxt/long.txt")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    Database &db = app().db();
+    db.execute(QStringLiteral("INSERT INTO main (DiveID, Location, startdate, Duration, MaxDepth, "
+                              "Interval, Version, systemid, dbtxtname) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {QStringLiteral("QK3000001"), QStringLiteral("long.txt"),
+                QStringLiteral("Jul/15/2023 10:12:34"), QStringLiteral("89:10"),
+                QStringLiteral("45.0"), QStringLiteral("10"), QStringLiteral("V3.1"),
+                QStringLiteral("QK3"), QStringLiteral("long.txt")});
+    for (const char *gas : {"0001", "0002"})
+        db.execute(QStringLiteral("INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, "
+                                  "Gasstat) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {QStringLiteral("QK3000001"), QString::fromLatin1(gas),
+                    QStringLiteral("79"), QStringLiteral("0"), QStringLiteral("567"),
+                    QStringLiteral("1")});
+    app().CurrentDiveID = QStringLiteral("QK3000001");
+    app().CurrentSystemID = QStringLiteral("QK3");
+    return true;
+}
+
+// Replays the dive in the viewer window at speed 64: every tick timed with the window drawn.
+void windowReplay(int laps)
+{
+    registerForm<ViewerWindow>();
+    registerForm<CaptureWindow>();   // the viewer's closing takes its picture
+    registerForm<DetailsWindow>();   // and unloads the details window
+    showForm<ViewerWindow>();
+    auto *w = static_cast<ViewerWindow *>(
+        WindowRegistry::instance().loadedForm(QStringLiteral("rbinterface")));
+    if (!w)
+        return;
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 6; ++i)
+        w->Command6_Click(0);
+    w->PlayDive_Click();
+    w->Timer3->stop();   // the ticks are called here, not by the timer
+    std::vector<double> whole, zoomed;
+    for (int lap = 0; lap < laps; ++lap) {
+        const bool zoom = lap % 2 == 1;
+        if (zoom != (viewerState().zoomfactor == 10))
+            w->Command2_Click(0);
+        w->Timer3->start();   // the strip turns the page only while the replay runs
+        do {
+            QElapsedTimer t;
+            t.start();
+            w->Timer3_Timer();
+            w->repaint();
+            (zoom ? zoomed : whole).push_back(t.nsecsElapsed() / 1e6);
+        } while (viewerState().CurrentPoint != 1);
+        w->Timer3->stop();
+    }
+    std::printf("window: samplecount %d; %zu ticks whole, %zu zoomed, speed %d\n",
+                viewerState().channels.samplecount, whole.size(), zoomed.size(),
+                w->replay().speed());
+    if (!whole.empty())
+        std::printf("window tick, whole dive: median %.3f ms, slowest %.3f ms (target under 20 ms)\n",
+                    bench::median(whole), *std::max_element(whole.begin(), whole.end()));
+    if (!zoomed.empty())
+        std::printf("window tick, zoomed:     median %.3f ms, slowest %.3f ms (target under 20 ms)\n",
+                    bench::median(zoomed), *std::max_element(zoomed.begin(), zoomed.end()));
+    unloadForm<ViewerWindow>();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("MARLUNE_HOME", home.path().toLocal8Bit());
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     const int laps = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
 
     ProfileChannels ch;
@@ -142,5 +238,9 @@ int main(int argc, char **argv)
                 ch.samplecount, ticks.size(), laps);
     std::printf("one tick: median %.3f ms, slowest %.3f ms (target under 20 ms)\n",
                 ticks[ticks.size() / 2], ticks.back());
+    if (!setUpDive(32100))
+        return 1;
+    windowReplay(std::max(2, laps));
+    app().closeDiveDatabase();
     return drawn > 0 ? 0 : 1;
 }

@@ -1,7 +1,11 @@
 #include "viewer/ChartView.h"
 
+#include "viewer/AlarmStripView.h"
+#include "viewer/PointSelection.h"
+
 #include <qcustomplot.h>
 
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -9,6 +13,12 @@
 namespace marlune {
 
 namespace {
+
+double pixelsToTwipsExact(int pixels)
+{
+    return pixels * 15.0;
+}
+
 
 // Depth is fed as a negative number (the profile goes down); its axis shows it as a depth.
 class DepthTicker : public QCPAxisTicker {
@@ -71,7 +81,98 @@ ProfileChartWidget::ProfileChartWidget(QWidget *parent) : QWidget(parent)
     small.setPointSize(7);
     m_plot->yAxis->setTickLabelFont(small);
     m_plot->yAxis2->setTickLabelFont(small);
+    // The current row's marker on a layer of its own, so that moving it redraws only itself.
+    m_plot->addLayer(QStringLiteral("marker"), m_plot->layer(QStringLiteral("main")),
+                     QCustomPlot::limAbove);
+    m_plot->layer(QStringLiteral("marker"))->setMode(QCPLayer::lmBuffered);
+    const auto report = [this](QMouseEvent *event, bool down) {
+        const QPointF pos = event->position();
+        const int button = mouseButtonNumber(event->button());
+        const int shift = shiftStateNumber(event->modifiers());
+        if (down)
+            emit mouseDown(button, shift, designX(pos.x()), pos.y() * 15.0);
+        else
+            emit mouseUp(button, shift, designX(pos.x()), pos.y() * 15.0);
+    };
+    connect(m_plot, &QCustomPlot::mousePress, this,
+            [report](QMouseEvent *event) { report(event, true); });
+    connect(m_plot, &QCustomPlot::mouseRelease, this,
+            [report](QMouseEvent *event) { report(event, false); });
     setBackdrop(Qt::white);
+}
+
+int ProfileChartWidget::plotLeftPixel() const
+{
+    return m_plot->axisRect()->left() + m_plot->pos().x();
+}
+
+int ProfileChartWidget::plotWidthPixels() const
+{
+    return std::max(1, m_plot->axisRect()->width());
+}
+
+double ProfileChartWidget::designX(double xPixel) const
+{
+    return ChartPlotLeftTwips
+           + (xPixel - plotLeftPixel()) / plotWidthPixels() * ChartPlotWidthTwips;
+}
+
+double ProfileChartWidget::pixelOfDesignX(double xTwips) const
+{
+    return plotLeftPixel() + (xTwips - ChartPlotLeftTwips) / ChartPlotWidthTwips * plotWidthPixels();
+}
+
+int ProfileChartWidget::plotTopPixel() const
+{
+    return m_plot->axisRect()->top() + m_plot->pos().y();
+}
+
+int ProfileChartWidget::plotHeightPixels() const
+{
+    return std::max(1, m_plot->axisRect()->height());
+}
+
+int ProfileChartWidget::insetDesignWidth() const
+{
+    return int(std::lround(9.0 * pixelsToTwipsExact(plotWidthPixels()) / 8.0));
+}
+
+int ProfileChartWidget::pixelOfInsetX(double insetTwips) const
+{
+    const double plotTwips = insetDesignWidth() - insetDesignWidth() / 9.0;
+    return plotLeftPixel()
+           + int(std::lround((insetTwips - ChartPlotInsetTwips) / plotTwips * plotWidthPixels()));
+}
+
+void ProfileChartWidget::setCurrentRow(int row)
+{
+    m_currentRow = row;
+    placeMarker();
+}
+
+void ProfileChartWidget::placeMarker()
+{
+    const bool inside = m_depthGraph && m_currentRow >= 1 && m_currentRow <= m_data.lastRow();
+    if (!inside) {
+        if (m_marker && m_marker->visible()) {
+            m_marker->setVisible(false);
+            m_marker->layer()->replot();
+        }
+        return;
+    }
+    if (!m_marker) {
+        m_marker = new QCPItemTracer(m_plot);
+        m_marker->setLayer(QStringLiteral("marker"));
+        m_marker->setStyle(QCPItemTracer::tsCircle);
+        m_marker->setSize(9);
+        m_marker->setPen(QPen(QColor(0, 160, 0), 2));
+        m_marker->setInterpolating(false);
+    }
+    m_marker->setGraph(m_depthGraph);
+    m_marker->setGraphKey(m_currentRow);
+    m_marker->setVisible(true);
+    m_marker->updatePosition();
+    m_marker->layer()->replot();
 }
 
 void ProfileChartWidget::setBackdrop(const QColor &color)
@@ -86,6 +187,13 @@ void ProfileChartWidget::setChartData(ChartArray array)
 {
     m_data = std::move(array);
     const ChartArray &data = m_data;
+    // A new plot drops the current row's marker until the next point selection.
+    if (m_marker) {
+        m_plot->removeItem(m_marker);
+        m_marker = nullptr;
+    }
+    m_currentRow = 0;
+    m_depthGraph = nullptr;
     m_plot->clearGraphs();
     const int n = data.lastRow();
     double low = 0, high = 0, deepest = 0;
@@ -100,6 +208,7 @@ void ProfileChartWidget::setChartData(ChartArray array)
         g->setPen(pen);
         g->setAdaptiveSampling(true);
         if (depth) {
+            m_depthGraph = g;
             double shallowest = 0;
             feedColumn(*g, data.cells(c), n, deepest, shallowest);
         } else {

@@ -9,6 +9,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QCPGraph;
+class QCPItemTracer;
 class QCustomPlot;
 
 namespace marlune {
@@ -39,10 +41,41 @@ public:
     static constexpr int LeftMargin = 57;
     static constexpr int RightMargin = 72;
 
+    // The plot area's left edge and width, in pixels of this widget.
+    int plotLeftPixel() const;
+    int plotWidthPixels() const;
+    // A mouse position (pixels of this widget) in the chart's design twips: the plot area spans
+    // 645 to 10710 twips whatever the widget's size, so that the dive's arithmetic of a release
+    // holds at any size.
+    double designX(double xPixel) const;
+    double pixelOfDesignX(double xTwips) const;
+    // The plot area's top and height, in pixels of this widget.
+    int plotTopPixel() const;
+    int plotHeightPixels() const;
+    // And back: the pixel of a design position measured from the plot's inset of 585 twips on a
+    // chart whose plot is 8/9 of its width (the point box's arithmetic).
+    int pixelOfInsetX(double insetTwips) const;
+    // The chart's design width for that arithmetic: its plot area is 8/9 of it.
+    int insetDesignWidth() const;
+
+    // The current data row: a marker on the depth line at that row, until the next plot.
+    void setCurrentRow(int row);
+    int currentRow() const { return m_currentRow; }
+
+signals:
+    // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; X and Y in design twips.
+    void mouseDown(int button, int shift, double xTwips, double yTwips);
+    void mouseUp(int button, int shift, double xTwips, double yTwips);
+
 private:
+    void placeMarker();
+
     QCustomPlot *m_plot = nullptr;
     ChartArray m_data;
     QColor m_backdrop = Qt::white;
+    QCPGraph *m_depthGraph = nullptr;
+    QCPItemTracer *m_marker = nullptr;
+    int m_currentRow = 0;
 };
 
 } // namespace marlune

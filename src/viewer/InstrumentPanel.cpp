@@ -71,9 +71,15 @@ InstrumentPanel::InstrumentPanel(QWidget *parent) : QWidget(parent)
     addLabel("Lbldhpo2", QStringLiteral("0000"), 1560, 2040, 600);
 
     // The cells' readouts and the bar columns.
-    addLabel("Lbldcella", QStringLiteral("0.00"), 4800, 2220, 420);
-    addLabel("Lbldcellb", QStringLiteral("0.00"), 5220, 2220, 420);
-    addLabel("Lbldcellc", QStringLiteral("0.00"), 5640, 2220, 420);
+    // Each cell's readout centred under its bar, in a smaller font so that the three stand apart.
+    const char *cellNames[3] = {"Lbldcella", "Lbldcellb", "Lbldcellc"};
+    for (int i = 0; i < 3; ++i) {
+        QLabel *cell = addLabel(cellNames[i], QStringLiteral("0.00"), 4830 + 360 * i, 2220, 360);
+        QFont small = cell->font();
+        small.setPixelSize(9);
+        cell->setFont(small);
+        cell->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    }
     addLabel("Label17_9", QStringLiteral("Cyl"), 7200, 2220, 600);
     for (const BarPlace &place : BarPlaces) {
         auto *bar = new PanelBarView(place.bar, this);

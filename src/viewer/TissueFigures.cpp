@@ -22,10 +22,15 @@ void TissueGrid::setText(int row, int col, const QString &text)
 
 TissueValues TissueGrid::values(int row) const
 {
+    return tissueValues([this, row](int col) { return text(row, col); });
+}
+
+TissueValues tissueValues(const std::function<QString(int col)> &cell)
+{
     TissueValues t{};
     for (int n = 1; n <= 8; ++n) {
-        const QString cell = text(row, n);
-        t[n - 1] = isNumeric(cell) ? val(cell) : 0.0;
+        const QString text = cell(n);
+        t[n - 1] = isNumeric(text) ? val(text) : 0.0;
     }
     return t;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace marlune {
 
@@ -27,6 +28,10 @@ public:
 private:
     QHash<int, QString> m_cells;
 };
+
+// The eight values from the texts of columns 1 to 8 of a row (`cell` gives a column's text): a
+// text that is not numeric counts as 0.
+TissueValues tissueValues(const std::function<QString(int col)> &cell);
 
 // Figure 1: the mean of the eight values.
 double tissuemean(const TissueValues &t);

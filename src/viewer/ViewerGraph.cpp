@@ -6,6 +6,7 @@
 
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
+#include "viewer/AlarmStripView.h"
 #include "viewer/ChartView.h"
 #include "viewer/ViewerState.h"
 #include "viewer/ZoomPan.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -177,33 +179,61 @@ void ViewerWindow::buildGraph()
     m_timeRow = times;
     v->addWidget(times);
 
-    // The strip under the chart, with the gas names across its top.
-    Picture1 = new QFrame(Frame3);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFrameShape(QFrame::Box);
-    Picture1->setFixedHeight(30);
+    // The strip under the chart's plot area, with the gas names across its top: its width is
+    // the plot's, so that a tick stands under its sample.
+    auto *stripRow = new QWidget(Frame3);
+    auto *stripLayout = new QHBoxLayout(stripRow);
+    stripLayout->setContentsMargins(ProfileChartWidget::LeftMargin, 0,
+                                    ProfileChartWidget::RightMargin, 0);
+    Picture1 = new AlarmStripView(stripRow);
+    Picture1->setFixedHeight(26);
     setBackColor(Picture1, Qt::white);
+    Picture1->installEventFilter(this);
+    stripLayout->addWidget(Picture1);
     auto *strip = new QVBoxLayout(Picture1);
-    strip->setContentsMargins(ProfileChartWidget::LeftMargin, 1, ProfileChartWidget::RightMargin, 1);
+    strip->setContentsMargins(0, 0, 0, 0);
     txtGas = new QLabel(gasStripDesignText(), Picture1);
     txtGas->setObjectName(QStringLiteral("txtGas"));
+    txtGas->setToolTip(Picture1->toolTip());
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::Monospace);
     courier.setPointSize(6);
     txtGas->setFont(courier);
     txtGas->setTextFormat(Qt::PlainText);
+    txtGas->installEventFilter(this);
     strip->addWidget(txtGas, 0, Qt::AlignTop | Qt::AlignLeft);
     strip->addStretch();
-    v->addWidget(Picture1);
+    v->addWidget(stripRow);
+    connectGuarded(Picture1, &AlarmStripView::mouseUp, this,
+                   [this](int button, int shift, double x, double y) {
+                       Picture1_MouseUp(button, shift, x, y);
+                   });
+    connectGuarded(MSChart1, &ProfileChartWidget::mouseDown, this,
+                   [this](int button, int shift, double x, double y) {
+                       MSChart1_MouseDown(button, shift, x, y);
+                   });
+    connectGuarded(MSChart1, &ProfileChartWidget::mouseUp, this,
+                   [this](int button, int shift, double x, double y) {
+                       MSChart1_MouseUp(button, shift, x, y);
+                   });
+    v->addWidget(buildReplayRow());
 
     // The point box and the marker line over the chart.
-    Text8 = new QLineEdit(Frame3);
+    Text8 = new QLabel(Frame3);
     Text8->setObjectName(QStringLiteral("Text8"));
-    Text8->setReadOnly(true);
+    Text8->setTextFormat(Qt::PlainText);
+    Text8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Text8->setFrameShape(QFrame::Box);
+    Text8->setAutoFillBackground(true);
+    Text8->setMargin(1);
+    QFont boxFont = Text8->font();
+    boxFont.setPixelSize(11);   // a line within the box's 225 twips a line
+    Text8->setFont(boxFont);
     Text8->hide();
     Text10 = new QFrame(Frame3);
     Text10->setObjectName(QStringLiteral("Text10"));
-    Text10->setFrameShape(QFrame::VLine);
+    Text10->setAutoFillBackground(true);
+    setBackColor(Text10, QColor(0, 0, 0));
     Text10->hide();
 
     Picture6 = picture(this, "Picture6", zoomPicture(true), "Zoom +");
@@ -233,6 +263,19 @@ void ViewerWindow::buildGraph()
 
 bool ViewerWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == txtGas && event->type() == QEvent::MouseButtonRelease) {
+        // A release the gas label takes itself selects as one on the strip does.
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF at = mouse->position();
+        const int button = mouseButtonNumber(mouse->button());
+        const int shift = shiftStateNumber(mouse->modifiers());
+        guard([&] { txtGas_MouseUp(button, shift, at.x() * 15.0, at.y() * 15.0); });
+        return true;
+    }
+    if (watched == Picture1 && event->type() == QEvent::Resize && m_built) {
+        // The ticks stand at the strip's width; a new width redraws them (no page turn).
+        guard([&] { redrawStrip(false); });
+    }
     if (watched == m_timeRow && event->type() == QEvent::Resize) {
         // Centred under the left edge, the quarters and the right edge of the plot area.
         const int left = ProfileChartWidget::LeftMargin;

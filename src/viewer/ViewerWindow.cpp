@@ -10,6 +10,7 @@
 #include "viewer/Capture.h"
 #include "viewer/ChartView.h"
 #include "viewer/DataGrid.h"
+#include "viewer/InstrumentPanel.h"
 #include "viewer/ProfileReader.h"
 #include "viewer/ViewerDive.h"
 #include "viewer/ViewerExports.h"
@@ -115,16 +116,23 @@ ViewerWindow::ViewerWindow() : Form(QString::fromLatin1(FormName))
     middle->addLayout(right);
     outer->addLayout(middle, 3);
 
+    buildPointTools();
     MSFlexGrid1 = new Grid(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setCols(GridColumnCount);
     MSFlexGrid1->setFixedRows(1);
     connectGuarded(MSFlexGrid1, &Grid::click, this, [this] { MSFlexGrid1_Click(); });
-    outer->addWidget(MSFlexGrid1, 2);
+    // The instrument panel beside the data grid.
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(4);
+    bottom->addWidget(panel, 0, Qt::AlignTop);
+    bottom->addWidget(MSFlexGrid1, 1);
+    outer->addLayout(bottom, 2);
     wireViewerExports(*this);
 
     resize(twipsToPixels(14500), twipsToPixels(9720));
+    m_built = true;
 }
 
 ViewerWindow::~ViewerWindow() = default;
@@ -305,6 +313,7 @@ bool ViewerWindow::loadDive()
     Picture7->hide();
     v.shownpoint = 1;
     v.playspeed = 1;
+    m_replay.setSpeed(v.playspeed);
     move(0, twipsToPixels(760));
     setBusyCursor(true);
 
@@ -389,6 +398,9 @@ bool ViewerWindow::loadDive()
         for (int k = 1; k <= 14; ++k)
             if (read.shows.check[k])
                 Check[k]->show();
+        for (int i = 0; i < int(read.shows.frame4Hidden.size()); ++i)
+            if (read.shows.frame4Hidden[i])
+                panel->setCoverHidden(i, true);
         for (const QString &message : read.messages) {
             msgBox(message);
             if (!self || m_closed)
@@ -431,6 +443,7 @@ bool ViewerWindow::loadDive()
     v.loadstage += 1;
     Check[1]->setChecked(true);
     setBusyCursor(false);
+    drawalarmstrip();
 
     // 14: the gas list text.
     // The box breaks its lines at each CR LF of the list.
@@ -460,6 +473,8 @@ bool ViewerWindow::loadDive()
 
 void ViewerWindow::formUnload()
 {
+    // No replay tick may run while the window closes (the capture lets events run).
+    Timer3->stop();
     m_closed = true;   // a reading still running stops at its next yield
     // Closing keeps a picture of the viewer, as its "ScrSave" does.
     captureAndUnload(0);
@@ -520,18 +535,6 @@ int ViewerWindow::gridRows() const
 QString ViewerWindow::gridText(int row, int col) const
 {
     return MSFlexGrid1->textMatrix(row, col);
-}
-
-void ViewerWindow::MSFlexGrid1_Click()
-{
-    ViewerState &v = viewerState();
-    MSFlexGrid1->setCol(1);
-    v.CurrentPoint = MSFlexGrid1->row();
-    if (v.CurrentPoint < 1)
-        return;
-    // Scrolled so that the current row stands a few rows below the top; near the start the
-    // header row stays in sight.
-    MSFlexGrid1->setTopRow(v.CurrentPoint > 4 ? v.CurrentPoint - 4 : 0);
 }
 
 } // namespace marlune

@@ -5,6 +5,7 @@
 // While it is loaded `ViewerOpen` is set; its unloading closes the details window.
 
 #include "platform/WindowRegistry.h"
+#include "viewer/PointSelection.h"
 #include "viewer/ProfileChart.h"
 
 #include <array>
@@ -20,11 +21,14 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 
 namespace marlune {
 
+class AlarmStripView;
 class ClickLabel;
 class Grid;
+class InstrumentPanel;
 class ProfileChartWidget;
 
 class ViewerWindow : public Form {
@@ -68,10 +72,36 @@ public:
     void mnuunitsmeters_Click();
 
     // ---- Grid ----
-    // Makes the grid's current row the current point.
+    // Makes the grid's current row the current point: the one way a row becomes current.
     void MSFlexGrid1_Click();
     int gridRows() const;
     QString gridText(int row, int col) const;
+
+    // ---- The current point (ViewerPoint.cpp) ----
+    // Describes sample p: the panel, the point box's text, colours and size, the strip.
+    void showpointinfo(int p);
+    void updatepanel();
+    void drawalarmstrip();
+    // X and Y in the chart's design twips.
+    void MSChart1_MouseDown(int button, int shift, double x, double y);
+    void MSChart1_MouseUp(int button, int shift, double x, double y);
+    // X in twips of the strip (the gas label's left edge is the strip's).
+    void Picture1_MouseUp(int button, int shift, double x, double y);
+    void txtGas_MouseUp(int button, int shift, double x, double y);
+    void AlarmNext_Click();
+    void MarkNext_Click();
+    void Label13_Click() { AlarmNext_Click(); }
+    void Label4_Click() { MarkNext_Click(); }
+
+    // ---- Replay and stepping (ViewerPoint.cpp) ----
+    void PlayDive_Click();
+    void StopPlayDive_Click();
+    void Picture8_Click() { PlayDive_Click(); }
+    void Picture9_Click() { StopPlayDive_Click(); }
+    void Command6_Click(int index);
+    void Command7_Click(int index);
+    void Timer3_Timer();
+    const Replay &replay() const { return m_replay; }
 
     ProfileChartWidget &chart() const { return *MSChart1; }
 
@@ -87,14 +117,23 @@ public:
     QFrame *Frame3;
     ProfileChartWidget *MSChart1;
     std::array<QLineEdit *, 6> Text{};              // Text[1] to Text[5]: the time labels
-    QLineEdit *Text8;                               // the floating point box
+    QLabel *Text8;                                  // the floating point box, one line a value
     QFrame *Text10;                                 // the marker line
-    QFrame *Picture1;                               // the alarm and mark strip
+    AlarmStripView *Picture1;                       // the alarm and mark strip
     QLabel *txtGas;
     std::array<QPushButton *, 3> Command2{};
     ClickLabel *Picture6, *Picture7, *Picture12, *Picture13;
     QRadioButton *Option1, *Option2;
     Grid *MSFlexGrid1;
+    Grid *MSFlexGrid2;                              // the tissue values of each row
+    InstrumentPanel *panel;
+    // Replay and searches.
+    QPushButton *PlayDive, *StopPlayDive, *AlarmNext, *MarkNext;
+    ClickLabel *Picture8, *Picture9, *Picture10, *Label13, *Label4;
+    std::array<QPushButton *, 2> Command6{};        // 0 faster, 1 slower
+    std::array<QPushButton *, 2> Command7{};        // 0 back, 1 forward
+    QLabel *Label18;                                // the speed
+    QTimer *Timer3;                                 // the replay, 1000 ms
     QMenuBar *menuBar;
     QMenu *mnudivegraph, *mnuUnits;
     QAction *mnudivezoom, *mnuzoompan, *mnuzoompan2, *mnuColorGrey, *mnuunitsfeet,
@@ -105,6 +144,21 @@ private:
     void buildChannelBoxes();
     void buildGraph();
     void buildMenus();
+    // The panel, the replay and search controls and the tissue grid.
+    void buildPointTools();
+    QWidget *buildReplayRow();
+    // The point selection's steps.
+    void restorePreviousRow();
+    void scrollToCurrentRow();
+    void placePointBoxOverPoint();
+    // Where the point box's top stands after a grid click, in pixels of its frame.
+    int pointBoxTop() const;
+    // The point box and the marker line at pixel x of the chart frame, the box flipped to the
+    // left of the line when it would pass the frame's right edge.
+    void placePointBox(int boxLeft, int lineLeft, int top);
+    DiveView diveView() const;
+    // The strip's ticks; with `mayPan` a running replay may turn the zoomed view's page.
+    void redrawStrip(bool mayPan);
     // The loading's steps; false when the loading ends early.
     bool loadDive();
     ChartBoxes boxes() const;
@@ -119,6 +173,9 @@ private:
     bool m_channelsFeet = false;
     bool m_closed = false;          // unloaded: a running loading stops at its next yield
     QString m_pendingUnits;         // a unit change that waits for the loading
+    Replay m_replay;                // the speed and the tick's busy flag
+    int m_paintedRow = 0;           // the grid row the highlight last painted
+    bool m_built = false;           // every control exists
 };
 
 } // namespace marlune
