@@ -1,0 +1,88 @@
+#include "platform/LogoConverter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace marlune {
+
+namespace {
+
+// The converter's reason: what it printed, its stderr first, as one trimmed text.
+QString printedReason(QProcess &process)
+{
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    const QString out = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    if (!err.isEmpty() && !out.isEmpty())
+        return err + QLatin1Char('\n') + out;
+    return err.isEmpty() ? out : err;
+}
+
+} // namespace
+
+LogoConversion runLogoConverter(const QString &bitmapPath, int timeoutMs)
+{
+    LogoConversion result;
+    const QFileInfo bitmap(bitmapPath);
+    const QString title = bitmap.fileName();
+    const QDir folder = bitmap.absoluteDir();
+    result.outputPath = folder.filePath(title.left(qMax(0, title.size() - 5)) + QStringLiteral("a.bmt"));
+
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString converter = QStandardPaths::findExecutable(QStringLiteral("logoconv"), {programFolder});
+    if (converter.isEmpty()) {
+        result.reason = QStringLiteral("The logo converter logoconv was not found in %1.")
+                            .arg(QDir::toNativeSeparators(programFolder));
+        return result;
+    }
+
+    QProcess process;
+    process.setWorkingDirectory(folder.absolutePath());
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(&process, &QProcess::finished, &loop, [&] { ended = true; loop.quit(); });
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            ended = true;
+            loop.quit();
+        }
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    process.start(converter, {title});
+    if (!ended) {
+        deadline.start(timeoutMs);
+        loop.exec();
+    }
+
+    if (process.error() == QProcess::FailedToStart) {
+        result.reason = QStringLiteral("The logo converter could not be started: %1").arg(process.errorString());
+        return result;
+    }
+    if (!ended) {
+        process.kill();
+        process.waitForFinished(1000);
+        result.reason = QStringLiteral("The logo converter did not finish within %1 seconds.")
+                            .arg(timeoutMs / 1000.0);
+        return result;
+    }
+    // A refused bitmap leaves an older logo file of the same name in place: only a converter that
+    // ended well has written the file.
+    const bool exitedWell = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    result.ok = exitedWell && QFileInfo::exists(result.outputPath);
+    if (!result.ok) {
+        result.reason = printedReason(process);
+        if (result.reason.isEmpty())
+            result.reason = exitedWell ? QStringLiteral("The logo converter wrote no file.")
+                                       : QStringLiteral("The logo converter failed (exit code %1).")
+                                             .arg(process.exitCode());
+    }
+    return result;
+}
+
+} // namespace marlune
