@@ -2,11 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
+
+#include <algorithm>
 
 namespace marlune {
 
@@ -42,27 +43,21 @@ LogoConversion runLogoConverter(const QString &bitmapPath, int timeoutMs)
 
     QProcess process;
     process.setWorkingDirectory(folder.absolutePath());
-    QEventLoop loop;
-    bool ended = false;
-    QObject::connect(&process, &QProcess::finished, &loop, [&] { ended = true; loop.quit(); });
-    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            ended = true;
-            loop.quit();
-        }
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     process.start(converter, {title});
-    if (!ended) {
-        deadline.start(timeoutMs);
-        loop.exec();
-    }
-
-    if (process.error() == QProcess::FailedToStart) {
+    if (!process.waitForStarted()) {
         result.reason = QStringLiteral("The logo converter could not be started: %1").arg(process.errorString());
         return result;
+    }
+    // Short waits for the converter with the window's events handled between them (a nested
+    // event loop would not run once the program has been asked to quit).
+    const QDeadlineTimer deadline(timeoutMs);
+    bool ended = false;
+    while (!ended) {
+        QCoreApplication::processEvents();
+        ended = process.waitForFinished(int(std::clamp<qint64>(deadline.remainingTime(), 0, 50)))
+            || process.state() == QProcess::NotRunning;
+        if (!ended && deadline.hasExpired())
+            break;
     }
     if (!ended) {
         process.kill();

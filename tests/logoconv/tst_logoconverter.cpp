@@ -48,6 +48,8 @@ private slots:
     void conversions_data();
     void conversions();
     void eventLoopRunsWhileWaiting();
+    // Last: the request to quit stays with the test program.
+    void waitsAfterTheProgramWasAskedToQuit();
 };
 
 void TestLogoConverter::conversions_data()
@@ -125,6 +127,19 @@ void TestLogoConverter::eventLoopRunsWhileWaiting()
     const LogoConversion result = runLogoConverter(logos.filePath(QStringLiteral("logo1.bmp")));
     QVERIFY(result.ok);
     QVERIFY(ticked);
+}
+
+// The main window's closing asks the program to quit; a conversion started after that (another
+// window still closing) waits for its converter all the same.
+void TestLogoConverter::waitsAfterTheProgramWasAskedToQuit()
+{
+    test::ProgramFolder folder;
+    QTemporaryDir logos;
+    writeFile(logos.filePath(QStringLiteral("logo1.bmp")), logoBitmap());
+    QCoreApplication::exit(0);
+    const LogoConversion result = runLogoConverter(logos.filePath(QStringLiteral("logo1.bmp")));
+    QCOMPARE(result.reason, QString());
+    QVERIFY(result.ok);
 }
 
 QTEST_MAIN(TestLogoConverter)
