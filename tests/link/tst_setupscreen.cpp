@@ -66,6 +66,7 @@ class TestSetupScreen : public QObject {
 private slots:
     void itemsAskOnlyWhileLinked_data();
     void itemsAskOnlyWhileLinked();
+    void picturesOfTheItems();
     void getReadingsFillsTheSettingsPanel();
     void pushedReadingWhileOneIsAwaited();
     void advancedFieldsTwice();
@@ -117,6 +118,31 @@ void TestSetupScreen::itemsAskOnlyWhileLinked()
     QCOMPARE(w.ReplyParsed, 0);
     // Only "Get Readings" starts the wait for a reading, also when nothing went out.
     QCOMPARE(w.Timer6->isActive(), item == 11);
+}
+
+// An item's picture copies the interval box into the console's value box first; the picture
+// beside the items is the screen-saver item.
+void TestSetupScreen::picturesOfTheItems()
+{
+    LinkCase c;
+    LinkWindow &w = connected(c, 6);
+    InstrumentSim &instrument = c.instrument(6);
+    w.Text16[0]->setText(QStringLiteral("45"));
+    w.Text9->setText(QStringLiteral("7"));
+    w.Picture14_Click(2);
+    QCOMPARE(w.Text9->text(), QStringLiteral("45"));
+    QVERIFY(w.Option1[2]->isChecked());
+    QVERIFY(c.settle());
+    QCOMPARE(instrument.receivedBytes(), QByteArray("S45F\r\n"));
+
+    c.folder().dialogs().expectFile(QString());
+    w.Image1_Click();
+    QVERIFY(w.Option1[0]->isChecked());
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(c.folder().dialogs().fileDialogs.last().filter,
+             QStringLiteral("BMPText Files (*.bmt)|*.bmt|All Files (*.*)|*.*"));
+    QVERIFY(shown(w.Command2));
+    QVERIFY(shown(w.Shape1));
 }
 
 void TestSetupScreen::getReadingsFillsTheSettingsPanel()
