@@ -502,13 +502,12 @@ void LinkWindow::OpenUploadFile()
     const QString restPath = dialogs().openFile(rest);
     if (restPath.isEmpty())
         return;
+    // Read before the remainder file is emptied: it may be the upload file itself.
+    const QByteArray remainder = file.readAll();
+    file.close();
     QFile out(restPath);
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write(file.readAll());
+        out.write(remainder);
 }
-
-// Not built yet: the live readings.
-void LinkWindow::Timer6_Timer() {}
-void LinkWindow::Timer7_Timer() {}
 
 } // namespace marlune

@@ -4,6 +4,9 @@
 // header; the window class derives from the interface here and takes its FormName from it, so
 // the name is written once.
 
+#include "link/LiveReadings.h"
+
+#include <QColor>
 #include <QString>
 
 namespace marlune {
@@ -40,6 +43,11 @@ public:
     // then stored and read back as the current record (`mnuopensource` with 1).
     virtual void showSettingsRecord(const QString &record) = 0;
     virtual void readSettingsRecord() = 0;
+    // The readings panel `Label16(0..30)` as it stands, and a reading put into it: the panel's
+    // captions and visibility, the link status copied into `Label7`, the window widened so that
+    // the panel shows.
+    virtual ReadingsPanel readingsPanel() const = 0;
+    virtual void showReadings(const ReadingsPanel &panel, const QString &status, const QColor &statusColour) = 0;
 };
 
 } // namespace marlune

@@ -445,6 +445,7 @@ void LinkWindow::buildUi()
     connectGuarded(DiveSeriesName, &QLineEdit::textChanged, this, &LinkWindow::DiveSeriesName_Change);
     wireDiveList();
     wireConsole();
+    wireSetupScreen();
 }
 
 void LinkWindow::buildMenus()

@@ -150,11 +150,24 @@ public:
     void Label19_Click(int index);
     void Picture14_Click(int index);
     void Image1_Click();
+    // "&Advanced" "&On": shows or hides the console's raw command fields.
+    void mnuAdvancedOption_Click();
+    // View "Debug" and "Off": show or hide the receive and data boxes.
+    void mnuDetOn_Click();
+    void mnuDetOff_Click();
     // The upload dialog: loads the body of a logo, book or other upload from a file.
     void OpenUploadFile();
-    // Live readings.
+    // "Convert Logo": a chosen 1086-byte bitmap through the logo converter, waited for.
+    void ConvertLogo();
+    // "&LogoConvert": the bitmap's rules, then ConvertLogo.
+    void mnuLogoConv_Click();
+    // "Store Dive Text": the received text saved as a dive text file.
+    void Command3_Click();
+    // Live readings: the wait for a requested reading, the watch for pushed ones, and the
+    // reading put into the settings window's readings panel.
     void Timer6_Timer();
     void Timer7_Timer();
+    void ParseReadings();
 
     // ---- Controls -------------------------------------------------------------------------
     // Left panel.
@@ -347,6 +360,7 @@ private:
     void buildMenus();
     void wireDiveList();
     void wireConsole();
+    void wireSetupScreen();
     // The Command menu items' common part: only `item` checked, the send button captioned
     // like it, and its help text shown.
     void commandMenuClicked(QAction *item, const QString &help, const QString &mainHelp);

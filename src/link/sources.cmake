@@ -10,6 +10,7 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RefreshSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DownloadMarks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDiveWatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LiveReadings.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LinkWindow.cpp
@@ -19,4 +20,6 @@ list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/DiveList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DiveDownload.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Console.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SetupScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UploadFiles.cpp
 )

@@ -418,6 +418,27 @@ void SettingsWindow::buildReadings(QWidget *page)
         Label16[i]->setObjectName(QStringLiteral("Label16_%1").arg(i));
 }
 
+ReadingsPanel SettingsWindow::readingsPanel() const
+{
+    ReadingsPanel panel;
+    for (int i = 0; i < ReadingsLabelCount; ++i) {
+        panel.text[std::size_t(i)] = Label16[std::size_t(i)]->text();
+        panel.visible[std::size_t(i)] = !Label16[std::size_t(i)]->isHidden();
+    }
+    return panel;
+}
+
+void SettingsWindow::showReadings(const ReadingsPanel &panel, const QString &status, const QColor &statusColour)
+{
+    for (int i = 0; i < ReadingsLabelCount; ++i) {
+        Label16[std::size_t(i)]->setText(panel.text[std::size_t(i)]);
+        Label16[std::size_t(i)]->setVisible(panel.visible[std::size_t(i)]);
+    }
+    Label7->setText(status);
+    setBackColor(Label7, statusColour);
+    setWidthTwips(ReadingsWidth);
+}
+
 void SettingsWindow::buildDebug(QWidget *page)
 {
     const int x0 = 812;

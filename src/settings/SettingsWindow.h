@@ -75,6 +75,9 @@ public:
     // For the link window's refresh: the received record into Text8(1); mnuopensource with 1.
     void showSettingsRecord(const QString &record) override;
     void readSettingsRecord() override;
+    // The live readings the link window puts into the readings panel.
+    ReadingsPanel readingsPanel() const override;
+    void showReadings(const ReadingsPanel &panel, const QString &status, const QColor &statusColour) override;
 
     // Record and files.
     void BuildGasRecord();

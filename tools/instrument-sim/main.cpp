@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 
@@ -127,8 +128,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption noiseOption(QStringLiteral("noise"), QStringLiteral("Send line noise in place of the presence marker."));
     const QCommandLineOption reprogOption(QStringLiteral("reprogramming"), QStringLiteral("Start in the reprogramming state, sending eleven \"o\" (lower) or nine \"O\" (upper)."), QStringLiteral("lower|upper"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Write the byte log to FILE instead of stderr."), QStringLiteral("FILE"));
+    const QCommandLineOption pushOption(QStringLiteral("push-readings"), QStringLiteral("Send the live readings unasked (\"R-001\" ...) every MS ms."), QStringLiteral("MS"));
     parser.addOptions({portOption, homeOption, divesOption, presenceOption, pacedOption, delayOption,
-                       silentOption, cutOption, cutDiveOption, noiseOption, reprogOption, logOption});
+                       silentOption, cutOption, cutDiveOption, noiseOption, reprogOption, logOption,
+                       pushOption});
     parser.addPositionalArgument(QStringLiteral("dives"), QStringLiteral("Further dive text files or folders."), QStringLiteral("[DIR-or-file...]"));
     parser.process(app);
 
@@ -193,6 +196,16 @@ int main(int argc, char *argv[])
                                                              : InstrumentSim::BootMarker::Lower);
     }
 
+    int pushMsecs = 0;
+    if (parser.isSet(pushOption)) {
+        bool ok = false;
+        pushMsecs = parser.value(pushOption).toInt(&ok);
+        if (!ok || pushMsecs < 200) {
+            err << "marlune-instrument-sim: --push-readings takes a period of 200 ms or more\n";
+            return 2;
+        }
+    }
+
     FILE *logFile = stderr;
     if (parser.isSet(logOption)) {
         logFile = std::fopen(QFile::encodeName(parser.value(logOption)).constData(), "a");
@@ -222,8 +235,15 @@ int main(int argc, char *argv[])
     err.flush();
 
     const timespec period {0, 200 * 1000 * 1000};
-    while (sigtimedwait(&stopSignals, nullptr, &period) < 0)
+    QElapsedTimer sincePush;
+    sincePush.start();
+    while (sigtimedwait(&stopSignals, nullptr, &period) < 0) {
+        if (pushMsecs > 0 && sincePush.elapsed() >= pushMsecs) {
+            sim.pushReadings();
+            sincePush.restart();
+        }
         logLines.flush();
+    }
     sim.stop();
     logLines.flush();
     if (logFile != stderr)

@@ -1,0 +1,297 @@
+// The console's file jobs: the body of an upload read from its file (the logo payload rule,
+// the 20,000-byte limit and its remainder file), the logo bitmap converted by the converter
+// beside the program and uploaded, and the received text stored as a dive text file.
+
+#include "LinkFixture.h"
+
+#include "LogoConv.h"
+#include "common/AppState.h"
+#include "platform/Controls.h"
+#include "platform/RawTextBox.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace marlune;
+using marlune::sim::InstrumentSim;
+using marlune::test::LinkCase;
+using marlune::test::readFile;
+using marlune::test::writeFile;
+
+namespace {
+
+const QByteArray kEsc(1, '\x1b');
+const QString kRemainderQuestion = QStringLiteral("Not all text sent. Do you want to save remaining text in new file?");
+
+// A real 102 x 64 one-bit bitmap: a frame and a diagonal.
+QByteArray logoBitmap()
+{
+    QImage image(logoconv::LogoWidth, logoconv::LogoHeight, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x == 0 || y == 0 || x == 101 || y == 63 || x == y) ? 1 : 0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+// `size` bytes of every value but the blank, so no pair of blanks and every byte kept as is.
+QByteArray uploadBytes(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i % 255 == 32 ? 255 : i % 255);
+    return bytes;
+}
+
+LinkWindow &connected(LinkCase &c, int port)
+{
+    InstrumentSim &instrument = c.instrument(port);
+    LinkWindow &w = c.load();
+    if (!c.findInstrument(port) || !c.connect())
+        qFatal("no instrument on port %d", port);
+    instrument.setPresenceInterval(0);
+    if (!c.settle())
+        qFatal("the instrument on port %d did not settle", port);
+    instrument.clearLog();
+    return w;
+}
+
+} // namespace
+
+class TestUploadFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void logoPayload_data();
+    void logoPayload();
+    void uploadLimit_data();
+    void uploadLimit();
+    void convertAndUpload();
+    void conversionRefused_data();
+    void conversionRefused();
+    void logoConvertMenu();
+    void storeDiveText_data();
+    void storeDiveText();
+};
+
+void TestUploadFiles::logoPayload_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("header, two blanks, payload") << QByteArray("MARLUNE LOGO\r\n  00FF") << QByteArray("00FF");
+    QTest::newRow("no pair of blanks: the whole file") << QByteArray("a b\r\nc") << QByteArray("a b\r\nc");
+    QTest::newRow("three blanks leave one") << QByteArray("head   00FF") << QByteArray(" 00FF");
+    QTest::newRow("four blanks leave none") << QByteArray("head    00FF") << QByteArray("00FF");
+    QTest::newRow("the last pair counts") << QByteArray("a  b  c") << QByteArray("c");
+    QTest::newRow("ends in a pair: empty") << QByteArray("abc  ") << QByteArray();
+}
+
+void TestUploadFiles::logoPayload()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, body);
+    LinkCase c;
+    LinkWindow &w = c.load();
+    const QString path = c.folder().file(QStringLiteral("logoa.bmt"));
+    QVERIFY(writeFile(path, file));
+    c.folder().dialogs().expectFile(path);
+    w.Option1[0]->setChecked(true);
+    w.ConfigureCommand();
+    QCOMPARE(app().GasData.toLatin1(), body);
+    QCOMPARE(w.Text5->text(), path);
+    QCOMPARE(w.OptionFileName, path);
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+}
+
+void TestUploadFiles::uploadLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("intoUploadFile");   // the remainder chosen is the upload file itself
+    QTest::addColumn<QByteArray>("remainder");  // the remainder file afterwards; null: untouched
+
+    QTest::newRow("19,999 bytes: no question") << 19999 << false << false << false << QByteArray();
+    QTest::newRow("20,000 bytes, Yes: an older remainder file emptied")
+        << 20000 << true << true << false << QByteArray("");
+    QTest::newRow("20,001 bytes, Yes: the last byte") << 20001 << true << true << false
+                                                      << uploadBytes(20001).right(1);
+    QTest::newRow("20,001 bytes, No: nothing written") << 20001 << true << false << false << QByteArray();
+    QTest::newRow("25,000 bytes into the upload file itself: its rest kept")
+        << 25000 << true << true << true << uploadBytes(25000).mid(20000);
+}
+
+void TestUploadFiles::uploadLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, asked);
+    QFETCH(bool, yes);
+    QFETCH(bool, intoUploadFile);
+    QFETCH(QByteArray, remainder);
+    LinkCase c;
+    LinkWindow &w = c.load();
+    const QByteArray bytes = uploadBytes(size);
+    const QString path = c.folder().file(QStringLiteral("book.txt"));
+    const QString restPath = intoUploadFile ? path : c.folder().file(QStringLiteral("rest.txt"));
+    QVERIFY(writeFile(path, bytes));
+    const QByteArray older = "an older remainder file";
+    if (!intoUploadFile)
+        QVERIFY(writeFile(restPath, older));
+
+    c.folder().dialogs().expectFile(path);
+    if (asked) {
+        c.folder().dialogs().expectBox(kRemainderQuestion, yes ? MsgAnswer::Yes : MsgAnswer::No);
+        if (yes)
+            c.folder().dialogs().expectFile(restPath);
+    }
+    w.Option1[6]->setChecked(true);
+    w.ConfigureCommand();
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QVERIFY(c.folder().dialogs().unexpected.isEmpty());
+    QCOMPARE(app().GasData.toLatin1(), bytes.left(20000));
+    if (asked)
+        QCOMPARE(c.folder().dialogs().boxes.last().title, QStringLiteral("Save Text"));
+    QCOMPARE(readFile(restPath), remainder.isNull() ? older : remainder);
+}
+
+void TestUploadFiles::convertAndUpload()
+{
+    LinkCase c;
+    LinkWindow &w = connected(c, 3);
+    InstrumentSim &instrument = c.instrument(3);
+    QDir(c.folder().path()).mkpath(QStringLiteral("logos"));
+    const QString bitmap = c.folder().file(QStringLiteral("logos/shark1.bmp"));
+    QVERIFY(writeFile(bitmap, logoBitmap()));
+
+    c.folder().dialogs().expectFile(bitmap);
+    c.folder().dialogs().expectBox(QStringLiteral("Created file: sharka.bmt"));
+    w.ConvertLogo();
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(c.folder().dialogs().fileDialogs.last().filter,
+             QStringLiteral("Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*"));
+    QCOMPARE(w.ConvertedLogoName, QStringLiteral("sharka.bmt"));
+    QCOMPARE(w.LastSent, QStringLiteral("logoconv shark1.bmp"));
+    const QString logoFile = c.folder().file(QStringLiteral("logos/sharka.bmt"));
+    QVERIFY(QFile::exists(logoFile));
+
+    // "Screen Saver" offers the converted file and loads its payload.
+    c.folder().dialogs().expectFile(logoFile);
+    w.Label19_Click(0);
+    QCOMPARE(c.folder().dialogs().fileDialogs.last().fileName, QStringLiteral("sharka.bmt"));
+    QVERIFY(shown(w.Command2));
+    const QByteArray written = readFile(logoFile);
+    const QByteArray payload = written.mid(written.lastIndexOf("  ") + 2);
+    QCOMPARE(app().GasData.toLatin1(), payload);
+    QVERIFY(logoconv::parseLogoPayload(payload).has_value());
+
+    w.Command2_Click();
+    QVERIFY(QTest::qWaitFor([&] { return instrument.upload(InstrumentSim::Upload::Logo) == payload; }, 5000));
+    QVERIFY(c.settle());
+    QCOMPARE(instrument.receivedBytes(), "L" + payload + kEsc);
+}
+
+void TestUploadFiles::conversionRefused_data()
+{
+    QTest::addColumn<QByteArray>("bitmap");   // null: the dialog is cancelled
+    QTest::addColumn<QString>("message");     // empty: none
+    QTest::addColumn<bool>("converterRan");   // whether the file was handed to the converter
+    const QByteArray good = logoBitmap();
+    QTest::newRow("1085 bytes") << good.chopped(1) << "Wrong file size. Check bitmap type and size!" << false;
+    QTest::newRow("1087 bytes") << good + '\0' << "Wrong file size. Check bitmap type and size!" << false;
+    QTest::newRow("1086 bytes, no bitmap: the converter's reason") << QByteArray(1086, 'x')
+        << "The logo conversion failed: logoconv: the file is not a Windows bitmap" << true;
+    QTest::newRow("cancelled") << QByteArray() << "" << false;
+}
+
+void TestUploadFiles::conversionRefused()
+{
+    QFETCH(QByteArray, bitmap);
+    QFETCH(QString, message);
+    QFETCH(bool, converterRan);
+    LinkCase c;
+    LinkWindow &w = c.load();
+    const QString path = c.folder().file(QStringLiteral("shark1.bmp"));
+    // An older logo file of the expected name is no proof of a conversion.
+    const QString older = c.folder().file(QStringLiteral("sharka.bmt"));
+    QVERIFY(writeFile(older, "older"));
+    if (!bitmap.isNull())
+        QVERIFY(writeFile(path, bitmap));
+    c.folder().dialogs().expectFile(bitmap.isNull() ? QString() : path);
+    if (!message.isEmpty())
+        c.folder().dialogs().expectBox(message);
+    w.ConvertedLogoName = QStringLiteral("before.bmt");
+    w.LastSent = QStringLiteral("before");
+    w.ConvertLogo();
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(c.folder().dialogs().boxes.size(), message.isEmpty() ? 0 : 1);
+    QCOMPARE(w.ConvertedLogoName, QStringLiteral("before.bmt"));
+    QCOMPARE(w.LastSent, converterRan ? QStringLiteral("logoconv shark1.bmp") : QStringLiteral("before"));
+    QCOMPARE(readFile(older), QByteArray("older"));
+}
+
+void TestUploadFiles::logoConvertMenu()
+{
+    LinkCase c;
+    LinkWindow &w = c.load();
+    const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    c.folder().dialogs().expectBox(
+        QStringLiteral("Bitmap to convert must be the following specification:\r\n"
+                       "102 pixels wide x 64 pixels high. Monochrome Bitmap.\r\n"
+                       "The file must be in the same directory as the logoconv file - ")
+        + folder + QStringLiteral("\r\nFile sharka.bmp supplied as example."));
+    c.folder().dialogs().expectFile(QString());
+    w.mnuLogoConv->trigger();
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QVERIFY(c.folder().dialogs().unexpected.isEmpty());
+    QCOMPARE(c.folder().dialogs().boxes.first().title, QString());
+}
+
+void TestUploadFiles::storeDiveText_data()
+{
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QByteArray>("older");   // a file of the chosen name before; null: none
+    QTest::addColumn<bool>("chosen");
+    const QString dive = QStringLiteral("ver=3\r\nProfile\r\n0128,1,130,M0,T25\xb0\r\nEnd");
+    QTest::newRow("new file") << dive << QByteArray() << true;
+    QTest::newRow("replaces a longer file") << dive << QByteArray(500, 'z') << true;
+    QTest::newRow("cancelled") << dive << QByteArray("kept") << false;
+}
+
+void TestUploadFiles::storeDiveText()
+{
+    QFETCH(QString, received);
+    QFETCH(QByteArray, older);
+    QFETCH(bool, chosen);
+    LinkCase c;
+    LinkWindow &w = c.load();
+    const QString path = c.folder().file(QStringLiteral("new/stored.txt"));
+    if (!older.isNull())
+        QVERIFY(writeFile(path, older));
+    w.Text4->setText(received);
+    c.folder().dialogs().expectFile(chosen ? path : QString());
+    w.Command3->click();
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    const FileDialogRequest &request = c.folder().dialogs().fileDialogs.last();
+    QCOMPARE(request.filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*"));
+    QCOMPARE(request.initialFolder, QStringLiteral("new"));
+    if (!chosen) {
+        QCOMPARE(readFile(path), older);
+        return;
+    }
+    QCOMPARE(readFile(path), QByteArray(14, ' ') + received.toLatin1() + "\r\n");
+}
+
+QTEST_MAIN(TestUploadFiles)
+#include "tst_uploadfiles.moc"
