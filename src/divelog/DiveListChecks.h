@@ -46,19 +46,6 @@ using DiveChecker = std::function<QString(const QString &diveId)>;
 DiveListCheckPass checkListedDives(const DiveListTable &table, const QString &programFolder,
                                    const DiveChecker &checker = {});
 
-// Shift state of a mouse release, masked with 7: 1 Shift, 2 Ctrl; anything else is plain.
-enum ReleaseShift : int { ShiftKey = 1, CtrlKey = 2 };
-
-// The selection a mouse release leaves on `paints` (rows counted from 0). `currentRow` is the
-// grid's current row, `rangeEndRow` the end row of its selection range. Returns whether "Open"
-// is enabled afterwards, or nothing when it keeps its state.
-//  - Shift: every row between the two is selected; Open only when they are the same row.
-//  - Ctrl: when the two are the same row it is added to the selection; Open is disabled.
-//  - Plain: every selected row returns to the grid's colours and the current row alone is
-//    selected; Open is enabled.
-std::optional<bool> applyRelease(QVector<RowPaint> &paints, int shift, int currentRow,
-                                 int rangeEndRow);
-
 // The rows whose paint is SelectionBlue.
 QVector<bool> selectedRows(const QVector<RowPaint> &paints);
 

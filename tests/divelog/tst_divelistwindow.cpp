@@ -57,6 +57,22 @@ QPoint rowCentre(int r)
     return grid->cellCentre(r + 1, 1);
 }
 
+QVector<RowPaint> paintsOf(const QString &text)
+{
+    QVector<RowPaint> out;
+    for (QChar c : text)
+        out << (c == 'R' ? RowPaint::Fault : c == 'B' ? RowPaint::Selected : RowPaint::Normal);
+    return out;
+}
+
+QString paintText(const QVector<RowPaint> &paints)
+{
+    QString s;
+    for (RowPaint p : paints)
+        s += p == RowPaint::Normal ? '.' : p == RowPaint::Fault ? 'R' : 'B';
+    return s;
+}
+
 // A left click on list row `r` with the keys `mods` held.
 void clickRow(int r, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -100,6 +116,8 @@ private slots:
     void sortLetterAtLoadAndClose();
     void loadShowsFormatsAndLastRow();
     void faultyDiveIsRedWithItsPanel();
+    void selection_data();
+    void selection();
     void selectionByMouse();
     void sortReloadAfterCtrlSelection();
     void openRefusedForMainFaultAllowedForGasFault();
@@ -118,6 +136,43 @@ private:
     std::unique_ptr<DiveLogFolder> m_log;
     QList<MailRequest> m_mails;
 };
+
+void TestDiveListWindow::selection_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("rangeEnd");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("open");   // 1 enabled, 0 disabled, -1 unchanged
+    QTest::newRow("plain clears shift range") << ".BBB...B" << 0 << 4 << 4 << "....B..." << 1;
+    QTest::newRow("plain clears a selected red row") << "R.B" << 0 << 0 << 0 << "B.." << 1;
+    QTest::newRow("plain keeps unselected red") << "R.B" << 0 << 1 << 1 << "RB." << 1;
+    QTest::newRow("ctrl adds") << ".B.." << int(CtrlKey) << 3 << 3 << ".B.B" << 0;
+    QTest::newRow("ctrl on a dragged range does nothing") << ".B.." << int(CtrlKey) << 3 << 1 << ".B.."
+                                                          << -1;
+    QTest::newRow("shift backwards") << "........" << int(ShiftKey) << 6 << 2 << "..BBBBB." << 0;
+    QTest::newRow("shift forwards keeps others") << "B.R...." << int(ShiftKey) << 2 << 4 << "B.BBB.."
+                                                 << 0;
+    QTest::newRow("shift on one row") << "...." << int(ShiftKey) << 1 << 1 << ".B.." << 1;
+    QTest::newRow("alt counts as plain") << "BB.." << 4 << 2 << 2 << "..B." << 1;
+    QTest::newRow("shift and ctrl count as plain") << "BB.." << 3 << 3 << 0 << "...B" << 1;
+    QTest::newRow("masked with 7") << "...." << int(8 | CtrlKey) << 0 << 0 << "B..." << 0;
+}
+
+void TestDiveListWindow::selection()
+{
+    QFETCH(QString, before);
+    QFETCH(int, shift);
+    QFETCH(int, current);
+    QFETCH(int, rangeEnd);
+    QFETCH(QString, after);
+    QFETCH(int, open);
+    QVector<RowPaint> paints = paintsOf(before);
+    const std::optional<bool> enabled = applyRelease(paints, shift, current, rangeEnd);
+    QCOMPARE(paintText(paints), after);
+    QCOMPARE(enabled ? int(*enabled) : -1, open);
+}
 
 void TestDiveListWindow::sortLetterAtLoadAndClose_data()
 {
