@@ -189,10 +189,18 @@ void DiveListWindow::buildControls()
     static const char *const captions[] = {"Dive ID",  "Duration",     "Max Depth",
                                            "Time Down", "Dive Name",   "Usage",
                                            "Interval", "OTU",          "Atmospheric"};
+    // Each box is wide enough for the longest text it usually shows (a start date with its
+    // time, a dive file's name), so a narrow window does not cut them.
+    static const char *const widest[] = {"D0000000",    "0000mins", "0000ft",
+                                         "Jun/07/1996 08:53:20", "MyLatestDives000.txt",
+                                         "00000mins",   "000secs",  "0000",
+                                         "0000mBar"};
     for (int i = 0; i < int(SummaryBoxes.size()); ++i) {
         auto *box = new QLineEdit(summary);
         box->setObjectName(QString::fromLatin1(SummaryBoxes[i]));
         box->setReadOnly(true);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString::fromLatin1(widest[i]))
+                             + 16);
         summaryBoxes.insert(box->objectName(), box);
         grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), summary), i / 3, (i % 3) * 2);
         grid->addWidget(box, i / 3, (i % 3) * 2 + 1);
@@ -295,7 +303,12 @@ void DiveListWindow::buildControls()
     mail->addWidget(Option1[1], 1, 0);
     mail->addWidget(Text2, 1, 1);
     mail->addWidget(Text3, 2, 0, 1, 2);
-    mail->addWidget(Command1, 3, 1);
+    mail->addWidget(Command1, 3, 1, Qt::AlignLeft);
+    // The panel is the window's lower part, shown by making the window taller: it takes that
+    // extra height and no more, so the list above keeps its rows.
+    Text3->setFixedHeight(Text3->fontMetrics().lineSpacing() * 3 + 8);
+    EmailPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    mail->setContentsMargins(0, 0, 0, 0);
     Picture5[2] = picture(QStringLiteral("Picture5_2"),
                           QIcon::fromTheme(QStringLiteral("mail-send"),
                                            st->standardIcon(QStyle::SP_ArrowForward)),
