@@ -12,6 +12,7 @@
 #include "divelog/DiveListWindow.h"
 #include "platform/Database.h"
 #include "store/Maintenance.h"
+#include "store/RecordChecks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -188,6 +189,17 @@ int main(int argc, char **argv)
         checks.push_back(t.nsecsElapsed() / 1e6);
     }
 
+    // Beside them, once: the same checks run dive by dive, three statements for each dive.
+    double byDive = 0;
+    {
+        DiveListTable table;
+        loadDiveList(app().db(), mode, app().DisplayUnits, table);
+        QElapsedTimer t;
+        t.start();
+        checkListedDives(table, programFolder(), CheckDive);
+        byDive = t.nsecsElapsed() / 1e6;
+    }
+
     const QString same = QStringLiteral("SELECT * FROM main ORDER BY diveid; SELECT * FROM GAS; "
                                         "SELECT * FROM tissue;");
     std::vector<double> plain;
@@ -200,6 +212,7 @@ int main(int argc, char **argv)
     std::printf("  processor time of the load (median): %.1f ms\n", median(loadCpu));
     std::printf("  of which reading and formatting main %.1f ms, record checks %.1f ms\n",
                 median(reads), median(checks));
+    std::printf("  (the same checks dive by dive, one run: %.1f ms)\n", byDive);
     std::printf("sqlite3 plain SELECT of main, GAS, tissue (median): %8.1f ms\n", select);
     std::printf("ratio list / plain SELECT: %.2f (target under 5)\n", load / select);
     std::printf("memory the filled list adds: %.1f MB (target under 50 MB); process peak %.1f MB\n",
