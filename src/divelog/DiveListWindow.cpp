@@ -232,7 +232,8 @@ void DiveListWindow::buildControls()
     Picture2 = picture(QStringLiteral("Picture2"), st->standardIcon(QStyle::SP_TrashIcon),
                        QStringLiteral("Deletes selected dive"));
     Picture3 = picture(QStringLiteral("Picture3"), st->standardIcon(QStyle::SP_DialogSaveButton),
-                       QStringLiteral("Converts selected dive to spreadsheet comma delimited file"));
+                       QStringLiteral(
+                           "Converts selected dive to spreadsheet comma delimited file"));
     Picture3->hide();
     Picture4 = picture(QStringLiteral("Picture4"), st->standardIcon(QStyle::SP_ArrowBack),
                        QStringLiteral("Returns to menu screen"));

@@ -217,8 +217,7 @@ void TestImportRun::runEndingEarlyRelistsALoadedDiveList()
     QCOMPARE(count("main"), int(listed.size()));
     // Relisted: the last row alone selected. Not relisted: the row as it was left.
     QCOMPARE(list->paints().constLast(), listed.size() > 1 ? RowPaint::Selected : RowPaint::Fault);
-    QCOMPARE(list->summaryBoxes.value("txtdiveid")->text(), listed.size() > 1 ? listed.last()
-                                                                                : QString("D0000001"));
+    QCOMPARE(list->summaryBoxes.value("txtdiveid")->text(), listed.last());
 }
 
 QTEST_MAIN(TestImportRun)
