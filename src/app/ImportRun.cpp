@@ -3,6 +3,8 @@
 #include "app/ImportFrame.h"
 #include "app/MainWindow.h"
 #include "common/AppState.h"
+#include "divelog/DiveListWindow.h"
+#include "platform/Database.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
@@ -68,6 +70,8 @@ public:
 
     void importStarting() override
     {
+        m_mainRowsBefore = mainRowCount();
+        m_listReloaded = false;
         if (!m_w)
             return;
         showForm<MainWindow>();
@@ -115,12 +119,14 @@ public:
             return;
         m_w->lbltotaldive->show();
         m_w->mnucurrentmain_Click();
+        m_listReloaded = true;
     }
 
     void leaveImport() override
     {
         setBusyCursor(false);
         QObject::disconnect(m_stop);
+        reloadDiveList();
         if (!m_w)
             return;
         m_w->Frame2->hide();
@@ -128,7 +134,34 @@ public:
     }
 
 private:
+    // The number of main rows; -1 when the log cannot be read.
+    static qint64 mainRowCount()
+    {
+        try {
+            Recordset count;
+            count.open(app().db(), QStringLiteral("SELECT COUNT(*) FROM main"));
+            return count.value(0).toLongLong();
+        } catch (const DbError &) {
+            return -1;
+        }
+    }
+
+    // A run that stored dives and did not reload the dive list itself (it ended early) lists
+    // them in a loaded dive list, which stays as visible or hidden as it was. The importer
+    // only adds main rows, so a larger count means dives were stored.
+    void reloadDiveList()
+    {
+        if (m_listReloaded || m_mainRowsBefore < 0)
+            return;
+        auto *list = static_cast<DiveListWindow *>(
+            WindowRegistry::instance().loadedForm(QString::fromLatin1(DiveListWindow::FormName)));
+        if (list && mainRowCount() > m_mainRowsBefore)
+            list->ReloadDiveList();
+    }
+
     QPointer<MainWindow> m_w;
+    qint64 m_mainRowsBefore = -1;
+    bool m_listReloaded = false;
     QMetaObject::Connection m_stop;
 };
 

@@ -1,13 +1,13 @@
 #pragma once
 // The dive list's record checks and its selection, without any window: the check pass over every
 // listed dive (faulty rows, their files copied to corrupt, the error panel's text), the rows'
-// colours and the selection rules of the mouse releases.
+// colours and the selected rows. The rows a mouse release selects are the grid's
+// (DiveListWindow's applyRelease).
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <functional>
-#include <optional>
 
 namespace marlune {
 
@@ -42,22 +42,10 @@ using DiveChecker = std::function<QString(const QString &diveId)>;
 // its Location is a plain file name, its file in `programFolder`/old is copied over any file of
 // that name in corrupt; the panel then shows its messages. A dive whose file cannot be copied, or
 // whose checks fail, does not stop the pass. The last row ends highlighted and CurrentDiveID
-// names it.
+// names it. Without `checker` the rows of every stored dive are read with one statement per
+// table (CheckDiveRows), giving what CheckDive gives dive by dive.
 DiveListCheckPass checkListedDives(const DiveListTable &table, const QString &programFolder,
                                    const DiveChecker &checker = {});
-
-// Shift state of a mouse release, masked with 7: 1 Shift, 2 Ctrl; anything else is plain.
-enum ReleaseShift : int { ShiftKey = 1, CtrlKey = 2 };
-
-// The selection a mouse release leaves on `paints` (rows counted from 0). `currentRow` is the
-// grid's current row, `rangeEndRow` the end row of its selection range. Returns whether "Open"
-// is enabled afterwards, or nothing when it keeps its state.
-//  - Shift: every row between the two is selected; Open only when they are the same row.
-//  - Ctrl: when the two are the same row it is added to the selection; Open is disabled.
-//  - Plain: every selected row returns to the grid's colours and the current row alone is
-//    selected; Open is enabled.
-std::optional<bool> applyRelease(QVector<RowPaint> &paints, int shift, int currentRow,
-                                 int rangeEndRow);
 
 // The rows whose paint is SelectionBlue.
 QVector<bool> selectedRows(const QVector<RowPaint> &paints);

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -54,6 +55,32 @@ QColor DiveListGridCells::cellBackColor(int row, int) const
 QColor DiveListGridCells::cellForeColor(int row, int) const
 {
     return paints.value(row - 1) == RowPaint::Selected ? colorFromBgr(SelectionText) : QColor();
+}
+
+// ----- The selection of a mouse release -----
+
+std::optional<bool> applyRelease(QVector<RowPaint> &paints, int shift, int currentRow,
+                                 int rangeEndRow)
+{
+    const ReleaseMarking marking = releaseMarking(shift, currentRow, rangeEndRow);
+    if (marking.clearFirst)
+        for (RowPaint &p : paints)
+            if (p == RowPaint::Selected)
+                p = RowPaint::Normal;
+    const int from = qMax(0, marking.firstRow);
+    const int to = qMin(int(paints.size()) - 1, marking.lastRow);
+    for (int r = from; r <= to; ++r)
+        paints[r] = RowPaint::Selected;
+    switch (shift & 7) {
+    case ShiftKey:
+        return currentRow == rangeEndRow;
+    case CtrlKey:
+        if (marking.lastRow < marking.firstRow)
+            return std::nullopt;
+        return false;
+    default:
+        return true;
+    }
 }
 
 // ----- DiveListWindow -----
@@ -162,10 +189,18 @@ void DiveListWindow::buildControls()
     static const char *const captions[] = {"Dive ID",  "Duration",     "Max Depth",
                                            "Time Down", "Dive Name",   "Usage",
                                            "Interval", "OTU",          "Atmospheric"};
+    // Each box is wide enough for the longest text it usually shows (a start date with its
+    // time, a dive file's name), so a narrow window does not cut them.
+    static const char *const widest[] = {"D0000000",    "0000mins", "0000ft",
+                                         "Jun/07/1996 08:53:20", "MyLatestDives000.txt",
+                                         "00000mins",   "000secs",  "0000",
+                                         "0000mBar"};
     for (int i = 0; i < int(SummaryBoxes.size()); ++i) {
         auto *box = new QLineEdit(summary);
         box->setObjectName(QString::fromLatin1(SummaryBoxes[i]));
         box->setReadOnly(true);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString::fromLatin1(widest[i]))
+                             + 16);
         summaryBoxes.insert(box->objectName(), box);
         grid->addWidget(new QLabel(QString::fromLatin1(captions[i]), summary), i / 3, (i % 3) * 2);
         grid->addWidget(box, i / 3, (i % 3) * 2 + 1);
@@ -183,14 +218,43 @@ void DiveListWindow::buildControls()
     Label10 = label(QStringLiteral("Label10"), QStringLiteral("Save as Spreadsheet"), this);
     Label11 = label(QStringLiteral("Label11"), QStringLiteral("Send as Email"), this);
     Label10->hide();
-    actions->addWidget(cmdgo, 0, 0);
-    actions->addWidget(Label8, 0, 1);
-    actions->addWidget(cmdelete, 1, 0);
-    actions->addWidget(Label9, 1, 1);
-    actions->addWidget(cmdSave, 2, 0);
-    actions->addWidget(Label10, 2, 1);
-    actions->addWidget(cmdclose, 3, 0);
-    actions->addWidget(Label11, 3, 1);
+    QStyle *st = style();
+    auto picture = [this](const QString &name, const QIcon &icon, const QString &tip) {
+        auto *p = new ClickLabel(QString(), this);
+        p->setObjectName(name);
+        p->setPixmap(icon.pixmap(24, 24));
+        p->setToolTip(tip);
+        p->setCursor(Qt::PointingHandCursor);
+        return p;
+    };
+    Picture1 = picture(QStringLiteral("Picture1"), st->standardIcon(QStyle::SP_DialogOpenButton),
+                       QStringLiteral("Opens selected dive"));
+    Picture2 = picture(QStringLiteral("Picture2"), st->standardIcon(QStyle::SP_TrashIcon),
+                       QStringLiteral("Deletes selected dive"));
+    Picture3 = picture(QStringLiteral("Picture3"), st->standardIcon(QStyle::SP_DialogSaveButton),
+                       QStringLiteral(
+                           "Converts selected dive to spreadsheet comma delimited file"));
+    Picture3->hide();
+    Picture4 = picture(QStringLiteral("Picture4"), st->standardIcon(QStyle::SP_ArrowBack),
+                       QStringLiteral("Returns to menu screen"));
+    Picture5[0] = picture(QStringLiteral("Picture5_0"),
+                          QIcon::fromTheme(QStringLiteral("mail-message-new"),
+                                           st->standardIcon(QStyle::SP_FileDialogContentsView)),
+                          QStringLiteral("Opens up email window"));
+    QWidget *const rows[][3] = {{cmdgo, Picture1, Label8},
+                                {cmdelete, Picture2, Label9},
+                                {cmdSave, Picture3, Label10},
+                                {cmdclose, Picture4, nullptr},
+                                {nullptr, Picture5[0], Label11}};
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (rows[r][c])
+                actions->addWidget(rows[r][c], r, c);
+    connectGuarded(Picture1, &ClickLabel::clicked, this, [this] { cmdgo_Click(); });
+    connectGuarded(Picture2, &ClickLabel::clicked, this, [this] { cmdelete_Click(); });
+    connectGuarded(Picture3, &ClickLabel::clicked, this, [this] { ExportDiveListCsv(); });
+    connectGuarded(Picture4, &ClickLabel::clicked, this, [this] { cmdclose_Click(); });
+    connectGuarded(Picture5[0], &ClickLabel::clicked, this, [this] { Picture5_Click(0); });
     connectGuarded(cmdgo, &QPushButton::clicked, this, [this] { cmdgo_Click(); });
     connectGuarded(Label8, &ClickLabel::clicked, this, [this] {
         setBusyCursor(true);
@@ -240,8 +304,20 @@ void DiveListWindow::buildControls()
     mail->addWidget(Option1[1], 1, 0);
     mail->addWidget(Text2, 1, 1);
     mail->addWidget(Text3, 2, 0, 1, 2);
-    mail->addWidget(Command1, 3, 1);
+    mail->addWidget(Command1, 3, 1, Qt::AlignLeft);
+    // The panel is the window's lower part, shown by making the window taller: it takes that
+    // extra height and no more, so the list above keeps its rows.
+    Text3->setFixedHeight(Text3->fontMetrics().lineSpacing() * 3 + 8);
+    EmailPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    mail->setContentsMargins(0, 0, 0, 0);
+    Picture5[2] = picture(QStringLiteral("Picture5_2"),
+                          QIcon::fromTheme(QStringLiteral("mail-send"),
+                                           st->standardIcon(QStyle::SP_ArrowForward)),
+                          QString());
+    Picture5[2]->setParent(EmailPanel);
+    mail->addWidget(Picture5[2], 3, 0, Qt::AlignRight);
     connectGuarded(Command1, &QPushButton::clicked, this, [this] { Picture5_Click(2); });
+    connectGuarded(Picture5[2], &ClickLabel::clicked, this, [this] { Picture5_Click(2); });
     EmailPanel->hide();
     top->addWidget(EmailPanel);
 
@@ -263,6 +339,7 @@ void DiveListWindow::formLoad()
     AppState &s = app();
     if (s.FeatureFlag == 1) {
         Label10->show();
+        Picture3->show();
         mnuSaveSpread->setVisible(true);
     }
     SortLetter = readSortLetter(programPath(QStringLiteral("dsort.txt")));
@@ -317,6 +394,7 @@ void DiveListWindow::LoadDiveList(int sortMode)
 {
     AppState &s = app();
     DiveListTable table;
+    m_sortMode = sortMode;
     try {
         LoadError.clear();
         if (!loadDiveList(s.db(), sortMode, s.DisplayUnits, table)) {
@@ -376,6 +454,16 @@ void DiveListWindow::mnussite_Click()
 {
     LoadDiveList(SortBySite);
     SortLetter = sortLetterOf(SortBySite);
+}
+
+void DiveListWindow::ReloadDiveList()
+{
+    const QString letter = SortLetter;
+    skipOnError([&] { LoadDiveList(m_sortMode); });
+    SortLetter = letter;
+    // A list that was empty when it loaded now has dives: it no longer closes itself.
+    if (ListRowCount > 0)
+        Timer3->stop();
 }
 
 void DiveListWindow::ShowDiveSummary()

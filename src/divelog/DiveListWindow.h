@@ -10,6 +10,7 @@
 #include "platform/WindowRegistry.h"
 
 #include <QMap>
+#include <optional>
 #include <memory>
 
 class QLabel;
@@ -25,6 +26,18 @@ class QWidget;
 namespace marlune {
 
 class ClickLabel;
+
+// Shift state of a mouse release, masked with 7: 1 Shift, 2 Ctrl; anything else is plain.
+enum ReleaseShift : int { ShiftKey = 1, CtrlKey = 2 };
+
+// The selection a mouse release leaves on `paints` (rows counted from 0): the rows the grid's
+// release marking gives (releaseMarking) are painted SelectionBlue, after a plain release
+// every selected row returns to the grid's colours first. `currentRow` is the grid's current
+// row, `rangeEndRow` the end row of its selection range. Returns whether "Open" is enabled
+// afterwards, or nothing when it keeps its state: Shift enables it only on a single row, Ctrl
+// disables it when it marks a row, a plain release enables it.
+std::optional<bool> applyRelease(QVector<RowPaint> &paints, int shift, int currentRow,
+                                 int rangeEndRow);
 
 // The list's cells for the grid: row 0 the headings, row r + 1 the dive of list row r, each
 // computed with its colours when the view asks.
@@ -53,6 +66,10 @@ public:
     void mnussite_Click();
     void ShowDiveSummary();
     void Timer3_Timer();
+    // Lists the log again inside the open window, in the order of the last load, as the sort
+    // menu does; the window keeps its visibility and its sort letter. The import calls it
+    // when it has stored dives while the list is loaded.
+    void ReloadDiveList();
 
     // Selection, opening, deletion and leaving.
     void MSFlexGrid1_MouseUp(int button, int shift);
@@ -97,6 +114,14 @@ public:
     ClickLabel *Label9 = nullptr;
     ClickLabel *Label10 = nullptr;
     ClickLabel *Label11 = nullptr;
+    // The pictures beside the labels: Picture1 opens, Picture2 deletes, Picture3 saves the CSV,
+    // Picture4 returns to the main window, Picture5[0] opens or closes the e-mail panel and
+    // Picture5[2] sends the mail.
+    ClickLabel *Picture1 = nullptr;
+    ClickLabel *Picture2 = nullptr;
+    ClickLabel *Picture3 = nullptr;
+    ClickLabel *Picture4 = nullptr;
+    ClickLabel *Picture5[3] = {nullptr, nullptr, nullptr};
     QWidget *EmailPanel = nullptr;
     QRadioButton *Option1[2] = {nullptr, nullptr};
     QLineEdit *Text2 = nullptr;
@@ -115,6 +140,7 @@ private:
     void repaintRows();
     std::shared_ptr<DiveListGridCells> m_cells = std::make_shared<DiveListGridCells>();
     int m_heightTwips = 6855;
+    int m_sortMode = SortById;         // the order of the last load
 };
 
 } // namespace marlune

@@ -5,6 +5,8 @@
 // order. A database failure is not caught: it reaches the caller.
 
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 namespace marlune {
 
@@ -17,5 +19,16 @@ void CheckTissueProfile();
 // `diveId` the current dive, runs the four checks in order and returns ProfileErrorText
 // (empty when the dive is sound).
 QString CheckDive(const QString &diveId);
+
+// The rows of one dive in main, GAS and tissue, every field in stored order, each table's rows
+// in the order "where DiveID = ?" gives them (by rowid).
+struct DiveCheckRows {
+    QVector<QVariantList> main, gas, tissue;
+};
+
+// CheckDive on rows read beforehand, for a caller that reads many dives at once: the same
+// messages and the same ProfileErrorText and CurrentDiveID afterwards. `diveId` is not empty
+// (an empty identifier makes the checks look for a dive, which only CheckDive does).
+QString CheckDiveRows(const QString &diveId, const DiveCheckRows &rows);
 
 } // namespace marlune

@@ -8,7 +8,9 @@
 #include "divelog/DiveListDeletion.h"
 #include "divelog/DiveListExport.h"
 #include "divelog/DiveListTable.h"
+#include "divelog/DiveListWindow.h"
 #include "platform/Outside.h"
+#include "store/RecordChecks.h"
 
 #include <QSettings>
 #include <QTest>
@@ -40,14 +42,6 @@ QString paintText(const QVector<RowPaint> &paints)
     for (RowPaint p : paints)
         s += p == RowPaint::Normal ? '.' : p == RowPaint::Fault ? 'R' : 'B';
     return s;
-}
-
-QVector<RowPaint> paintsOf(const QString &text)
-{
-    QVector<RowPaint> out;
-    for (QChar c : text)
-        out << (c == 'R' ? RowPaint::Fault : c == 'B' ? RowPaint::Selected : RowPaint::Normal);
-    return out;
 }
 
 } // namespace
@@ -82,8 +76,7 @@ private slots:
     void checkPassPaintsFaultyDiveOnly();
     void checkPassGoesOnPastAMissingFile();
     void checkPassGoesOnPastAFailingCheck();
-    void selection_data();
-    void selection();
+    void checkPassMatchesDiveByDiveChecks();
     void deletingThreeDives();
     void blankRowDoesNotEndTheDeletion();
     void csvOfThreeDives();
@@ -342,41 +335,68 @@ void TestDiveListCore::checkPassGoesOnPastAFailingCheck()
     QCOMPARE(pass.panelText, pass.faults.at(2));
 }
 
-void TestDiveListCore::selection_data()
+void TestDiveListCore::checkPassMatchesDiveByDiveChecks()
 {
-    QTest::addColumn<QString>("before");
-    QTest::addColumn<int>("shift");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<int>("rangeEnd");
-    QTest::addColumn<QString>("after");
-    QTest::addColumn<int>("open");   // 1 enabled, 0 disabled, -1 unchanged
-    QTest::newRow("plain clears shift range") << ".BBB...B" << 0 << 4 << 4 << "....B..." << 1;
-    QTest::newRow("plain clears a selected red row") << "R.B" << 0 << 0 << 0 << "B.." << 1;
-    QTest::newRow("plain keeps unselected red") << "R.B" << 0 << 1 << 1 << "RB." << 1;
-    QTest::newRow("ctrl adds") << ".B.." << int(CtrlKey) << 3 << 3 << ".B.B" << 0;
-    QTest::newRow("ctrl on a dragged range does nothing") << ".B.." << int(CtrlKey) << 3 << 1 << ".B.."
-                                                          << -1;
-    QTest::newRow("shift backwards") << "........" << int(ShiftKey) << 6 << 2 << "..BBBBB." << 0;
-    QTest::newRow("shift forwards keeps others") << "B.R...." << int(ShiftKey) << 2 << 4 << "B.BBB.."
-                                                 << 0;
-    QTest::newRow("shift on one row") << "...." << int(ShiftKey) << 1 << 1 << ".B.." << 1;
-    QTest::newRow("alt counts as plain") << "BB.." << 4 << 2 << 2 << "..B." << 1;
-    QTest::newRow("shift and ctrl count as plain") << "BB.." << 3 << 3 << 0 << "...B" << 1;
-    QTest::newRow("masked with 7") << "...." << int(8 | CtrlKey) << 0 << 0 << "B..." << 0;
-}
+    // The pass reads every dive's rows at once; each listed row must get what the checks of
+    // that one dive give. Faults of every table, rows matched without regard to case, a dive
+    // listed twice, rows of one dive stored apart and a row without identifier.
+    auto gasRow = [](const QString &id, const QString &type, const QString &mode,
+                     const QString &status) {
+        app().db().execute("INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, Gasstat) "
+                           "VALUES (?, ?, '79', '0', ?, ?)",
+                           {id, type, mode, status});
+    };
+    addDive("D0000001");
+    addDive("D0000002");
+    app().db().execute("DELETE FROM GAS WHERE diveid = 'D0000002'");
+    addDive("D0000003", {{"startdate", QVariant()}});
+    addDive("D0000004");
+    gasRow("D0000004", "    ", "567", "1");
+    addDive("D0000005", {}, false);
+    gasRow("D0000005", "0001", "567", "1");
+    app().db().execute("INSERT INTO tissue (diveid, Tissuetype, TissueN2, TissueHe) "
+                       "VALUES ('d0000005', '0001', '140', '14')");
+    addDive("D0000006");
+    addDive("D0000006", {{"Interval", "1234"}}, false);
+    addDive("D0000007", {}, false);
+    addDive("D0000008", {}, false);
+    gasRow("D0000008", "0001", "567", "1");
+    gasRow("D0000001", "0003", "567", "1");
+    gasRow("D0000008", "0002", "567", "12345");
+    gasRow("D0000008", "0003", " ", "1");
+    app().db().execute("INSERT INTO tissue (diveid, Tissuetype, TissueN2, TissueHe) "
+                       "VALUES ('D0000008', '0001', '140', '14')");
+    addDive("", {{"Location", "blank.txt"}}, false);
+    app().CurrentSystemID = "QK3";
 
-void TestDiveListCore::selection()
-{
-    QFETCH(QString, before);
-    QFETCH(int, shift);
-    QFETCH(int, current);
-    QFETCH(int, rangeEnd);
-    QFETCH(QString, after);
-    QFETCH(int, open);
-    QVector<RowPaint> paints = paintsOf(before);
-    const std::optional<bool> enabled = applyRelease(paints, shift, current, rangeEnd);
-    QCOMPARE(paintText(paints), after);
-    QCOMPARE(enabled ? int(*enabled) : -1, open);
+    const DiveListTable table = load();
+    QCOMPARE(ids(table), (QStringList{"", "D0000001", "D0000002", "D0000003", "D0000004",
+                                      "D0000005", "D0000006", "D0000006", "D0000007",
+                                      "D0000008"}));
+    const DiveListCheckPass once = checkListedDives(table, m_log->folder.path());
+    const QString errorTextOnce = app().ProfileErrorText, currentOnce = app().CurrentDiveID;
+    const DiveListCheckPass byDive = checkListedDives(table, m_log->folder.path(), CheckDive);
+
+    QCOMPARE(once.faults, byDive.faults);
+    QCOMPARE(paintText(once.paints), paintText(byDive.paints));
+    QCOMPARE(once.panelText, byDive.panelText);
+    QCOMPARE(once.copyFailures, byDive.copyFailures);
+    QCOMPARE(errorTextOnce, app().ProfileErrorText);
+    QCOMPARE(currentOnce, app().CurrentDiveID);
+    // And what they agree on is the checks' own finding for each dive.
+    const QVector<QString> expected{
+        once.faults.at(0),
+        "",
+        "\rGas Profile not found !",
+        "\rMain Profile - Error in Start Date format !",
+        "\rGas Profile - Blank in Gas Type !",
+        "",
+        "\rMain Profile - Error in interval number!",
+        "\rMain Profile - Error in interval number!",
+        "\rGas Profile not found !\rTissue Profile not found !",
+        "\rGas Profile - Error in Gas Status format !"};
+    QCOMPARE(once.faults, expected);
+    QCOMPARE(paintText(once.paints), QString("R.RRR.RRRB"));
 }
 
 void TestDiveListCore::deletingThreeDives()

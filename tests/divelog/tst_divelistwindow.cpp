@@ -57,6 +57,22 @@ QPoint rowCentre(int r)
     return grid->cellCentre(r + 1, 1);
 }
 
+QVector<RowPaint> paintsOf(const QString &text)
+{
+    QVector<RowPaint> out;
+    for (QChar c : text)
+        out << (c == 'R' ? RowPaint::Fault : c == 'B' ? RowPaint::Selected : RowPaint::Normal);
+    return out;
+}
+
+QString paintText(const QVector<RowPaint> &paints)
+{
+    QString s;
+    for (RowPaint p : paints)
+        s += p == RowPaint::Normal ? '.' : p == RowPaint::Fault ? 'R' : 'B';
+    return s;
+}
+
 // A left click on list row `r` with the keys `mods` held.
 void clickRow(int r, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
@@ -100,6 +116,8 @@ private slots:
     void sortLetterAtLoadAndClose();
     void loadShowsFormatsAndLastRow();
     void faultyDiveIsRedWithItsPanel();
+    void selection_data();
+    void selection();
     void selectionByMouse();
     void sortReloadAfterCtrlSelection();
     void openRefusedForMainFaultAllowedForGasFault();
@@ -113,11 +131,51 @@ private slots:
     void emailPanel();
     void mainMenu();
     void popupMenu();
+    void picturesRunTheirActions_data();
+    void picturesRunTheirActions();
+    void summaryBoxesShowTheirWholeText();
 
 private:
     std::unique_ptr<DiveLogFolder> m_log;
     QList<MailRequest> m_mails;
 };
+
+void TestDiveListWindow::selection_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("rangeEnd");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("open");   // 1 enabled, 0 disabled, -1 unchanged
+    QTest::newRow("plain clears shift range") << ".BBB...B" << 0 << 4 << 4 << "....B..." << 1;
+    QTest::newRow("plain clears a selected red row") << "R.B" << 0 << 0 << 0 << "B.." << 1;
+    QTest::newRow("plain keeps unselected red") << "R.B" << 0 << 1 << 1 << "RB." << 1;
+    QTest::newRow("ctrl adds") << ".B.." << int(CtrlKey) << 3 << 3 << ".B.B" << 0;
+    QTest::newRow("ctrl on a dragged range does nothing") << ".B.." << int(CtrlKey) << 3 << 1 << ".B.."
+                                                          << -1;
+    QTest::newRow("shift backwards") << "........" << int(ShiftKey) << 6 << 2 << "..BBBBB." << 0;
+    QTest::newRow("shift forwards keeps others") << "B.R...." << int(ShiftKey) << 2 << 4 << "B.BBB.."
+                                                 << 0;
+    QTest::newRow("shift on one row") << "...." << int(ShiftKey) << 1 << 1 << ".B.." << 1;
+    QTest::newRow("alt counts as plain") << "BB.." << 4 << 2 << 2 << "..B." << 1;
+    QTest::newRow("shift and ctrl count as plain") << "BB.." << 3 << 3 << 0 << "...B" << 1;
+    QTest::newRow("masked with 7") << "...." << int(8 | CtrlKey) << 0 << 0 << "B..." << 0;
+}
+
+void TestDiveListWindow::selection()
+{
+    QFETCH(QString, before);
+    QFETCH(int, shift);
+    QFETCH(int, current);
+    QFETCH(int, rangeEnd);
+    QFETCH(QString, after);
+    QFETCH(int, open);
+    QVector<RowPaint> paints = paintsOf(before);
+    const std::optional<bool> enabled = applyRelease(paints, shift, current, rangeEnd);
+    QCOMPARE(paintText(paints), after);
+    QCOMPARE(enabled ? int(*enabled) : -1, open);
+}
 
 void TestDiveListWindow::sortLetterAtLoadAndClose_data()
 {
@@ -510,6 +568,81 @@ void TestDiveListWindow::popupMenu()
     m_log->dialogs().expectBox("Data is not saved to a file....!!");
     popup->actions().last()->trigger();
     QCOMPARE(m_log->dialogs().boxes.last().text, QString("Data is not saved to a file....!!"));
+}
+
+void TestDiveListWindow::picturesRunTheirActions_data()
+{
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("box");        // the box the action shows, answered with No
+    QTest::addColumn<bool>("fileDialog");    // the save dialog comes (and is cancelled)
+    QTest::addColumn<QString>("after");      // loaded windows, list height, mails, dives
+    QTest::newRow("Picture1 opens the dive") << "Picture1" << "" << false
+                                             << "viewer, 0 mails, 2 dives";
+    QTest::newRow("Picture2 deletes") << "Picture2"
+                                      << "Are you sure you want to deleted the selected record(s)?"
+                                      << false << "list 6855, 0 mails, 2 dives";
+    QTest::newRow("Picture3 saves the CSV") << "Picture3" << "Data is not saved to a file....!!"
+                                            << true << "list 6855, 0 mails, 2 dives";
+    QTest::newRow("Picture4 returns to the menu") << "Picture4" << "" << false
+                                                  << "main, 0 mails, 2 dives";
+    QTest::newRow("Picture5_0 opens the mail panel") << "Picture5_0" << "" << false
+                                                     << "list 8895, 0 mails, 2 dives";
+    QTest::newRow("Picture5_2 sends the mail") << "Picture5_2" << "" << false
+                                               << "list 6930, 1 mails, 2 dives";
+}
+
+void TestDiveListWindow::picturesRunTheirActions()
+{
+    QFETCH(QString, picture);
+    QFETCH(QString, box);
+    QFETCH(bool, fileDialog);
+    QFETCH(QString, after);
+    addDive("D0000001");
+    addDive("D0000002");
+    QVERIFY(writeFile(m_log->path("old/D0000002.txt"), "raw"));
+    showList();
+    if (fileDialog)
+        m_log->dialogs().expectFile(QString());
+    if (!box.isEmpty())
+        m_log->dialogs().expectBox(box, MsgAnswer::No);
+    auto *target = list().findChild<ClickLabel *>(picture);
+    QVERIFY(target);
+    QVERIFY(!target->pixmap().isNull());
+    if (picture == "Picture5_2")
+        list().Picture5_Click(0);   // the send picture lies on the mail panel
+    const QPoint centre = target->rect().center();
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, centre);
+    settle();
+    if (picture == "Picture5_2")
+        list().Picture5_Click(1);
+    WindowRegistry &w = WindowRegistry::instance();
+    const QString shown = isLoaded<DiveListWindow>()
+                              ? "list " + QString::number(list().heightTwips())
+                          : w.isLoaded("rbinterface") ? QString("viewer")
+                          : w.isLoaded("main")        ? QString("main")
+                                                      : QString("none");
+    QCOMPARE(QString("%1, %2 mails, %3 dives").arg(shown).arg(m_mails.size()).arg(count("main")),
+             after);
+    QCOMPARE(m_log->dialogs().pending(), 0);
+}
+
+void TestDiveListWindow::summaryBoxesShowTheirWholeText()
+{
+    addDive("D0000001", {{"Location", "MyLatestDives123.txt"}, {"otu", "27"}, {"datmos", "1013"},
+                         {"Dusage", "300"}});
+    showList();
+    list().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list()));
+    for (const char *name : SummaryBoxes) {
+        const QLineEdit *box = list().summaryBoxes.value(name);
+        QVERIFY(!box->text().isEmpty());
+        // The text with the box's frame and margins must fit the box.
+        QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) + 8 <= box->width(),
+                 qPrintable(QString("%1 is %2 pixels wide for \"%3\"")
+                                .arg(name)
+                                .arg(box->width())
+                                .arg(box->text())));
+    }
 }
 
 QTEST_MAIN(TestDiveListWindow)

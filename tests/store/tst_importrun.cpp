@@ -5,12 +5,14 @@
 #include "app/ImportFrame.h"
 #include "app/ImportRun.h"
 #include "app/MainWindow.h"
+#include "divelog/DiveListWindow.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -64,6 +66,8 @@ private slots:
     void noFilesTurnsTheButtonRed();
     void stopButtonEndsTheRunAfterTheCurrentFile();
     void secondCallWhileRunningDoesNothing();
+    void runEndingEarlyRelistsALoadedDiveList_data();
+    void runEndingEarlyRelistsALoadedDiveList();
 
 private:
     std::unique_ptr<DiveLogFolder> m_log;
@@ -160,6 +164,60 @@ void TestImportRun::secondCallWhileRunningDoesNothing()
     QCOMPARE(count("main"), 1);
     QCOMPARE(m_log->dialogs().boxes.size(), 1);
     QVERIFY(!app().ImportRunning);
+}
+
+void TestImportRun::runEndingEarlyRelistsALoadedDiveList_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<QStringList>("listed");
+    const QStringList storedThenRefused{"sound-dive-2.txt", "version-missing.txt"};
+    QTest::newRow("stored, list shown") << storedThenRefused << true
+                                        << QStringList{"D0000001", "D0000002"};
+    QTest::newRow("stored, list hidden") << storedThenRefused << false
+                                         << QStringList{"D0000001", "D0000002"};
+    QTest::newRow("nothing stored") << QStringList{"version-missing.txt"} << true
+                                    << QStringList{"D0000001"};
+}
+
+void TestImportRun::runEndingEarlyRelistsALoadedDiveList()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, shown);
+    QFETCH(QStringList, listed);
+    MainWindow &w = form<MainWindow>();
+    // A first run ends normally and shows the list of its dive.
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->dialogs().expectBox(kDone);
+    w.Command4_Click();
+    QPointer<DiveListWindow> list = static_cast<DiveListWindow *>(
+        WindowRegistry::instance().loadedForm(QString::fromLatin1(DiveListWindow::FormName)));
+    QVERIFY(list);
+    QVERIFY(list->isVisible());
+    list->setVisible(shown);
+    list->SortLetter = "s";
+    list->paints()[0] = RowPaint::Fault;   // what a reload would paint over
+
+    // A second run stores what it can, then a refused file ends it early.
+    for (int i = 0; i < files.size(); ++i)
+        m_log->addNewDataFile(QString("MyLatestDives%1.txt").arg(i + 2), files.at(i));
+    m_log->dialogs().expectBox("Version or Interval not found !");
+    w.Command4_Click();
+
+    QVERIFY(list);
+    QCOMPARE(WindowRegistry::instance().loadedForm(QString::fromLatin1(DiveListWindow::FormName)),
+             list.data());
+    QCOMPARE(list->isVisible(), shown);
+    QCOMPARE(list->SortLetter, QString("s"));
+    QStringList ids;
+    for (int r = 0; r < list->table().rowCount(); ++r)
+        ids << list->table().diveId(r);
+    QCOMPARE(ids, listed);
+    QCOMPARE(list->ListRowCount, int(listed.size()));
+    QCOMPARE(count("main"), int(listed.size()));
+    // Relisted: the last row alone selected. Not relisted: the row as it was left.
+    QCOMPARE(list->paints().constLast(), listed.size() > 1 ? RowPaint::Selected : RowPaint::Fault);
+    QCOMPARE(list->summaryBoxes.value("txtdiveid")->text(), listed.last());
 }
 
 QTEST_MAIN(TestImportRun)
