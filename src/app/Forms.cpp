@@ -12,6 +12,7 @@
 #include "platform/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
+#include "reprog/BlinkForm.h"
 #include "reprog/ReprogWindow.h"
 #include "settings/SettingsLink.h"
 #include "settings/SettingsWindow.h"
@@ -79,7 +80,7 @@ void registerForms()
     installSettingsLink(std::make_unique<LinkWindowSettingsLink>());
     registerForm<DetailsWindow>();
     registerForm<CaptureWindow>();
-    placeholder("BlinkForm", "Do not switch off");
+    registerForm<BlinkForm>();
     placeholder("RunProg", "Running programs");
 }
 

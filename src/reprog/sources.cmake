@@ -2,7 +2,10 @@
 list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/SogChecksum.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageTransfer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReprogSend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StatusWatch.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ReprogWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BlinkForm.cpp
 )
