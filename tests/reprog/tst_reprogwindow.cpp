@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace marlune;
 using marlune::sim::InstrumentSim;
@@ -91,20 +92,30 @@ public:
         }, 5000);
     }
 
+    // One tick of the watch once the instrument has said what it had to say. Bytes the
+    // instrument wrote may still be on their way through the pseudo-terminal: a short bounded
+    // wait lets them arrive.
     void tick(ReprogWindow &w)
     {
         QVERIFY(settle());
+        QTest::qWaitFor([&w] { return w.MSComm1->bytesWaiting() > 0; }, 50);
         w.Timer1_Timer();
+    }
+
+    // Ticks until `done`, at most `ticks` times.
+    bool tickUntil(ReprogWindow &w, const std::function<bool()> &done, int ticks = 20)
+    {
+        for (int i = 0; i < ticks && !done(); ++i)
+            tick(w);
+        return done();
     }
 
     // From the loading to "Send to QK" enabled: the menu, the entry into reprogramming mode,
     // the status and the instrument's own image.
     bool readyToSend(ReprogWindow &w)
     {
-        auto ready = [&w] { return w.Label4[3]->text() == QStringLiteral("Ready to Send"); };
-        for (int i = 0; i < 6 && !ready(); ++i)
-            tick(w);
-        return ready() && w.Command2->isEnabled();
+        return tickUntil(w, [&w] { return w.Label4[3]->text() == QStringLiteral("Ready to Send"); })
+            && w.Command2->isEnabled();
     }
 
     test::ProgramFolder folder;
@@ -185,16 +196,15 @@ void TestReprogWindow::sendVerifiesAndEndsInOkToRestart()
     QVERIFY(c.instrument.commands().contains("y"));
     QVERIFY(c.folder.dialogs().unexpected.isEmpty());
 
-    // The first tick takes the instrument's report, the second compares it for light 4.
-    c.tick(w);
-    c.tick(w);
-    QCOMPARE(w.Label4[4]->text(), QStringLiteral("OK to Restart"));
+    // A tick takes the instrument's report, the next compares it for light 4.
+    QVERIFY(c.tickUntil(w, [&w] { return w.Label4[4]->text() == QStringLiteral("OK to Restart"); }));
     QVERIFY(w.SendCh[KeyRestart]->isEnabled());
     // The reported 0123 shows as 123 and agrees with the list's 0123.
     QCOMPARE(w.Text14->text(), QStringLiteral("123"));
     QVERIFY(w.Frame5->isVisibleTo(&w));
-    for (int i = 0; i < 59; ++i)
+    for (int i = 0; i < 60 && w.screen().phase <= FinalTasksLastPhase; ++i)
         w.Timer1_Timer();
+    w.Timer1_Timer();
     // The final tasks ended quietly.
     QVERIFY(!w.Frame5->isVisibleTo(&w));
     QVERIFY(!w.Frame6->isVisibleTo(&w));
@@ -251,9 +261,10 @@ void TestReprogWindow::wrongChecksumAsksToTryAgain()
     w.Command2_Click();
     w.Timer1->stop();
     QCOMPARE(w.screen().phase, 2);
-    c.tick(w);
-    QCOMPARE(w.Label4[4]->text(), QStringLiteral("QK Not same Check sum as chosen file"));
-    for (int i = 0; i < 57; ++i)
+    QVERIFY(c.tickUntil(w, [&w] {
+        return w.Label4[4]->text() == QStringLiteral("QK Not same Check sum as chosen file");
+    }));
+    for (int i = 0; i < 60 && w.screen().phase < FinalTasksLastPhase; ++i)
         w.Timer1_Timer();
     QCOMPARE(w.screen().phase, 60);
     c.folder.dialogs().expectBox(QStringLiteral("Data not the same\r\nTry again?"), MsgAnswer::No);
