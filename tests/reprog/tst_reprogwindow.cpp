@@ -98,7 +98,7 @@ public:
     void tick(ReprogWindow &w)
     {
         QVERIFY(settle());
-        QTest::qWaitFor([&w] { return w.MSComm1->bytesWaiting() > 0; }, 50);
+        [[maybe_unused]] const bool arrived = QTest::qWaitFor([&w] { return w.MSComm1->bytesWaiting() > 0; }, 50);
         w.Timer1_Timer();
     }
 
