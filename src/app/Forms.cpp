@@ -12,6 +12,7 @@
 #include "platform/RawTextBox.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
+#include "reprog/BlinkForm.h"
 #include "reprog/ReprogWindow.h"
 #include "reprog/RunProgWindow.h"
 #include "settings/SettingsLink.h"
@@ -80,7 +81,7 @@ void registerForms()
     installSettingsLink(std::make_unique<LinkWindowSettingsLink>());
     registerForm<DetailsWindow>();
     registerForm<CaptureWindow>();
-    placeholder("BlinkForm", "Do not switch off");
+    registerForm<BlinkForm>();
     registerForm<RunProgWindow>();
 }
 

@@ -579,6 +579,7 @@ private slots:
         link.Timer8_Timer();
         QVERIFY(link.MSComm1->isOpen());
 
+        folder.dialogs().expectBox(QStringLiteral("CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR KEYBOARD WHEN UNIT IS PROGRAMMING."));
         main.mnuReprogIR_Click();
         QVERIFY(!windows().isLoaded(QStringLiteral("main")));
         QVERIFY(windows().form(QStringLiteral("ReProg_Link"))->isVisible());

@@ -643,6 +643,7 @@ private slots:
         test::ProgramFolder folder;
         setGetstarted(QStringLiteral("Close"));
         windows().show(QStringLiteral("frmGetS"));
+        folder.dialogs().expectBox(QStringLiteral("CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR KEYBOARD WHEN UNIT IS PROGRAMMING."));
         windows().show(QStringLiteral("ReProg_Link"));
         form<MainWindow>().unloadMe();
         QVERIFY(windows().isLoaded(QStringLiteral("ReProg_Link")));

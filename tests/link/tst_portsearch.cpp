@@ -161,6 +161,8 @@ void TestPortSearch::bootMarkersHandOverToReprogramming()
     QFETCH(QByteArray, text);
     LinkCase c;
     c.instrument(6, [marker](InstrumentSim &i) { i.enterReprogramming(marker); });
+    // The reprogramming window's warning as it loads.
+    c.folder().dialogs().expectBox(QStringLiteral("CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR KEYBOARD WHEN UNIT IS PROGRAMMING."));
     LinkWindow &w = c.load();
     QVERIFY(c.waitForScanText(6, text));
     CommPort *instrumentPort = w.MSComm1;

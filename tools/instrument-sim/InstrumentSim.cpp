@@ -227,6 +227,8 @@ void InstrumentSim::setState(State state)
 {
     std::lock_guard lock(m_mutex);
     m_state = state;
+    m_boot = BootStage::Markers;
+    m_restartAt.reset();
     m_mode = Mode::Idle;
     m_collected.clear();
     m_nextMarker = Clock::now();
@@ -406,6 +408,15 @@ void InstrumentSim::run()
         {
             std::lock_guard lock(m_mutex);
             const Clock::time_point now = Clock::now();
+            if (m_state == State::Reprogramming && m_boot == BootStage::Image
+                && now >= m_imageLastByte + std::chrono::milliseconds(ImageEndGapMsecs))
+                finishImage();
+            if (m_restartAt && now >= *m_restartAt) {
+                m_restartAt.reset();
+                m_state = State::PcLink;
+                m_boot = BootStage::Markers;
+                m_nextMarker = now;
+            }
             if (m_mode != Mode::Idle && now >= m_modeDeadline) {
                 m_mode = Mode::Idle;
                 m_collected.clear();
@@ -529,6 +540,8 @@ bool InstrumentSim::unreadMarkerWaiting() const
 
 QByteArray InstrumentSim::idleMarker()
 {
+    if (m_state == State::Reprogramming && m_boot != BootStage::Markers)
+        return QByteArray();
     if (m_state == State::Reprogramming)
         return m_bootMarker == BootMarker::Lower ? QByteArray(11, 'o') : QByteArray(9, 'O');
     if (m_noise)
@@ -551,7 +564,9 @@ QByteArray InstrumentSim::noiseBytes(int count)
 
 void InstrumentSim::queueMarker(Clock::time_point now)
 {
-    m_out.push_back({idleMarker(), now, true});
+    const QByteArray marker = idleMarker();
+    if (!marker.isEmpty())
+        m_out.push_back({marker, now, true});
 }
 
 void InstrumentSim::answer(const QByteArray &bytes, Clock::time_point now)
@@ -629,6 +644,10 @@ int InstrumentSim::msecsUntilNextWork(Clock::time_point now) const
         next = std::min(next, m_nextMarker);
     if (m_mode != Mode::Idle)
         next = std::min(next, m_modeDeadline);
+    if (m_state == State::Reprogramming && m_boot == BootStage::Image)
+        next = std::min(next, m_imageLastByte + milliseconds(ImageEndGapMsecs));
+    if (m_restartAt)
+        next = std::min(next, *m_restartAt);
     if (next <= now)
         return 0;
     // Round up, so that the loop does not wake a moment early and spin.
@@ -714,13 +733,194 @@ void InstrumentSim::take(char byte, Clock::time_point now)
     }
 }
 
-// The reprogramming exchange (menu, reprogramming mode, firmware image, checksum report) is
-// answered here. It is not built yet: in this state the instrument sends its boot markers and
-// only logs what it is sent.
+// The reprogramming exchange. "1" shows the boot menu (which asks for "R"), then, in
+// reprogramming mode, the status with the memories; "&" starts an image, which ends when no byte
+// came for a while; every "&" after it gets the count (the sum of every byte from the image's
+// first "&" on); "y" accepts the image and starts the final tasks (the memories erased and
+// programmed one by one, then the shell's report of the new code's checksum); "n" rejects it;
+// "Q" once programmed restarts into PC Link mode.
 void InstrumentSim::takeReprogramming(char byte, Clock::time_point now)
 {
-    Q_UNUSED(byte);
-    Q_UNUSED(now);
+    switch (m_boot) {
+    case BootStage::Markers:
+    case BootStage::Menu:
+        m_boot = BootStage::Menu;
+        if (byte == '1')
+            answer("\r\nQK3 boot loader\r\nR, Enter reprog mode\r\n1, Status\r\n", now);
+        else if (byte == 'R')
+            m_boot = BootStage::ReprogMode;
+        return;
+    case BootStage::ReprogMode:
+        if (byte == '1') {
+            answer(bootStatus(), now);
+        } else if (byte == '&') {
+            m_boot = BootStage::Image;
+            m_image = QByteArray(1, byte);
+            m_imageLastByte = now;
+            m_leadsAfterImage = 0;
+            m_commands << "image";
+        }
+        return;
+    case BootStage::Image:
+        m_image += byte;
+        m_imageLastByte = now;
+        if (m_firmwareFault == FirmwareFault::SilentMidTransfer && m_image.size() >= SilentAfterImageBytes)
+            m_silent = true;
+        return;
+    case BootStage::AfterImage:
+        if (byte == '&') {
+            m_leadsAfterImage += 1;
+            switch (m_firmwareFault) {
+            case FirmwareFault::NoCount:
+            case FirmwareFault::SilentMidTransfer:
+                break;
+            case FirmwareFault::WrongCount:
+                answer(countLine(0x30), now);
+                break;
+            case FirmwareFault::LateCount:
+                if (m_leadsAfterImage >= LateCountLead)
+                    answer(countLine(m_firmwareCount), now);
+                break;
+            case FirmwareFault::None:
+            case FirmwareFault::WrongChecksum:
+                answer(countLine(m_firmwareCount), now);
+                break;
+            }
+        } else if (byte == 'y') {
+            m_commands << "y";
+            startFinalTasks(now);
+        } else if (byte == 'n') {
+            m_commands << "n";
+            m_boot = BootStage::ReprogMode;
+        }
+        return;
+    case BootStage::FinalTasks:
+    case BootStage::Programmed:
+        if (byte == '1') {
+            answer(bootStatus(), now);
+        } else if (byte == 'Q' && m_boot == BootStage::Programmed) {
+            m_commands << "Q";
+            // Restarts with the new code: quiet for a moment, then in PC Link mode.
+            m_state = State::Off;
+            m_restartAt = now + std::chrono::milliseconds(1000);
+        }
+        return;
+    }
+}
+
+void InstrumentSim::finishImage()
+{
+    m_boot = BootStage::AfterImage;
+    m_firmwareCount = 0;
+    for (const char c : m_image)
+        m_firmwareCount += quint8(c);
+    // The blocks: a lead "&" in front of a "*" image is not the image's; the first byte goes
+    // alone and 129 bytes follow per block, so what does not fit that is the closing "&"s.
+    QByteArray blocks = m_image;
+    if (blocks.size() >= 2 && blocks.at(1) == '*')
+        blocks.remove(0, 1);
+    blocks.chop((blocks.size() - 1) % 129);
+    m_firmwareImage = blocks;
+    // The image ends within the last block (whose rest repeats the block before): at the one
+    // length of 2 + 138 N there, its last two bytes being the checksum.
+    m_firmwareChecksum = 0;
+    for (qsizetype length = blocks.size(); length >= 2 && length > blocks.size() - 129; --length) {
+        if ((length - 2) % 138 == 0) {
+            m_firmwareChecksum = quint16((quint8(blocks.at(length - 2)) << 8) | quint8(blocks.at(length - 1)));
+            break;
+        }
+    }
+}
+
+void InstrumentSim::startFinalTasks(Clock::time_point now)
+{
+    m_boot = BootStage::Programmed;
+    const std::chrono::milliseconds pace(m_finalTaskPace);
+    Clock::time_point due = now;
+    for (const char *line : {"MEMORY A Erased\r\n", "MEMORY B Erased\r\n", "MEMORY C Erased\r\n",
+                             "MEMORY A Programmed\r\n", "MEMORY B Programmed\r\n",
+                             "MEMORY C Programmed\r\n"}) {
+        due += pace;
+        answerAt(line, due);
+    }
+    due += pace;
+    const bool wrong = m_firmwareFault == FirmwareFault::WrongChecksum;
+    answerAt(shellLine(wrong ? quint16(m_firmwareChecksum ^ 0x1111) : m_firmwareChecksum), due);
+    if (wrong) {
+        // It does its reprogramming again, gives up and waits for a new image.
+        due += pace;
+        answerAt("OOOO\r\n", due);
+        m_boot = BootStage::ReprogMode;
+    }
+}
+
+QByteArray InstrumentSim::bootStatus() const
+{
+    QByteArray status = "\r\nREPROG MODE\r\nqk3 boot loader ready\r\n";
+    const bool programmed = m_boot == BootStage::Programmed || m_boot == BootStage::FinalTasks;
+    for (const char memory : {'A', 'B', 'C'})
+        status += QByteArray("MEMORY ") + memory + (programmed ? " Programmed\r\n" : " Erased\r\n");
+    if (programmed)
+        status += shellLine(m_firmwareChecksum);
+    return status;
+}
+
+QByteArray InstrumentSim::countLine(quint32 count)
+{
+    // The count's 8 digits start 10 characters before "Prog".
+    return "\r\n" + QByteArray::number(count, 16).toUpper().rightJustified(8, '0') + "  Prog count, image taken\r\n";
+}
+
+QByteArray InstrumentSim::shellLine(quint16 checksum)
+{
+    // The checksum starts 29 characters after "shell:".
+    return QByteArray("shell:") + QByteArray(" firmware check sum =").leftJustified(23, ' ')
+        + QByteArray::number(checksum, 16).toUpper().rightJustified(4, '0') + "\r\n";
+}
+
+void InstrumentSim::answerAt(const QByteArray &bytes, Clock::time_point due)
+{
+    if (m_silent || bytes.isEmpty())
+        return;
+    if (!m_out.empty() && m_out.back().due > due)
+        due = m_out.back().due;
+    m_out.push_back({bytes, due, false});
+}
+
+void InstrumentSim::setFirmwareFault(FirmwareFault fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_firmwareFault = fault;
+}
+
+void InstrumentSim::setFinalTaskPace(int msecs)
+{
+    std::lock_guard lock(m_mutex);
+    m_finalTaskPace = qMax(0, msecs);
+}
+
+InstrumentSim::BootStage InstrumentSim::bootStage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_boot;
+}
+
+QByteArray InstrumentSim::firmwareImage() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_firmwareImage;
+}
+
+quint32 InstrumentSim::firmwareCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_firmwareCount;
+}
+
+quint16 InstrumentSim::firmwareChecksum() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_firmwareChecksum;
 }
 
 void InstrumentSim::takeIdle(char byte, Clock::time_point now)

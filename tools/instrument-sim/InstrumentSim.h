@@ -40,6 +40,20 @@ public:
     };
     enum class BootMarker { Lower, Upper };   // eleven "o" or nine "O"
     enum class Upload { Logo, Book, Setup, PersonalDetails };
+    // Where the reprogramming state's exchange stands: boot markers until the program talks, the
+    // boot menu, reprogramming mode, taking an image, awaiting the verdict after it, the final
+    // tasks, programmed.
+    enum class BootStage { Markers, Menu, ReprogMode, Image, AfterImage, FinalTasks, Programmed };
+    // What goes wrong with a firmware image: a count too small, no count at all, silence half way
+    // through the image, a reported checksum that is not the image's, a count only late (from the
+    // sixth "&" after the image on).
+    enum class FirmwareFault { None, WrongCount, NoCount, SilentMidTransfer, WrongChecksum, LateCount };
+    // An image stops arriving after this long without a byte.
+    static constexpr int ImageEndGapMsecs = 600;
+    // SilentMidTransfer goes quiet after this many bytes of the image.
+    static constexpr int SilentAfterImageBytes = 2000;
+    // LateCount answers from this "&" after the image on.
+    static constexpr int LateCountLead = 6;
 
     // Line rate of 9600 baud with 8 data bits, no parity and 1 stop bit: 960 bytes a second.
     static constexpr int LineRate9600 = 960;
@@ -84,6 +98,21 @@ public:
     void setState(State state);
     State state() const;
     void enterReprogramming(BootMarker marker = BootMarker::Lower);
+
+    // The firmware exchange of the reprogramming state.
+    void setFirmwareFault(FirmwareFault fault);
+    // Time between the final tasks' reports after an accepted image (default 1000 ms).
+    void setFinalTaskPace(int msecs);
+    BootStage bootStage() const;
+    // The last image taken, as the program's blocks carried it (without a lead "&" in front of
+    // a "*"), the count reported for it (the sum of every byte from its first "&" to its end),
+    // and the checksum in its trailer.
+    QByteArray firmwareImage() const;
+    quint32 firmwareCount() const;
+    quint16 firmwareChecksum() const;
+    // The line the instrument reports its count in, and its report of the new code's checksum.
+    static QByteArray countLine(quint32 count);
+    static QByteArray shellLine(quint16 checksum);
 
     // Recording interval in seconds (1 to 240), read with "R" and set with "S".
     void setInterval(int seconds);
@@ -145,6 +174,10 @@ private:
     void take(char byte, Clock::time_point now);
     void takeIdle(char byte, Clock::time_point now);
     void takeReprogramming(char byte, Clock::time_point now);
+    void finishImage();
+    void startFinalTasks(Clock::time_point now);
+    QByteArray bootStatus() const;
+    void answerAt(const QByteArray &bytes, Clock::time_point due);
     void answer(const QByteArray &bytes, Clock::time_point now);
     void queueMarker(Clock::time_point now);
     QByteArray idleMarker();
@@ -180,6 +213,16 @@ private:
 
     State m_state = State::PcLink;
     BootMarker m_bootMarker = BootMarker::Lower;
+    BootStage m_boot = BootStage::Markers;
+    FirmwareFault m_firmwareFault = FirmwareFault::None;
+    int m_finalTaskPace = 1000;
+    QByteArray m_image;                 // everything from the image's first "&" on
+    Clock::time_point m_imageLastByte;
+    QByteArray m_firmwareImage;
+    quint32 m_firmwareCount = 0;
+    quint16 m_firmwareChecksum = 0;
+    int m_leadsAfterImage = 0;
+    std::optional<Clock::time_point> m_restartAt;   // back in PC Link mode after a restart
     Mode m_mode = Mode::Idle;
     Upload m_bodyKind = Upload::Logo;
     QByteArray m_collected;

@@ -4,6 +4,8 @@
 
 #include "InstrumentSim.h"
 
+#include <algorithm>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -127,11 +129,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption cutDiveOption(QStringLiteral("cut-dive"), QStringLiteral("Dive N's reply alone breaks off halfway (at --cut bytes when given)."), QStringLiteral("N"));
     const QCommandLineOption noiseOption(QStringLiteral("noise"), QStringLiteral("Send line noise in place of the presence marker."));
     const QCommandLineOption reprogOption(QStringLiteral("reprogramming"), QStringLiteral("Start in the reprogramming state, sending eleven \"o\" (lower) or nine \"O\" (upper)."), QStringLiteral("lower|upper"));
+    const QCommandLineOption faultOption(QStringLiteral("firmware-fault"), QStringLiteral("What goes wrong with a firmware image: wrong-count, no-count, silent, wrong-checksum or late-count."), QStringLiteral("FAULT"));
+    const QCommandLineOption paceOption(QStringLiteral("final-pace"), QStringLiteral("Milliseconds between the final tasks' reports after an image (default 1000)."), QStringLiteral("MS"), QStringLiteral("1000"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Write the byte log to FILE instead of stderr."), QStringLiteral("FILE"));
     const QCommandLineOption pushOption(QStringLiteral("push-readings"), QStringLiteral("Send the live readings unasked (\"R-001\" ...) every MS ms."), QStringLiteral("MS"));
     parser.addOptions({portOption, homeOption, divesOption, presenceOption, pacedOption, delayOption,
-                       silentOption, cutOption, cutDiveOption, noiseOption, reprogOption, logOption,
-                       pushOption});
+                       silentOption, cutOption, cutDiveOption, noiseOption, reprogOption, faultOption,
+                       paceOption, logOption, pushOption});
     parser.addPositionalArgument(QStringLiteral("dives"), QStringLiteral("Further dive text files or folders."), QStringLiteral("[DIR-or-file...]"));
     parser.process(app);
 
@@ -205,6 +209,21 @@ int main(int argc, char *argv[])
             return 2;
         }
     }
+    if (parser.isSet(faultOption)) {
+        const QString fault = parser.value(faultOption);
+        using Fault = InstrumentSim::FirmwareFault;
+        const QList<QPair<QString, Fault>> faults = {
+            {QStringLiteral("wrong-count"), Fault::WrongCount}, {QStringLiteral("no-count"), Fault::NoCount},
+            {QStringLiteral("silent"), Fault::SilentMidTransfer},
+            {QStringLiteral("wrong-checksum"), Fault::WrongChecksum}, {QStringLiteral("late-count"), Fault::LateCount}};
+        auto found = std::find_if(faults.begin(), faults.end(), [&](const auto &f) { return f.first == fault; });
+        if (found == faults.end()) {
+            err << "marlune-instrument-sim: --firmware-fault takes wrong-count, no-count, silent, wrong-checksum or late-count\n";
+            return 2;
+        }
+        sim.setFirmwareFault(found->second);
+    }
+    sim.setFinalTaskPace(parser.value(paceOption).toInt());
 
     FILE *logFile = stderr;
     if (parser.isSet(logOption)) {

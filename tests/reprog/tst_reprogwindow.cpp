@@ -1,0 +1,405 @@
+// The reprogramming window against the simulated instrument in its boot state, over a real
+// pseudo-terminal: the loading on the saved port, the way to reprogramming mode, a send that is
+// verified and ends in "OK to Restart", each fault of the instrument and its outcome, the
+// controls during a send, a close during a send, and the port record on closing.
+
+#include "InstrumentSim.h"
+
+#include "common/ProgramFolder.h"
+#include "link/ComPortFile.h"
+#include "platform/CommPort.h"
+#include "platform/WindowRegistry.h"
+#include "reprog/ReprogWindow.h"
+#include "reprog/SogChecksum.h"
+#include "support/Fixture.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+using namespace marlune;
+using marlune::sim::InstrumentSim;
+
+Q_DECLARE_METATYPE(marlune::sim::InstrumentSim::FirmwareFault)
+
+namespace {
+
+const QString LoadWarning = QStringLiteral(
+    "CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR KEYBOARD WHEN UNIT IS PROGRAMMING.");
+const QString NotReprogrammed = QStringLiteral(
+    "Not reprogrammed! Click refresh, and try again.\r\n"
+    "Problem probably due to leaving QK too long before clicking Download OK!");
+
+// An image of `records` records whose trailer holds `checksum`, starting with "*".
+QByteArray image(int records, quint16 checksum)
+{
+    QByteArray bytes(138 * records, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 31 + 7) % 251);
+    bytes[0] = '*';
+    bytes += char(checksum >> 8);
+    bytes += char(checksum & 0xFF);
+    return bytes;
+}
+
+// One case: a program folder whose port 3 is the simulated instrument waiting for firmware,
+// comport.txt naming it, and the instrument's image with its checksum list in Reprog.
+class ReprogCase {
+public:
+    explicit ReprogCase(const QString &savedPort = QStringLiteral("3"))
+    {
+        instrument.setPresenceInterval(0);
+        instrument.setFinalTaskPace(0);
+        instrument.enterReprogramming();
+        if (!instrument.start(folder.path(), 3))
+            qFatal("the simulated instrument did not start");
+        writeComPortRecord(comPortFilePath(), savedPort);
+        QDir().mkpath(reprogFolder());
+        imagePath = reprogFolder() + QStringLiteral("/hdcqk3chk.sog");
+        test::writeFile(imagePath, image(20, 0x0123));
+        test::writeFile(checksumListPath(), "hdcqk3chk.sog  chksum= 0123\r\n");
+        m_writtenBefore = CommPort::totalBytesWritten();
+    }
+    ~ReprogCase()
+    {
+        WindowRegistry::instance().unloadAll();
+        instrument.stop();
+    }
+
+    ReprogWindow &load()
+    {
+        folder.dialogs().expectBox(LoadWarning);
+        ReprogWindow &w = form<ReprogWindow>();
+        // The test runs the ticks itself.
+        w.Timer1->stop();
+        w.Check1->setChecked(false);   // 38400 baud: the image goes out four times faster
+        return w;
+    }
+
+    // Everything written reached the instrument and everything it had to say was sent.
+    bool settle()
+    {
+        return QTest::qWaitFor([this] {
+            return instrument.bytesTaken() >= CommPort::totalBytesWritten() - m_writtenBefore
+                && instrument.settled();
+        }, 5000);
+    }
+
+    // One tick of the watch once the instrument has said what it had to say. Bytes the
+    // instrument wrote may still be on their way through the pseudo-terminal: a short bounded
+    // wait lets them arrive.
+    void tick(ReprogWindow &w)
+    {
+        QVERIFY(settle());
+        [[maybe_unused]] const bool arrived = QTest::qWaitFor([&w] { return w.MSComm1->bytesWaiting() > 0; }, 50);
+        w.Timer1_Timer();
+    }
+
+    // Ticks until `done`, at most `ticks` times.
+    bool tickUntil(ReprogWindow &w, const std::function<bool()> &done, int ticks = 20)
+    {
+        for (int i = 0; i < ticks && !done(); ++i)
+            tick(w);
+        return done();
+    }
+
+    // From the loading to "Send to QK" enabled: the menu, the entry into reprogramming mode,
+    // the status and the instrument's own image.
+    bool readyToSend(ReprogWindow &w)
+    {
+        return tickUntil(w, [&w] { return w.Label4[3]->text() == QStringLiteral("Ready to Send"); })
+            && w.Command2->isEnabled();
+    }
+
+    test::ProgramFolder folder;
+    InstrumentSim instrument;
+    QString imagePath;
+
+private:
+    qint64 m_writtenBefore = 0;
+};
+
+} // namespace
+
+class TestReprogWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void loadingOpensTheSavedPortAndRefreshes();
+    void reachesReprogrammingModeByItself();
+    void sendVerifiesAndEndsInOkToRestart();
+    void faultsEndInTheirOutcome_data();
+    void faultsEndInTheirOutcome();
+    void wrongChecksumAsksToTryAgain();
+    void controlsAreHeldDuringASend();
+    void closeDuringASendClosesAfterIt();
+    void refusedImageWritesNothingOfIt();
+    void portRecordOnClosing_data();
+    void portRecordOnClosing();
+    void baudRate();
+    void cancelledChoiceStillLooksUpTheChecksum();
+};
+
+void TestReprogWindow::loadingOpensTheSavedPortAndRefreshes()
+{
+    ReprogCase c;
+    ReprogWindow &w = c.load();
+    QCOMPARE(w.Text7->text(), QStringLiteral("3"));
+    QVERIFY(w.MSComm1->isOpen());
+    QVERIFY(c.settle());
+    QCOMPARE(c.instrument.receivedBytes(), QByteArray("1"));
+    QCOMPARE(w.Text5->text(), reprogFolder() + QStringLiteral("/bpcsp2shchk.sog"));
+    QVERIFY(c.folder.dialogs().unexpected.isEmpty());
+    c.tick(w);
+    QCOMPARE(w.Label4[0]->text(), QStringLiteral("OK"));
+    QCOMPARE(w.Text8->text(), QStringLiteral("3"));
+}
+
+void TestReprogWindow::reachesReprogrammingModeByItself()
+{
+    ReprogCase c;
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    // "1" at loading, then "R" and "1" from the watch on seeing the menu.
+    QCOMPARE(c.instrument.receivedBytes(), QByteArray("1R1"));
+    QCOMPARE(w.Text5->text(), c.imagePath);
+    QCOMPARE(w.Text13->text(), QStringLiteral("0123"));
+    QCOMPARE(w.Label4[2]->text(), QStringLiteral("OK"));
+    QCOMPARE(w.Label4[3]->text(), QStringLiteral("Ready to Send"));
+}
+
+void TestReprogWindow::sendVerifiesAndEndsInOkToRestart()
+{
+    ReprogCase c;
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    c.instrument.clearLog();
+    w.Command2_Click();
+    QVERIFY(!w.transferring());
+    QVERIFY(w.Timer1->isActive());
+    w.Timer1->stop();
+    QCOMPARE(w.screen().phase, 2);
+    QVERIFY(w.screen().codeSent);
+    // The instrument got the whole image behind its lead "&", and the verdict.
+    QVERIFY(c.settle());
+    const QByteArray file = test::readFile(c.imagePath);
+    const QByteArray taken = c.instrument.firmwareImage();
+    QCOMPARE(taken.size() % 129, 1);
+    QCOMPARE(taken.left(file.size()), file);
+    QCOMPARE(c.instrument.firmwareChecksum(), quint16(0x0123));
+    QVERIFY(c.instrument.commands().contains("y"));
+    QVERIFY(c.folder.dialogs().unexpected.isEmpty());
+
+    // A tick takes the instrument's report, the next compares it for light 4.
+    QVERIFY(c.tickUntil(w, [&w] { return w.Label4[4]->text() == QStringLiteral("OK to Restart"); }));
+    QVERIFY(w.SendCh[KeyRestart]->isEnabled());
+    // The reported 0123 shows as 123 and agrees with the list's 0123.
+    QCOMPARE(w.Text14->text(), QStringLiteral("123"));
+    QVERIFY(w.Frame5->isVisibleTo(&w));
+    for (int i = 0; i < 60 && w.screen().phase <= FinalTasksLastPhase; ++i)
+        w.Timer1_Timer();
+    w.Timer1_Timer();
+    // The final tasks ended quietly.
+    QVERIFY(!w.Frame5->isVisibleTo(&w));
+    QVERIFY(!w.Frame6->isVisibleTo(&w));
+    QCOMPARE(w.Label4[4]->text(), QStringLiteral("OK to Restart"));
+
+    // "Restart QK": the instrument restarts with its new code.
+    w.SendCh_Click(KeyRestart);
+    QVERIFY(c.settle());
+    QCOMPARE(w.Text4->toPlainText(), QString());
+    QVERIFY(QTest::qWaitFor([&] { return c.instrument.state() == InstrumentSim::State::PcLink; }, 5000));
+}
+
+void TestReprogWindow::faultsEndInTheirOutcome_data()
+{
+    QTest::addColumn<InstrumentSim::FirmwareFault>("fault");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<char>("verdict");
+    using F = InstrumentSim::FirmwareFault;
+    QTest::newRow("count too small") << F::WrongCount << NotReprogrammed << 'n';
+    QTest::newRow("no count") << F::NoCount << NotReprogrammed << 'n';
+    QTest::newRow("silence half way") << F::SilentMidTransfer << NotReprogrammed << 'n';
+    QTest::newRow("late count") << F::LateCount << QString() << 'y';
+}
+
+void TestReprogWindow::faultsEndInTheirOutcome()
+{
+    QFETCH(InstrumentSim::FirmwareFault, fault);
+    QFETCH(QString, box);
+    QFETCH(char, verdict);
+    ReprogCase c;
+    c.instrument.setFirmwareFault(fault);
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    if (!box.isEmpty())
+        c.folder.dialogs().expectBox(box);
+    w.Command2_Click();
+    QVERIFY(c.folder.dialogs().unexpected.isEmpty());
+    QCOMPARE(c.folder.dialogs().pending(), 0);
+    QCOMPARE(w.screen().phase, verdict == 'y' ? 2 : 0);
+    QVERIFY(c.settle());
+    if (fault != InstrumentSim::FirmwareFault::SilentMidTransfer)
+        QVERIFY(c.instrument.commands().contains(QByteArray(1, verdict)));
+    // The window is back: the watch runs and the keys answer.
+    QVERIFY(w.Timer1->isActive());
+    QVERIFY(w.SendCh[KeyRefresh]->isEnabled());
+}
+
+void TestReprogWindow::wrongChecksumAsksToTryAgain()
+{
+    ReprogCase c;
+    c.instrument.setFirmwareFault(InstrumentSim::FirmwareFault::WrongChecksum);
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    w.Command2_Click();
+    w.Timer1->stop();
+    QCOMPARE(w.screen().phase, 2);
+    QVERIFY(c.tickUntil(w, [&w] {
+        return w.Label4[4]->text() == QStringLiteral("QK Not same Check sum as chosen file");
+    }));
+    for (int i = 0; i < 60 && w.screen().phase < FinalTasksLastPhase; ++i)
+        w.Timer1_Timer();
+    QCOMPARE(w.screen().phase, 60);
+    c.folder.dialogs().expectBox(QStringLiteral("Data not the same\r\nTry again?"), MsgAnswer::No);
+    w.Timer1_Timer();
+    QCOMPARE(c.folder.dialogs().pending(), 0);
+    QCOMPARE(w.screen().phase, 0);
+    QVERIFY(!w.Frame6->isVisibleTo(&w));
+}
+
+void TestReprogWindow::controlsAreHeldDuringASend()
+{
+    ReprogCase c;
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    w.Timer1->start();
+    struct Seen {
+        bool transferring = false, panel = true, send = true, key = true, watch = true, blink = false;
+    } seen;
+    QTimer probe;
+    probe.setSingleShot(true);
+    QObject::connect(&probe, &QTimer::timeout, &w, [&] {
+        seen.transferring = w.transferring();
+        seen.panel = w.commandPanelHost->isEnabled();
+        seen.send = w.Command2->isEnabled();
+        seen.key = w.SendCh[0]->isEnabled();
+        seen.watch = w.Timer1->isActive();
+        seen.blink = WindowRegistry::instance().isLoaded(QStringLiteral("BlinkForm"));
+        // No second send starts from inside the first.
+        w.Command2_Click();
+    });
+    // Some way into the image's blocks, which take about 0.7 s at 38400 baud.
+    probe.start(200);
+    w.Command2_Click();
+    QVERIFY(seen.transferring);
+    QVERIFY(!seen.panel);
+    QVERIFY(!seen.send);
+    QVERIFY(!seen.key);
+    QVERIFY(!seen.watch);
+    QVERIFY(seen.blink);
+    QVERIFY(!WindowRegistry::instance().isLoaded(QStringLiteral("BlinkForm")));
+    QCOMPARE(c.instrument.commands().count("image"), 1);
+    QVERIFY(w.commandPanelHost->isEnabled());
+    QVERIFY(w.Timer1->isActive());
+}
+
+void TestReprogWindow::closeDuringASendClosesAfterIt()
+{
+    ReprogCase c;
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    w.Command2_Click();
+    // Still there while the send returns; gone right after.
+    QVERIFY(WindowRegistry::instance().isLoaded(QString::fromLatin1(ReprogWindow::FormName)));
+    QVERIFY(QTest::qWaitFor([] { return !WindowRegistry::instance().isLoaded(QStringLiteral("ReProg_Link")); }, 2000));
+    QVERIFY(c.settle());
+    QVERIFY(!c.instrument.commands().contains("y"));
+    QVERIFY(!c.instrument.commands().contains("n"));
+}
+
+void TestReprogWindow::refusedImageWritesNothingOfIt()
+{
+    ReprogCase c;
+    const QString bad = reprogFolder() + QStringLiteral("/hdcqk3chk.sog");
+    QByteArray bytes = image(20, 0x0123);
+    bytes[0] = '#';
+    test::writeFile(bad, bytes);
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    c.instrument.clearLog();
+    c.folder.dialogs().expectBox(QStringLiteral("Bad input file. Make sure correct file is selected!"));
+    w.Command2_Click();
+    QCOMPARE(c.folder.dialogs().pending(), 0);
+    QVERIFY(c.settle());
+    QCOMPARE(c.instrument.receivedBytes(), QByteArray("Q"));
+    QVERIFY(w.Timer1->isActive());
+    QVERIFY(w.SendCh[0]->isEnabled());
+}
+
+void TestReprogWindow::portRecordOnClosing_data()
+{
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("typed");     // empty: left as it was
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("changed from 3 to 4") << "3" << "4" << "4";
+    QTest::newRow("unchanged") << "3" << "" << "3";
+    QTest::newRow("same number written otherwise") << "03" << "" << "03";
+}
+
+void TestReprogWindow::portRecordOnClosing()
+{
+    QFETCH(QString, saved);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    ReprogCase c(saved);
+    InstrumentSim second;
+    second.setPresenceInterval(0);
+    QVERIFY(second.start(c.folder.path(), 4));
+    ReprogWindow &w = c.load();
+    QVERIFY(w.MSComm1->isOpen());
+    if (!typed.isEmpty()) {
+        w.Text7->setText(typed);
+        QCOMPARE(w.MSComm1->portNumber(), typed.toInt());
+        QVERIFY(w.MSComm1->isOpen());
+    }
+    WindowRegistry::instance().unload(QString::fromLatin1(ReprogWindow::FormName));
+    QString record;
+    QVERIFY(readComPortRecord(comPortFilePath(), &record));
+    QCOMPARE(record, stored);
+    second.stop();
+}
+
+void TestReprogWindow::baudRate()
+{
+    ReprogCase c;
+    ReprogWindow &w = c.load();
+    w.Check1->setChecked(true);
+    QCOMPARE(w.MSComm1->settings().toLower(), QStringLiteral("9600,n,8,1"));
+    w.Check1->setChecked(false);
+    QCOMPARE(w.MSComm1->settings().toLower(), QStringLiteral("38400,n,8,1"));
+}
+
+void TestReprogWindow::cancelledChoiceStillLooksUpTheChecksum()
+{
+    ReprogCase c;
+    ReprogWindow &w = c.load();
+    test::writeFile(checksumListPath(), "bpcsp2shchk.sog  chksum= 0ABC\r\n");
+    c.folder.dialogs().expectFile(QString());
+    w.Command7_Click();
+    QVERIFY(w.screen().userChoseFile);
+    QCOMPARE(w.Text13->text(), QStringLiteral("0ABC"));
+    QCOMPARE(w.Text15->text(), QStringLiteral("2377"));
+    QCOMPARE(c.folder.dialogs().fileDialogs.last().filter, QString::fromLatin1(SogFileFilter));
+    QCOMPARE(c.folder.dialogs().fileDialogs.last().initialFolder, reprogFolder());
+}
+
+QTEST_MAIN(TestReprogWindow)
+#include "tst_reprogwindow.moc"
