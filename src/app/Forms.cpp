@@ -26,21 +26,7 @@
 
 namespace marlune {
 
-PlaceholderForm::PlaceholderForm(const QString &name, const QString &caption) : Form(name)
-{
-    setWindowTitle(caption);
-    resize(480, 320);
-}
-
 namespace {
-
-void placeholder(const char *name, const char *caption)
-{
-    WindowRegistry &r = WindowRegistry::instance();
-    const QString n = QString::fromLatin1(name);
-    if (!r.isRegistered(n))
-        r.registerForm(n, [n, caption] { return new PlaceholderForm(n, QString::fromLatin1(caption)); });
-}
 
 // The settings window's way to the link window: every call reaches the link window through the
 // registry, which loads it hidden when it is not loaded.

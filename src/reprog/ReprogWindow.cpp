@@ -42,7 +42,6 @@ constexpr int Baud9600Rate = 960;     // bytes a second at 9600 baud, 8 data bit
 constexpr int Baud38400Rate = 3840;
 // A send's wait for the instrument yields to the window in slices of this length.
 constexpr qint64 SendWaitSliceMsecs = 20;
-constexpr int RestartRepeats = 201;
 constexpr int RetryRepeats = 21;
 
 const char *const KeyCaptions[KeyCount] = {"Yes", "No", "Continue", "Refresh", "Erase", "Quit",

@@ -5,6 +5,8 @@
 // window keeps one screen, runs the tick through a small host (its port, its keys, its boxes)
 // and shows the screen afterwards; a test runs the tick with a recording host.
 
+#include "reprog/ReprogKeys.h"
+
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -26,12 +28,8 @@ inline constexpr char DiveProfileMarker[] = "Profile";
 inline constexpr int ShellChecksumOffset = 29;
 inline constexpr int ShellChecksumDigits = 4;
 
-// Keys of the instrument's reprogramming menu that the watch presses or paints.
-inline constexpr int KeyRefresh = 3;
-inline constexpr int KeyQuit = 5;
-inline constexpr int KeyEnterReprog = 6;
-inline constexpr int KeyRestart = 8;
-inline constexpr int KeyCount = 9;
+// The keys the watch presses or paints are those of ReprogKeys.h.
+inline constexpr int KeyCount = ReprogKeyCount;
 
 // Auto refresh: every 21st tick presses "Refresh"; "Send to QK" waits from tick 16.
 inline constexpr int AutoRefreshEvery = 20;
