@@ -59,6 +59,8 @@ void LinkWindow::Timer1_Timer()
     const TickGuard tick(m_inTimer1);
     if (!tick.entered())
         return;
+    // The port is read first, so that the tick sees everything that has arrived.
+    MSComm1_OnComm();
     AppState &s = app();
 
     // Single-dive watch.
