@@ -98,7 +98,6 @@ CommPort::CommPort(const QString &portsFolder, QObject *parent)
     : QObject(parent), m_portsFolder(portsFolder)
 {
     m_gather.setSingleShot(true);
-    m_gather.setInterval(GatherMsecs);
     // The gathering time is over: bytes that came meanwhile raise the signal at once.
     connectGuarded(&m_gather, &QTimer::timeout, this, [this] { watchPort(true); });
     connectGuarded(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
@@ -192,6 +191,16 @@ void CommPort::close()
     if (m_port.isOpen())
         m_port.close();
     m_signalHeld = false;
+}
+
+void CommPort::setGatherMsecs(int msecs)
+{
+    m_gatherMsecs = qMax(0, msecs);
+    m_gather.setInterval(m_gatherMsecs);
+    if (m_gatherMsecs == 0 && m_gather.isActive()) {
+        m_gather.stop();
+        watchPort(true);
+    }
 }
 
 void CommPort::keepGathering()
@@ -315,7 +324,7 @@ void CommPort::onReadyRead()
         m_signalHeld = true;
         return;
     }
-    if (m_readWatch && !m_gather.isActive()) {
+    if (m_gatherMsecs > 0 && m_readWatch && !m_gather.isActive()) {
         watchPort(false);
         m_gather.start();
     }

@@ -67,12 +67,13 @@ public:
     // adapters first, then the others, each group by name (numbers in names compare as numbers).
     static QStringList orderedPortNames(QStringList names);
 
-    // After a receive signal the port is not watched for this long, so that a steady stream
-    // (960 bytes a second at 9600 baud) wakes the program a few times per tick rather than once
-    // per byte. The first byte after a quiet line is signalled at once, and a read
+    // Gathering: after a receive signal the port is not watched for `msecs`, so that a steady
+    // stream (960 bytes a second at 9600 baud) wakes the program a few times per tick rather
+    // than once per byte. The first byte after a quiet line is signalled at once, and a read
     // (readAll, bytesWaiting) always takes everything that has arrived, so a reader that reads
-    // before it looks misses nothing.
+    // before it looks misses nothing. Off (0) unless set; GatherMsecs is the link's choice.
     static constexpr int GatherMsecs = 50;
+    void setGatherMsecs(int msecs);
 
 signals:
     // Bytes arrived (the comm control's receive event with a threshold of 1).
@@ -102,6 +103,7 @@ private:
     // The port's own read watch, paused for the gathering time after each receive signal.
     QPointer<QSocketNotifier> m_readWatch;
     QTimer m_gather;
+    int m_gatherMsecs = 0;
 };
 
 } // namespace marlune

@@ -72,6 +72,7 @@ private slots:
     void closedPortKeepsTheStatus();
     void ticksReadThePortFirst_data();
     void ticksReadThePortFirst();
+    void bytesDuringGatheringArrive();
     void acknowledgementShowsDataUpdatedForFiveTicks();
     void savingMarkerShowsSaving();
     void commandWithoutAnswerGoesNotConnectedAfter50Ticks();
@@ -305,6 +306,28 @@ void TestSerialLink::ticksReadThePortFirst()
     QVERIFY(w.ReceiveBuffer.endsWith(sent));
     QVERIFY(w.Text4->text().toLatin1().endsWith(sent));
     QCOMPARE(instrument.unreadByProgram(), 0);
+}
+
+void TestSerialLink::bytesDuringGatheringArrive()
+{
+    // After a receive signal the port is not watched for a moment; what comes meanwhile is
+    // signalled once the moment is over, with no tick reading the port.
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(6);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(6));
+    QVERIFY(c.connect());
+    instrument.setPresenceInterval(0);
+    QVERIFY(c.settle());
+    instrument.clearLog();
+    for (QTimer *t : {w.Timer1, w.Timer2, w.Timer3})
+        t->stop();
+    const qsizetype before = w.ReceiveBuffer.size();
+    for (int burst = 1; burst <= 3; ++burst) {
+        instrument.sendNoise(10);
+        QVERIFY(QTest::qWaitFor([&] { return w.ReceiveBuffer.size() >= before + 10 * burst; }, 5000));
+    }
+    QCOMPARE(w.ReceiveBuffer.mid(before), instrument.sentBytes());
 }
 
 void TestSerialLink::closedPortKeepsTheStatus()
