@@ -206,7 +206,7 @@ void LinkWindow::AnimateActivity()
 {
     for (int i = 0; i < 10; ++i)
         setBackColor(AFShape1[i], activitySquareGreen(ActivityTicks, i) ? kGreen : kLightBlue);
-    update();
+    // A square whose colour changed repaints itself; the rest of the window is as it was.
     if (ActivityTicks > 40)
         ActivityTicks = 0;
 }
