@@ -247,7 +247,7 @@ void LinkWindow::Command2_Click()
 
     // No echo is reported; an echo, or no echo awaited, went on with the body.
     if (consoleSend.state() == ConsoleSend::Event::NoEcho) {
-        msgBox(QStringLiteral("No Response - Check Connection"));
+        msgBox(consoleSend.message());
         CommandTicks = 100;
         setStatus(QStringLiteral("Not Connected"), rgb(255, 255, 0));
     }

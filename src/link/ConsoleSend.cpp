@@ -87,6 +87,7 @@ ConsoleSend::Answer ConsoleSend::tick(qint64 now)
 ConsoleSend::Answer ConsoleSend::settle(Answer answer)
 {
     m_state = answer.event;
+    m_message = answer.message;
     return answer;
 }
 

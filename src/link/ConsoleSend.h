@@ -62,6 +62,8 @@ public:
     bool waiting() const { return m_echo.running(); }
     // The event of the latest answer: Waiting while the echo is awaited.
     Event state() const { return m_state; }
+    // The message of the latest answer that ended the send with one (Refused, NoEcho).
+    const QString &message() const { return m_message; }
     // When the echo wait runs out.
     qint64 echoDeadline() const { return m_echoDeadline; }
 
@@ -77,6 +79,7 @@ private:
     Fields m_fields;
     bool m_portOpen = false;
     Event m_state = Event::Done;
+    QString m_message;
     qint64 m_echoDeadline = 0;
 };
 

@@ -178,6 +178,7 @@ void TestConsoleSend::echoNeverArrives()
     QCOMPARE(late.message, QStringLiteral("No Response - Check Connection"));
     QVERIFY(late.writes.isEmpty());
     QCOMPARE(send.state(), Event::NoEcho);
+    QCOMPARE(send.message(), QStringLiteral("No Response - Check Connection"));
     // An echo after the deadline sends no body.
     const ConsoleSend::Answer after = send.read("s", 4100);
     QCOMPARE(after.event, Event::NoEcho);
@@ -346,6 +347,7 @@ void TestConsoleSend::refusals()
     } else {
         QCOMPARE(answer.event, Event::Refused);
         QCOMPARE(answer.message, message);
+        QCOMPARE(send.message(), message);
         QVERIFY(answer.writes.isEmpty());
         QVERIFY(!answer.value);
         QVERIFY(!send.waiting());
