@@ -2,7 +2,9 @@
 // instrument, sending at the line rate of 9600 baud (960 bytes a second), with every timer of
 // the program running as it does for a person. Prints, per run and as the median of the runs,
 // the time from the button to the count message against the line time (reply bytes / 960),
-// and the time each dive waited between the end of its reply and the next request.
+// the time each dive waited between the end of its reply and the next request, and the CPU
+// time the program used (all its threads, the instrument's thread left out) against the line
+// time.
 //
 //   bench_download [runs]      (default 3)
 
@@ -73,13 +75,18 @@ QByteArray diveFile(int n)
     return QByteArray(14, ' ') + body + "\r\n";
 }
 
-// CPU time of the calling thread in seconds: the program's own, since the program runs on the
-// main thread and the instrument on a thread of its own.
-double threadCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec t {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// CPU time of the program in seconds: every thread of the process (the main thread and the
+// worker threads the toolkit starts for painting) less the instrument's own thread.
+double programCpuSeconds(const InstrumentSim &instrument)
+{
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - instrument.threadCpuSeconds();
 }
 
 double median(QList<double> values)
@@ -92,14 +99,14 @@ double median(QList<double> values)
 }
 
 // Runs the event loop until `done` or the deadline; false on the deadline. The loop sleeps
-// until an event comes (the program's timers, the port, the check below), so the wait itself
-// costs no CPU time and the figures are the program's.
+// until an event comes (the program's timers and port, or the deadline), and `done` is looked
+// at after each, so the wait itself adds no wake-ups and the figures are the program's.
 template <class F> bool runUntil(F done, int msecs)
 {
     const QDeadlineTimer deadline(msecs);
-    QTimer check;
-    check.setInterval(20);
-    check.start();
+    QTimer end;
+    end.setSingleShot(true);
+    end.start(msecs);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -193,14 +200,16 @@ int main(int argc, char **argv)
         QElapsedTimer clock;
         answers->clock = &clock;
         answers->countShownAt = -1;
-        const double cpuBefore = threadCpuSeconds();
+        const double mainBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        const double cpuBefore = programCpuSeconds(instrument);
         clock.start();
         w->cmddownloadall_Click();
         if (!runUntil([&] { return answers->countShownAt >= 0; }, int(lineTime * 1000) + 120000)) {
             std::fprintf(stderr, "run %d did not end\n", run);
             return 1;
         }
-        const double cpu = threadCpuSeconds() - cpuBefore;
+        const double cpu = programCpuSeconds(instrument) - cpuBefore;
+        const double mainCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore;
         const double total = answers->countShownAt / 1000.0;
         totals << total;
         cpuShares << cpu / lineTime * 100.0;
@@ -222,10 +231,10 @@ int main(int argc, char **argv)
         gaps << runGaps;
         std::printf("run %d: total %.2f s, above the line time %.2f s, %.3f s a dive; "
                     "reply end to next request: median %.3f s, max %.3f s; "
-                    "program CPU %.2f s, %.1f %% of one core over the line time\n",
+                    "program CPU %.2f s (main thread %.2f s), %.1f %% of one core over the line time\n",
                     run, total, total - lineTime, (total - lineTime) / kDives, median(runGaps),
                     runGaps.isEmpty() ? 0.0 : *std::max_element(runGaps.begin(), runGaps.end()),
-                    cpu, cpuShares.last());
+                    cpu, mainCpu, cpuShares.last());
         std::fflush(stdout);
     }
     const double medianTotal = median(totals);

@@ -6,7 +6,7 @@
 
 #include "common/AppState.h"
 #include "link/ConsoleCommands.h"
-#include "link/EchoWait.h"
+#include "link/ConsoleSend.h"
 #include "link/LinkText.h"
 #include "platform/CommPort.h"
 #include "platform/Controls.h"
@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+
+#include <climits>
 
 namespace marlune {
 
@@ -173,62 +175,82 @@ void LinkWindow::ConfigureCommand()
     }
 }
 
+namespace {
+
+// The console's fields as the send reads them.
+ConsoleSend::Fields consoleFields(const LinkWindow &w)
+{
+    ConsoleSend::Fields f;
+    for (int i = 0; i < int(w.Option1.size()); ++i) {
+        if (w.Option1[i]->isChecked())
+            f.command = i;
+    }
+    f.letter = w.Text3->text();
+    f.prefix = w.Text11->text();
+    f.value = w.Text9->text();
+    f.valueLimit = w.Text9Limit;
+    f.suffix = w.Text10->text();
+    f.echo = w.Text6->text();
+    f.fileBox = w.Text5->text();
+    f.fileBoxShown = shown(w.Text5);
+    f.body = app().GasData;
+    f.bookIndex = w.Text12->text();
+    f.hudShown = shown(w.Frame4);
+    return f;
+}
+
+// What the send answered: the value as sent, the writes, the receive view.
+void applyConsoleAnswer(LinkWindow &w, const ConsoleSend::Answer &answer)
+{
+    if (answer.value)
+        w.Text9->setText(*answer.value);
+    if (answer.lastSent)
+        w.LastSent = *answer.lastSent;
+    for (const QByteArray &bytes : answer.writes) {
+        if (w.MSComm1->isOpen())
+            w.MSComm1->write(bytes);
+    }
+    if (answer.shown)
+        w.Text4->setText(*answer.shown);
+}
+
+} // namespace
+
 void LinkWindow::Command2_Click()
 {
-    // 1, 2. The checks of a logo file and an interval value.
-    if (Option1[LogoUpload]->isChecked() && !logoFileNameAccepted(Text5->text())) {
-        msgBox(QStringLiteral("Wrong file format. BMT format required"));
-        return;
-    }
-    if (Option1[IntervalSend]->isChecked() && !isNumeric(Text9->text()) && !shown(Frame4)) {
-        msgBox(QStringLiteral("Wrong data format, only numeric accepted"));
+    // The checks of a logo file and an interval value.
+    if (const std::optional<QString> message = ConsoleSend::refusal(consoleFields(*this))) {
+        msgBox(*message);
         return;
     }
 
-    // 3, 4. The command line.
     CommandTicks = 0;
     AckCount = 0;
     setStatus(QStringLiteral("Checking.."), rgb(255, 255, 0));
     SendCommandString();
 
-    // No echo awaited: the body at once.
-    const QString echo = Text6->text();
-    if (echo.isEmpty()) {
-        Command5_Click();
-        return;
-    }
-
     // The echo: read the port, each read replacing the one before, until the echo character
     // comes or the time is up. No events are dispatched meanwhile, so what is read here does
-    // not reach the receive buffer. A closed port cannot answer.
-    bool found = false;
-    if (MSComm1->isOpen()) {
-        // A wait in place, with no events dispatched: it runs on the steady clock.
-        EchoWait wait;
-        const qint64 sent = steadyClockMsecs();
-        wait.start(echo, sent, EchoWaitMsecs);
-        EchoWait::Outcome outcome = EchoWait::Outcome::Waiting;
-        while (outcome == EchoWait::Outcome::Waiting && MSComm1->isOpen()) {
-            const qint64 left = qMax<qint64>(1, EchoWaitMsecs - (steadyClockMsecs() - sent));
-            if (!MSComm1->waitForReadyRead(int(left))) {
-                outcome = wait.tick(steadyClockMsecs());
-                continue;
-            }
+    // not reach the receive buffer. The wait runs on the steady clock, as no timer can tick.
+    while (consoleSend.state() == ConsoleSend::Event::Waiting) {
+        const qint64 now = steadyClockMsecs();
+        ConsoleSend::Answer answer;
+        if (MSComm1->isOpen() && MSComm1->waitForReadyRead(int(qBound(qint64(1), consoleSend.echoDeadline() - now, qint64(INT_MAX))))) {
             RxCopy = MSComm1->readAll();
-            outcome = wait.read(RxCopy, steadyClockMsecs());
-            Text4->setText(QString::fromLatin1(RxCopy));
+            answer = consoleSend.read(RxCopy, steadyClockMsecs());
+        } else {
+            // A port closed during the wait cannot answer any more: the wait is over.
+            answer = consoleSend.tick(MSComm1->isOpen() ? steadyClockMsecs() : consoleSend.echoDeadline());
         }
-        found = outcome == EchoWait::Outcome::Echoed;
+        applyConsoleAnswer(*this, answer);
     }
 
-    // An echo goes on with the body; none is reported.
-    if (found) {
-        Command5_Click();
-        return;
+    // No echo is reported; an echo, or no echo awaited, went on with the body.
+    if (consoleSend.state() == ConsoleSend::Event::NoEcho) {
+        msgBox(consoleSend.message());
+        CommandTicks = 100;
+        setStatus(QStringLiteral("Not Connected"), rgb(255, 255, 0));
     }
-    msgBox(QStringLiteral("No Response - Check Connection"));
-    CommandTicks = 100;
-    setStatus(QStringLiteral("Not Connected"), rgb(255, 255, 0));
 }
 
 void LinkWindow::SendCommandString()
@@ -239,35 +261,12 @@ void LinkWindow::SendCommandString()
     Text4->setText(QString());
     SingleDiveMode = 0;
     CommandWatch = 1;
-    LastSent = Text3->text();
-    Text4->setText(LastSent);
-    if (Option1[UserId]->isChecked() && Text9Limit == 32)
-        Text9->setText(padRight(Text9->text(), Text9Limit));
-    if (Option1[IntervalSend]->isChecked())
-        Text9->setText(padLeftZeros(Text9->text(), Text9Limit));
-    if (MSComm1->isOpen())
-        MSComm1->write(commandLine(LastSent, Text11->text(), Text9->text(), Text10->text()));
+    applyConsoleAnswer(*this, consoleSend.start(consoleFields(*this), MSComm1->isOpen(), steadyClockMsecs()));
 }
 
 void LinkWindow::Command5_Click()
 {
-    const bool book = Option1[BookUpload]->isChecked();
-    const int skip = book ? bookSkipCount(Text12->text()) : 0;
-    if (!shown(Text5) || Text5->text().isEmpty())
-        return;
-    // ESC closes the body on the wire; the shared body keeps its text, so the same body sent
-    // again is the same bytes.
-    const QByteArray characters = bodyCharacters(app().GasData, book, skip);
-    for (const char c : characters) {
-        if (MSComm1->isOpen())
-            MSComm1->write(QByteArray(1, c));
-        LastSent = QString(QLatin1Char(c));
-    }
-    if (book) {
-        if (MSComm1->isOpen())
-            MSComm1->write(QByteArray(BookTrailer));
-        Text4->setText(QString());
-    }
+    applyConsoleAnswer(*this, ConsoleSend::body(consoleFields(*this), MSComm1->isOpen()));
 }
 
 void LinkWindow::ShowResponseValue()

@@ -318,6 +318,8 @@ void LinkWindow::Timer3_Timer()
     const TickGuard tick(m_inTimer3);
     if (!tick.entered())
         return;
+    // The port is read first, so that the tick sees everything that has arrived.
+    MSComm1_OnComm();
     try {
         // The common part.
         Text4->setText(QString::fromLatin1(ReceiveBuffer));

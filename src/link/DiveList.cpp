@@ -109,6 +109,8 @@ void LinkWindow::Timer2_Timer()
     const TickGuard tick(m_inTimer2);
     if (!tick.entered())
         return;
+    // The port is read first, so that the tick sees everything that has arrived.
+    MSComm1_OnComm();
 
     skipOnError([this] { Text4->setText(QString::fromLatin1(ReceiveBuffer)); });
     const RefreshSequence::Answer answer = refreshSequence.tick(Text4->text().toLatin1(), ClockMsecs());

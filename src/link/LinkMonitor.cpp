@@ -59,6 +59,8 @@ void LinkWindow::Timer1_Timer()
     const TickGuard tick(m_inTimer1);
     if (!tick.entered())
         return;
+    // The port is read first, so that the tick sees everything that has arrived.
+    MSComm1_OnComm();
     AppState &s = app();
 
     // Single-dive watch.
@@ -204,7 +206,7 @@ void LinkWindow::AnimateActivity()
 {
     for (int i = 0; i < 10; ++i)
         setBackColor(AFShape1[i], activitySquareGreen(ActivityTicks, i) ? kGreen : kLightBlue);
-    update();
+    // A square whose colour changed repaints itself; the rest of the window is as it was.
     if (ActivityTicks > 40)
         ActivityTicks = 0;
 }

@@ -405,6 +405,7 @@ void LinkWindow::buildUi()
 
     // ---- Ports and timers ----------------------------------------------------------------
     MSComm1 = new CommPort(programPath(QStringLiteral("ports")), this);
+    MSComm1->setGatherMsecs(CommPort::GatherMsecs);   // the ticks read the port before they look
     MSComm1->setObjectName(QStringLiteral("MSComm1"));
     connectGuarded(MSComm1, &CommPort::received, this, &LinkWindow::MSComm1_OnComm);
     for (int k = 0; k < ScanPortCount; ++k) {

@@ -9,6 +9,7 @@
 // SerialLink.cpp (port and receive path), LinkMonitor.cpp, PortSearch.cpp, and DiveList.cpp and
 // Console.cpp for the parts of the dive list and the console that the others call.
 
+#include "link/ConsoleSend.h"
 #include "link/DownloadMarks.h"
 #include "link/LinkPeers.h"
 #include "link/RefreshSequence.h"
@@ -343,8 +344,8 @@ public:
     // The refresh sequence: the list, the follow-up and the settings record, whose wait ends
     // after its limit so that a later dive reply holding "End" is not taken for a dive list.
     RefreshSequence refreshSequence;
-    // The wait for a command's echo character: a blocking read bounded in time.
-    static constexpr int EchoWaitMsecs = 3000;
+    // The console's send: the command line, the wait for its echo and the body.
+    ConsoleSend consoleSend;
 
     // The help text shown last (1 to 5); program-wide, never reset by the window.
     static int HelpTextIndex;

@@ -7,6 +7,7 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ExchangeDeadline.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ReplyWatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EchoWait.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConsoleSend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RefreshSequence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DownloadMarks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SingleDiveWatch.cpp

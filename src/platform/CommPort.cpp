@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <sys/ioctl.h>
@@ -96,6 +97,9 @@ bool parseSettings(const QString &text, LineSettings *out)
 CommPort::CommPort(const QString &portsFolder, QObject *parent)
     : QObject(parent), m_portsFolder(portsFolder)
 {
+    m_gather.setSingleShot(true);
+    // The gathering time is over: bytes that came meanwhile raise the signal at once.
+    connectGuarded(&m_gather, &QTimer::timeout, this, [this] { watchPort(true); });
     connectGuarded(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connectGuarded(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         // The device went away (an adapter pulled out): the port is closed, as nothing more
@@ -170,14 +174,46 @@ bool CommPort::open()
     }
     m_error.clear();
     m_device = device;
+    // The serial port watches its device with a read notifier of its own; the gathering
+    // pauses it. Without one found the port is simply watched all the time.
+    m_readWatch.clear();
+    for (QSocketNotifier *n : m_port.findChildren<QSocketNotifier *>()) {
+        if (n->type() == QSocketNotifier::Read && n->socket() == m_port.handle())
+            m_readWatch = n;
+    }
     return true;
 }
 
 void CommPort::close()
 {
+    m_gather.stop();
+    m_readWatch.clear();
     if (m_port.isOpen())
         m_port.close();
     m_signalHeld = false;
+}
+
+void CommPort::setGatherMsecs(int msecs)
+{
+    m_gatherMsecs = qMax(0, msecs);
+    m_gather.setInterval(m_gatherMsecs);
+    if (m_gatherMsecs == 0 && m_gather.isActive()) {
+        m_gather.stop();
+        watchPort(true);
+    }
+}
+
+void CommPort::keepGathering()
+{
+    // Reading and writing through the serial port turns its read watch back on.
+    if (m_gather.isActive())
+        watchPort(false);
+}
+
+void CommPort::watchPort(bool on)
+{
+    if (m_readWatch && m_port.isOpen())
+        m_readWatch->setEnabled(on);
 }
 
 bool CommPort::isOpen() const
@@ -202,6 +238,7 @@ qint64 CommPort::write(const QByteArray &bytes)
     const qint64 written = m_port.write(bytes);
     // A loop that never yields must still get its bytes out.
     m_port.flush();
+    keepGathering();
     if (written > 0)
         s_totalBytesWritten += written;
     return written;
@@ -217,7 +254,9 @@ QByteArray CommPort::readAll()
     if (!m_port.isOpen())
         return {};
     pump();
-    return m_port.readAll();
+    const QByteArray bytes = m_port.readAll();
+    keepGathering();
+    return bytes;
 }
 
 qint64 CommPort::bytesWaiting()
@@ -225,6 +264,7 @@ qint64 CommPort::bytesWaiting()
     if (!m_port.isOpen())
         return 0;
     pump();
+    keepGathering();
     return m_port.bytesAvailable();
 }
 
@@ -274,6 +314,7 @@ bool CommPort::waitForReadyRead(int msecs)
         SignalHold hold(m_holdSignal, m_signalHeld, this, &CommPort::notifyIfWaiting);
         m_port.waitForReadyRead(qMax(0, msecs));
     }
+    keepGathering();
     return m_port.isOpen() && m_port.bytesAvailable() > 0;
 }
 
@@ -282,6 +323,10 @@ void CommPort::onReadyRead()
     if (m_holdSignal) {
         m_signalHeld = true;
         return;
+    }
+    if (m_gatherMsecs > 0 && m_readWatch && !m_gather.isActive()) {
+        watchPort(false);
+        m_gather.start();
     }
     emit received();
 }

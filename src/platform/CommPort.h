@@ -9,7 +9,10 @@
 // first, then the others, each group by name.
 
 #include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QSerialPort>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
@@ -64,6 +67,14 @@ public:
     // adapters first, then the others, each group by name (numbers in names compare as numbers).
     static QStringList orderedPortNames(QStringList names);
 
+    // Gathering: after a receive signal the port is not watched for `msecs`, so that a steady
+    // stream (960 bytes a second at 9600 baud) wakes the program a few times per tick rather
+    // than once per byte. The first byte after a quiet line is signalled at once, and a read
+    // (readAll, bytesWaiting) always takes everything that has arrived, so a reader that reads
+    // before it looks misses nothing. Off (0) unless set; GatherMsecs is the link's choice.
+    static constexpr int GatherMsecs = 50;
+    void setGatherMsecs(int msecs);
+
 signals:
     // Bytes arrived (the comm control's receive event with a threshold of 1).
     void received();
@@ -72,6 +83,8 @@ private:
     void pump();
     void onReadyRead();
     void notifyIfWaiting();
+    void watchPort(bool on);
+    void keepGathering();
     bool applySettings();
 
     static qint64 s_totalBytesWritten;
@@ -87,6 +100,10 @@ private:
     QString m_device;
     bool m_holdSignal = false;
     bool m_signalHeld = false;
+    // The port's own read watch, paused for the gathering time after each receive signal.
+    QPointer<QSocketNotifier> m_readWatch;
+    QTimer m_gather;
+    int m_gatherMsecs = 0;
 };
 
 } // namespace marlune

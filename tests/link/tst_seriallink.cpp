@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QDeadlineTimer>
+#include <thread>
+
 using namespace marlune;
 using marlune::sim::InstrumentSim;
 using marlune::test::LinkCase;
@@ -67,6 +70,9 @@ private slots:
     void portNumberBoxOpensAndClosesThePort();
     void statusFollowsTheInstrument();
     void closedPortKeepsTheStatus();
+    void ticksReadThePortFirst_data();
+    void ticksReadThePortFirst();
+    void bytesDuringGatheringArrive();
     void acknowledgementShowsDataUpdatedForFiveTicks();
     void savingMarkerShowsSaving();
     void commandWithoutAnswerGoesNotConnectedAfter50Ticks();
@@ -258,6 +264,70 @@ void TestSerialLink::statusFollowsTheInstrument()
     main.Timer2_Timer();
     QCOMPARE(main.lblstatus->text(), QStringLiteral("Downloading"));
     QCOMPARE(backColor(main.lblstatus), kGreen);
+}
+
+void TestSerialLink::ticksReadThePortFirst_data()
+{
+    QTest::addColumn<int>("timer");
+    QTest::newRow("link monitor") << 1;
+    QTest::newRow("dive list refresh") << 2;
+    QTest::newRow("download watcher") << 3;
+}
+
+void TestSerialLink::ticksReadThePortFirst()
+{
+    // The port is not watched for a moment after each receive signal, so bytes can wait at the
+    // port when a tick comes: the tick reads them before it looks at what was received.
+    QFETCH(int, timer);
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(5);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(5));
+    QVERIFY(c.connect());
+    instrument.setPresenceInterval(0);
+    QVERIFY(c.settle());
+    instrument.clearLog();
+
+    // Bytes reach the program's side of the line while no event is handled.
+    instrument.sendNoise(40);
+    const QDeadlineTimer deadline(5000);
+    while (instrument.unreadByProgram() < 40 && !deadline.hasExpired())
+        std::this_thread::yield();
+    QCOMPARE(instrument.unreadByProgram(), 40);
+    const QByteArray sent = instrument.sentBytes();
+    QCOMPARE(sent.size(), 40);
+    QVERIFY(!w.ReceiveBuffer.endsWith(sent));
+
+    switch (timer) {
+    case 1: w.Timer1_Timer(); break;
+    case 2: w.Timer2_Timer(); break;
+    default: w.Timer3_Timer(); break;
+    }
+    QVERIFY(w.ReceiveBuffer.endsWith(sent));
+    QVERIFY(w.Text4->text().toLatin1().endsWith(sent));
+    QCOMPARE(instrument.unreadByProgram(), 0);
+}
+
+void TestSerialLink::bytesDuringGatheringArrive()
+{
+    // After a receive signal the port is not watched for a moment; what comes meanwhile is
+    // signalled once the moment is over, with no tick reading the port.
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(6);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(6));
+    QVERIFY(c.connect());
+    instrument.setPresenceInterval(0);
+    QVERIFY(c.settle());
+    instrument.clearLog();
+    for (QTimer *t : {w.Timer1, w.Timer2, w.Timer3})
+        t->stop();
+    const qsizetype before = w.ReceiveBuffer.size();
+    for (int burst = 1; burst <= 3; ++burst) {
+        instrument.sendNoise(10);
+        QVERIFY(QTest::qWaitFor([&] { return w.ReceiveBuffer.size() >= before + 10 * burst; }, 5000));
+    }
+    QCOMPARE(w.ReceiveBuffer.mid(before), instrument.sentBytes());
 }
 
 void TestSerialLink::closedPortKeepsTheStatus()

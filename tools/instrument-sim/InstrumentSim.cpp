@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -380,6 +381,20 @@ void InstrumentSim::clearLog()
     std::lock_guard lock(m_mutex);
     m_log.clear();
     m_commands.clear();
+}
+
+double InstrumentSim::threadCpuSeconds() const
+{
+    if (!m_thread.joinable())
+        return 0;
+    clockid_t clock {};
+    // const_cast: the handle is only read.
+    if (pthread_getcpuclockid(const_cast<std::thread &>(m_thread).native_handle(), &clock) != 0)
+        return 0;
+    timespec t {};
+    if (clock_gettime(clock, &t) != 0)
+        return 0;
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void InstrumentSim::setLogSink(std::function<void(const LogEntry &)> sink)

@@ -155,6 +155,9 @@ public:
     QList<QByteArray> commands() const;     // each command taken, as written ("M", "D0", "S005F")
     QByteArray upload(Upload kind) const;   // the body last taken (without its ESC)
     void clearLog();
+    // CPU time the instrument's own thread has used, in seconds (0 when it does not run), so
+    // that a program sharing its process can leave it out of its own figures.
+    double threadCpuSeconds() const;
 
     // Called on the instrument's thread for every chunk either way (for a program's log).
     void setLogSink(std::function<void(const LogEntry &)> sink);
