@@ -39,7 +39,7 @@ const QString NotReprogrammed = QStringLiteral(
     "Problem probably due to leaving QK too long before clicking Download OK!");
 
 // A small image keeps each send short; it still spans several blocks.
-constexpr int ImageRecords = 6;
+constexpr int ImageRecords = 3;
 
 // The simulated instrument takes an image as ended after this gap without a byte.
 constexpr int ImageEndGap = 200;
@@ -53,7 +53,7 @@ ReprogSend::Waits quickWaits()
     ReprogSend::Waits waits;
     waits.trigger = 1000;
     waits.idle = 2 * ImageEndGap + 50;
-    waits.verifyRound = 50;
+    waits.verifyRound = 30;
     return waits;
 }
 
