@@ -166,7 +166,7 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
             m_state = State::Prepare;
         } else {
             m_state = State::Trigger;
-            m_deadline = now + TriggerWaitMsecs;
+            m_deadline = now + m_waits.trigger;
         }
         return step;
 
@@ -244,7 +244,7 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
     case State::Closing:
         step.write = QByteArray(1, TransferLeadByte);
         m_text4 = takeInput();
-        m_deadline = now + SendIdleMsecs / 2;
+        m_deadline = now + m_waits.idle / 2;
         m_state = State::IdleFirst;
         return step;
 
@@ -259,7 +259,7 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
 
     case State::IdleMid:
         step.write = QByteArray(1, TransferLeadByte);
-        m_deadline = now + SendIdleMsecs / 2;
+        m_deadline = now + m_waits.idle / 2;
         m_state = State::IdleSecond;
         return step;
 
@@ -281,7 +281,7 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
         }
         step.write = QByteArray(1, TransferLeadByte);
         m_text4 = takeInput();
-        m_deadline = now + VerifyRoundMsecs;
+        m_deadline = now + m_waits.verifyRound;
         m_state = State::RoundListen;
         return step;
 

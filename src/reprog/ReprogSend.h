@@ -84,6 +84,16 @@ public:
         qint64 waitMsecs = 0;   // how long the driver may wait for bytes before the next step
     };
 
+    // The exchange's waits; each starts from the named constant above. A test or a bench may
+    // shorten them to run against a quick simulated instrument.
+    struct Waits {
+        qint64 trigger = TriggerWaitMsecs;
+        qint64 idle = SendIdleMsecs;
+        qint64 verifyRound = VerifyRoundMsecs;
+    };
+    void setWaits(const Waits &waits) { m_waits = waits; }
+    Waits waits() const { return m_waits; }
+
     // The line's pace: bytes a second, and the port's output buffer. A write waits until the
     // bytes still on the line leave room for a whole block, so that the exchange never runs
     // ahead of the line and its waits start when the instrument has the bytes. 0: no pacing.
@@ -145,6 +155,7 @@ private:
     int m_round = 0;
     int m_closingWrites = 0;
     bool m_verified = false;
+    Waits m_waits;
     int m_lineRate = 0;
     int m_outputBuffer = 0;
     double m_lineBusyUntil = 0;   // when the bytes written so far are off the line

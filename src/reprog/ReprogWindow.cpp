@@ -42,23 +42,6 @@ constexpr int Baud9600Rate = 960;     // bytes a second at 9600 baud, 8 data bit
 constexpr int Baud38400Rate = 3840;
 // A send's wait for the instrument yields to the window in slices of this length.
 constexpr qint64 SendWaitSliceMsecs = 20;
-constexpr int RetryRepeats = 21;
-
-const char *const KeyCaptions[KeyCount] = {"Yes", "No", "Continue", "Refresh", "Erase", "Quit",
-                                           "Enter Reprog Mode", "Retry", "Restart QK"};
-const char *const KeyTips[KeyCount] = {
-    "Sends a Yes to QK.. Used if manually erasing..",
-    "Sens a No to QK. Used if manually erasing..",
-    "Use if QK not responding after programming. Then use Retry button.",
-    "Use to refreash Status screen. Do not press while sending reprogramme data to QK.",
-    "Use to manually erase QK. Do not use unless erasing a corrupted program. This will stop QK "
-    "working as a dive computer until reprogrammed. The Reprogram utility will not be erased.",
-    "Use to restart QK after succesful reprogramming.",
-    "Puts QK/Corvanthe into Reprogramming mode if not done automatically",
-    "Use if QK not responding after programming or if Continue button accidentall hit",
-    "Use to restart QK after succesful reprogramming.",
-};
-
 QColor paintColour(Paint paint)
 {
     switch (paint) {
@@ -83,7 +66,7 @@ public:
     bool portOpen() override { return m_w.MSComm1->isOpen(); }
     int portNumber() override { return m_w.MSComm1->portNumber(); }
     QByteArray readInput() override { return m_w.MSComm1->isOpen() ? m_w.MSComm1->readAll() : QByteArray(); }
-    void pressKey(int index) override { m_w.SendCh_Click(index); }
+    void pressKey(int index) override { m_w.panel->SendCh_Click(index); }
     bool askTryAgain() override
     {
         m_w.render();
@@ -221,17 +204,6 @@ void ReprogWindow::buildUi()
     sums->addWidget(Text14, 1, 1);
     left->addLayout(sums);
 
-    // The keys.
-    auto *keys = new QGridLayout;
-    for (int i = 0; i < KeyCount; ++i) {
-        SendCh[i] = static_cast<QPushButton *>(named(new QPushButton(QString::fromLatin1(KeyCaptions[i]), this),
-                                                     QStringLiteral("SendCh_%1").arg(i)));
-        SendCh[i]->setToolTip(QString::fromLatin1(KeyTips[i]));
-        keys->addWidget(SendCh[i], i / 3, i % 3);
-        connectGuarded(SendCh[i], &QPushButton::clicked, this, [this, i] { SendCh_Click(i); });
-    }
-    left->addLayout(keys);
-
     auto *homeRow = new QHBoxLayout;
     Label11 = static_cast<ClickLabel *>(named(new ClickLabel(QStringLiteral("Home"), this), QStringLiteral("Label11")));
     Label11->setToolTip(QStringLiteral("Returns to previous screen"));
@@ -291,10 +263,38 @@ void ReprogWindow::buildUi()
     }
     right->addWidget(Frame3);
 
+    // The instrument keys and the command panel. The keys are always there; the panel's
+    // command frame shows where the instructions are when View > Advanced is checked.
     commandPanelHost = named(new QWidget(this), QStringLiteral("commandPanelHost"));
-    new QVBoxLayout(commandPanelHost);
-    commandPanelHost->layout()->setContentsMargins(0, 0, 0, 0);
-    commandPanelHost->hide();
+    auto *hostLayout = new QVBoxLayout(commandPanelHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    ReprogCommandPanel::Host host;
+    host.receivedText = [this] { return m_screen.text4; };
+    host.setReceivedText = [this](const QString &text) {
+        m_screen.text4 = text;
+        render();
+    };
+    host.keyStarting = [this] {
+        m_screen.progressBar = 0;
+        render();
+    };
+    host.keyDone = [this] {
+        m_screen.phase = 0;
+        render();
+    };
+    host.diveRequested = [this] {
+        // The watch now reads the port into the receive box and looks for the dive's profile.
+        m_screen.getDiveMode = true;
+        m_screen.portReady = false;
+        m_screen.command3Enabled = false;
+    };
+    host.optionImageBox = [this](ImageBoxEffect effect) { optionImageBox(effect); };
+    host.sendCommand = [this] { Command4_Click(); };
+    host.sendFileText = [this] { Command5_Click(); };
+    panel = new ReprogCommandPanel([this](const QByteArray &bytes) { return sendBytes(bytes); },
+                                   std::move(host), commandPanelHost);
+    hostLayout->addWidget(panel);
+    panel->Frame1->hide();
     right->addWidget(commandPanelHost);
 
     connectGuarded(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
@@ -336,7 +336,6 @@ void ReprogWindow::formLoad()
     m_screen.phase = 0;
     msgBox(QStringLiteral("CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR "
                           "KEYBOARD WHEN UNIT IS PROGRAMMING."));
-    m_fields = SendFields();
 
     // The port search saved the instrument's port just before it handed over.
     QString saved;
@@ -361,7 +360,7 @@ void ReprogWindow::formLoad()
             // must not take the saved number for an empty one.
             m_screen.text8 = QString::number(*cInt16(saved));
             m_screen.enableLinkControls();
-            SendCh_Click(KeyRefresh);
+            panel->SendCh_Click(KeyRefresh);
         }
     }
     if (portFailed) {
@@ -471,47 +470,6 @@ void ReprogWindow::writeToPort(const QByteArray &bytes)
         MSComm1->write(bytes);
 }
 
-void ReprogWindow::SendCh_Click(int index)
-{
-    if (index < 0 || index >= KeyCount)
-        return;
-    m_screen.progressBar = 0;
-    switch (index) {
-    case 0: writeToPort("Y"); break;
-    case 1: writeToPort("N"); break;
-    case 2: writeToPort("&"); break;
-    case KeyRefresh:
-        m_screen.text4.clear();
-        writeToPort("1");
-        break;
-    case 4: writeToPort("2"); break;
-    case KeyQuit: writeToPort("Q"); break;
-    case KeyEnterReprog:
-        writeToPort("R");
-        m_screen.text4.clear();
-        writeToPort("1");
-        break;
-    case 7:
-        for (int i = 0; i < RetryRepeats; ++i)
-            writeToPort("9");
-        m_screen.text4.clear();
-        writeToPort("&");
-        break;
-    case KeyRestart:
-        for (int i = 0; i < RestartRepeats; ++i) {
-            writeToPort("Q");
-            m_screen.text4 += QStringLiteral("restarting...  ");
-            render();
-        }
-        m_screen.text4.clear();
-        render();
-        writeToPort("Q");
-        break;
-    }
-    m_screen.phase = 0;
-    render();
-}
-
 void ReprogWindow::Command4_Click()
 {
     if (m_sending)
@@ -519,49 +477,86 @@ void ReprogWindow::Command4_Click()
     m_screen.text4.clear();
     m_screen.getDiveMode = false;
     m_screen.portReady = true;
-    m_screen.text4 = m_fields.command;
-    writeToPort(m_fields.command.toLatin1());
+    m_screen.text4 = panel->Text3->text();
+    writeToPort(m_screen.text4.toLatin1());
     render();
+}
+
+namespace {
+
+// How the panel's chosen option changes a send.
+SendOption sendOption(int panelOption)
+{
+    switch (panelOption) {
+    case OptionIntervalSend: return SendOption::IntervalSend;
+    case OptionBookUpload: return SendOption::BookUpload;
+    case OptionPersonalData: return SendOption::PersonalData;
+    default: return SendOption::Plain;
+    }
+}
+
+} // namespace
+
+// A send as the panel's command fields and the image box describe it.
+ReprogSend::Request ReprogWindow::panelRequest(bool withCommand)
+{
+    ReprogSend::Request request;
+    request.withCommand = withCommand;
+    request.command = panel->Text3->text();
+    request.trigger = panel->Text6->text();
+    const int option = panel->chosenOption();
+    request.option = sendOption(option);
+    m_paddedValue = paddedOptionValue(option, panel->Text9->text());
+    request.commandText = QString::fromLatin1(
+        optionCommandText(option, panel->Text11->text(), m_paddedValue, panel->Text10->text()));
+    request.filePath = m_screen.text5;
+    QFile file(request.filePath);
+    if (!request.filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        request.fileLength = file.size();
+        request.file = file.readAll();
+    }
+    return request;
 }
 
 void ReprogWindow::Command2_Click()
 {
+    if (m_sending)
+        return;
     m_screen.progressBar = 0;
-    ReprogSend::Request request;
-    request.withCommand = true;
-    request.command = m_fields.command;
-    request.trigger = m_fields.trigger;
-    request.option = m_fields.option;
-    m_fields.value = paddedSendValue(m_fields.option, m_fields.value);
-    request.commandText = sendCommandText(m_fields.prefix, m_fields.value, m_fields.suffix);
-    request.filePath = m_screen.text5;
-    QFile file(request.filePath);
-    if (!request.filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        request.fileLength = file.size();
-        request.file = file.readAll();
-    }
-    runSend(request);
+    runSend(panelRequest(true));
 }
 
 void ReprogWindow::Command5_Click()
 {
-    ReprogSend::Request request;
-    request.withCommand = false;
-    request.option = m_fields.option;
-    m_fields.value = paddedSendValue(m_fields.option, m_fields.value);
-    request.commandText = sendCommandText(m_fields.prefix, m_fields.value, m_fields.suffix);
-    request.filePath = m_screen.text5;
-    QFile file(request.filePath);
-    if (!request.filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        request.fileLength = file.size();
-        request.file = file.readAll();
+    if (m_sending)
+        return;
+    runSend(panelRequest(false));
+}
+
+void ReprogWindow::optionImageBox(ImageBoxEffect effect)
+{
+    switch (effect) {
+    case ImageBoxEffect::KeepBoxShowChosen:
+        m_screen.sogFileShown = m_screen.sogFile;
+        break;
+    case ImageBoxEffect::EmptyBoxShowChosen:
+        m_screen.text5.clear();
+        m_screen.sogFileShown = m_screen.sogFile;
+        break;
+    case ImageBoxEffect::EmptyBoth:
+        m_screen.text5.clear();
+        m_screen.sogFileShown.clear();
+        break;
     }
-    runSend(request);
+    m_screen.bookUploadChosen = panel->chosenOption() == OptionBookUpload;
+    m_screen.text12Enabled = m_screen.bookUploadChosen;
+    render();
 }
 
 void ReprogWindow::setControlsBusy(bool busy)
 {
-    commandPanelHost->setEnabled(!busy);
+    // No key, option or command may write into a transfer.
+    panel->setBusy(busy);
     render();
 }
 
@@ -643,6 +638,9 @@ void ReprogWindow::sendEvent(ReprogSend::Event event)
         msgBox(QString::fromLatin1(NoResponseMessage), MsgButtons::Ok, QString::fromLatin1(NoResponseTitle));
         break;
     case E::Prepared:
+        // The value box shows the value as it went out.
+        if (panel->Text9->text() != m_paddedValue)
+            panel->Text9->setText(m_paddedValue);
         m_screen.keyBack[KeyRestart] = Paint::Face;
         m_screen.keyEnabled[KeyRestart] = false;
         m_screen.lights[4] = {Paint::Red, QStringLiteral("QK Not Programmed")};
@@ -734,6 +732,7 @@ void ReprogWindow::Timer1_Timer()
         return;
     // The file box as the user left it.
     m_screen.text5 = Text5->text();
+    m_screen.bookUploadChosen = panel->chosenOption() == OptionBookUpload;
     WindowWatchHost host(*this);
     runStatusWatch(m_screen, host);
     render();
@@ -760,12 +759,15 @@ void ReprogWindow::render()
     Command7->setVisible(s.command7Visible);
     Command7->setEnabled(!m_sending);
     for (int i = 0; i < KeyCount; ++i) {
-        paint(SendCh[i], s.keyBack[i]);
-        SendCh[i]->setEnabled(s.keyEnabled[i] && !m_sending);
+        QPushButton *key = panel->SendCh[std::size_t(i)];
+        paint(key, s.keyBack[i]);
+        key->setEnabled(s.keyEnabled[i]);
     }
+    panel->Command1->setEnabled(s.command1Enabled);
+    panel->Command3->setEnabled(s.command3Enabled);
+    panel->Text12->setEnabled(s.text12Enabled);
     Frame3->setVisible(s.instructionsVisible);
-    commandPanelHost->setVisible(!s.instructionsVisible);
-    commandPanelHost->setEnabled(!m_sending);
+    panel->Frame1->setVisible(!s.instructionsVisible);
     for (int i = 0; i < 5; ++i) {
         Label4[i]->setText(s.lights[i].caption);
         paint(Label4[i], s.lights[i].colour);

@@ -6,6 +6,7 @@
 // saves a changed port number and shows the main window again.
 
 #include "platform/WindowRegistry.h"
+#include "reprog/ReprogCommandPanel.h"
 #include "reprog/ReprogSend.h"
 #include "reprog/StatusWatch.h"
 
@@ -38,24 +39,13 @@ public:
     void formLoad() override;
     void formUnload() override;
 
-    // The command fields a send takes: the command letter, the trigger awaited after it, the
-    // prefix, value and suffix, and the option that pads the value. The window starts with
-    // "Quit" ("Q", no trigger); the command panel sets them.
-    struct SendFields {
-        QString command = QStringLiteral("Q");   // Text3
-        QString trigger;                          // Text6
-        QString prefix;                           // Text11
-        QString value;                            // Text9
-        QString suffix;                           // Text10
-        SendOption option = SendOption::Plain;
-    };
-    void setSendFields(const SendFields &fields) { m_fields = fields; }
-    SendFields sendFields() const { return m_fields; }
-
     // For the command panel: one write on the window's port (false when it is closed or a
     // transfer runs), and whether a transfer runs.
     bool sendBytes(const QByteArray &bytes);
     bool transferring() const { return m_sending; }
+
+    // The waits of the window's sends (ReprogSend's named constants unless set otherwise).
+    void setSendWaits(const ReprogSend::Waits &waits) { m_send.setWaits(waits); }
 
     // "Set Port": opens MSComm1 on the number in Text7.
     void Command6_Click();
@@ -69,8 +59,6 @@ public:
     void Command5_Click();
     // "Choose File".
     void Command7_Click();
-    // The instrument keys 0 to 8.
-    void SendCh_Click(int index);
     // The status watch.
     void Timer1_Timer();
 
@@ -96,8 +84,9 @@ public:
     QLineEdit *Text13 = nullptr;
     QLineEdit *Text14 = nullptr;
     QLineEdit *Text15 = nullptr;
-    std::array<QPushButton *, KeyCount> SendCh{};
-    QWidget *commandPanelHost = nullptr;   // the command panel goes here
+    QWidget *commandPanelHost = nullptr;   // holds the command panel
+    // The instrument keys and the command panel with its command fields, which every send reads.
+    ReprogCommandPanel *panel = nullptr;
     QFrame *Frame3 = nullptr;              // instructions covering the panel
     QLabel *Label14 = nullptr;
     std::array<QLabel *, 2> Label8{};
@@ -129,11 +118,13 @@ private:
     void writeToPort(const QByteArray &bytes);
     void setBlinkShown(bool shown);
     void setControlsBusy(bool busy);
+    void optionImageBox(ImageBoxEffect effect);
+    ReprogSend::Request panelRequest(bool withCommand);
     void mnuExit_Click();
 
     ReprogScreen m_screen;
     ReprogSend m_send;
-    SendFields m_fields;
+    QString m_paddedValue;     // the value box as the current send writes it
     QString m_dialogFile;      // the open dialog's file name
     bool m_inTimer1 = false;
     bool m_sending = false;

@@ -44,6 +44,7 @@ void ReprogScreen::enableLinkControls()
 {
     portReady = true;
     getDiveMode = false;
+    command1Enabled = true;
     command2Enabled = true;
     for (int i = 0; i < KeyRestart; ++i)
         keyEnabled[i] = true;
@@ -53,6 +54,7 @@ void ReprogScreen::disableLinkControls()
 {
     portReady = false;
     getDiveMode = false;
+    command1Enabled = false;
     command2Enabled = false;
     for (int i = 0; i < KeyRestart; ++i)
         keyEnabled[i] = false;

@@ -73,6 +73,7 @@ struct ReprogScreen {
     bool command2Enabled = false;
     Paint command7Back = Paint::Face;     // "Choose File"
     bool command7Visible = false;
+    bool command1Enabled = false;         // "Get Dive"
     bool command3Enabled = false;         // "Store Dive Text"
     bool instructionsVisible = true;      // the panels covering the command panel
     bool text12Enabled = false;

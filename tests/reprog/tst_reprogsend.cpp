@@ -112,6 +112,8 @@ private slots:
     void noCountGivesElevenRoundsOfASecond();
     void triggerWait_data();
     void triggerWait();
+    void waitsCanBeSetShorter_data();
+    void waitsCanBeSetShorter();
     void abortMarkersCountAfterTheTenthWrite_data();
     void abortMarkersCountAfterTheTenthWrite();
     void endTestUsesTheBytesRead_data();
@@ -284,6 +286,45 @@ void TestReprogSend::triggerWait()
         QCOMPARE(run.events, (QList<Event>{Event::CommandSent, Event::NoResponse, Event::Finished}));
         QVERIFY(run.now - started >= TriggerWaitMsecs);
     }
+}
+
+void TestReprogSend::waitsCanBeSetShorter_data()
+{
+    QTest::addColumn<qint64>("trigger");
+    QTest::addColumn<qint64>("idle");
+    QTest::addColumn<qint64>("round");
+    QTest::newRow("as named") << TriggerWaitMsecs << SendIdleMsecs << VerifyRoundMsecs;
+    QTest::newRow("shortened") << qint64(400) << qint64(300) << qint64(200);
+}
+
+// Each wait lasts what was set, no more and no less, and the writes stay as they are.
+void TestReprogSend::waitsCanBeSetShorter()
+{
+    QFETCH(qint64, trigger);
+    QFETCH(qint64, idle);
+    QFETCH(qint64, round);
+    ReprogSend::Waits waits;
+    waits.trigger = trigger;
+    waits.idle = idle;
+    waits.verifyRound = round;
+
+    Run noCount;
+    noCount.send.setWaits(waits);
+    const QByteArray file = patternFile('&', 1 + 129 * 2);
+    noCount.go(imageRequest(file));
+    QCOMPARE(noCount.wire, "Q" + file + "&&&&" + QByteArray(11 + 5, '&') + "n");
+    QCOMPARE(noCount.now - noCount.endAt, idle + 11 * round);
+
+    Run silent;
+    silent.send.setWaits(waits);
+    ReprogSend::Request r;
+    r.command = QStringLiteral("S");
+    r.trigger = QStringLiteral("s");
+    const qint64 started = silent.now;
+    silent.go(r);
+    QCOMPARE(silent.wire, QByteArray("S"));
+    QVERIFY(silent.events.contains(Event::NoResponse));
+    QCOMPARE(silent.now - started, trigger);
 }
 
 void TestReprogSend::abortMarkersCountAfterTheTenthWrite_data()

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -37,6 +38,25 @@ const QString NotReprogrammed = QStringLiteral(
     "Not reprogrammed! Click refresh, and try again.\r\n"
     "Problem probably due to leaving QK too long before clicking Download OK!");
 
+// A small image keeps each send short; it still spans several blocks.
+constexpr int ImageRecords = 3;
+
+// The simulated instrument takes an image as ended after this gap without a byte.
+constexpr int ImageEndGap = 200;
+
+// The sends' waits, shortened for the simulated instrument, which answers within milliseconds
+// over the pseudo-terminal. As with the instrument's own timing, the first half of the idle time
+// outlasts the gap that ends the image, so the count comes in the rounds; a count that comes
+// after its round's end is still read in the next round.
+ReprogSend::Waits quickWaits()
+{
+    ReprogSend::Waits waits;
+    waits.trigger = 1000;
+    waits.idle = 2 * ImageEndGap + 50;
+    waits.verifyRound = 30;
+    return waits;
+}
+
 // An image of `records` records whose trailer holds `checksum`, starting with "*".
 QByteArray image(int records, quint16 checksum)
 {
@@ -53,17 +73,21 @@ QByteArray image(int records, quint16 checksum)
 // comport.txt naming it, and the instrument's image with its checksum list in Reprog.
 class ReprogCase {
 public:
-    explicit ReprogCase(const QString &savedPort = QStringLiteral("3"))
+    // The instrument waits for firmware in its boot state, or is in its link mode (`boot` false).
+    explicit ReprogCase(const QString &savedPort = QStringLiteral("3"), bool boot = true)
     {
         instrument.setPresenceInterval(0);
         instrument.setFinalTaskPace(0);
-        instrument.enterReprogramming();
+        instrument.setImageEndGap(ImageEndGap);
+        instrument.setSilentAfterImageBytes(ImageRecords * 138 / 2);
+        if (boot)
+            instrument.enterReprogramming();
         if (!instrument.start(folder.path(), 3))
             qFatal("the simulated instrument did not start");
         writeComPortRecord(comPortFilePath(), savedPort);
         QDir().mkpath(reprogFolder());
         imagePath = reprogFolder() + QStringLiteral("/hdcqk3chk.sog");
-        test::writeFile(imagePath, image(20, 0x0123));
+        test::writeFile(imagePath, image(ImageRecords, 0x0123));
         test::writeFile(checksumListPath(), "hdcqk3chk.sog  chksum= 0123\r\n");
         m_writtenBefore = CommPort::totalBytesWritten();
     }
@@ -80,6 +104,7 @@ public:
         // The test runs the ticks itself.
         w.Timer1->stop();
         w.Check1->setChecked(false);   // 38400 baud: the image goes out four times faster
+        w.setSendWaits(quickWaits());
         return w;
     }
 
@@ -144,6 +169,12 @@ private slots:
     void portRecordOnClosing();
     void baudRate();
     void cancelledChoiceStillLooksUpTheChecksum();
+    void panelFieldsGoOutOnTheWindowsPort_data();
+    void panelFieldsGoOutOnTheWindowsPort();
+    void optionsEmptyTheImageBoxUntilTheNextTick_data();
+    void optionsEmptyTheImageBoxUntilTheNextTick();
+    void getDiveCapturesTheDiveForStoring();
+    void advancedShowsTheCommandFrame();
 };
 
 void TestReprogWindow::loadingOpensTheSavedPortAndRefreshes()
@@ -198,7 +229,7 @@ void TestReprogWindow::sendVerifiesAndEndsInOkToRestart()
 
     // A tick takes the instrument's report, the next compares it for light 4.
     QVERIFY(c.tickUntil(w, [&w] { return w.Label4[4]->text() == QStringLiteral("OK to Restart"); }));
-    QVERIFY(w.SendCh[KeyRestart]->isEnabled());
+    QVERIFY(w.panel->SendCh[KeyRestart]->isEnabled());
     // The reported 0123 shows as 123 and agrees with the list's 0123.
     QCOMPARE(w.Text14->text(), QStringLiteral("123"));
     QVERIFY(w.Frame5->isVisibleTo(&w));
@@ -211,7 +242,7 @@ void TestReprogWindow::sendVerifiesAndEndsInOkToRestart()
     QCOMPARE(w.Label4[4]->text(), QStringLiteral("OK to Restart"));
 
     // "Restart QK": the instrument restarts with its new code.
-    w.SendCh_Click(KeyRestart);
+    w.panel->SendCh_Click(KeyRestart);
     QVERIFY(c.settle());
     QCOMPARE(w.Text4->toPlainText(), QString());
     QVERIFY(QTest::qWaitFor([&] { return c.instrument.state() == InstrumentSim::State::PcLink; }, 5000));
@@ -249,7 +280,7 @@ void TestReprogWindow::faultsEndInTheirOutcome()
         QVERIFY(c.instrument.commands().contains(QByteArray(1, verdict)));
     // The window is back: the watch runs and the keys answer.
     QVERIFY(w.Timer1->isActive());
-    QVERIFY(w.SendCh[KeyRefresh]->isEnabled());
+    QVERIFY(w.panel->SendCh[KeyRefresh]->isEnabled());
 }
 
 void TestReprogWindow::wrongChecksumAsksToTryAgain()
@@ -281,32 +312,51 @@ void TestReprogWindow::controlsAreHeldDuringASend()
     QVERIFY(c.readyToSend(w));
     w.Timer1->start();
     struct Seen {
-        bool transferring = false, panel = true, send = true, key = true, watch = true, blink = false;
+        bool probed = false, transferring = false, panel = true, option = true, send = true,
+             key = true, watch = true, blink = false;
     } seen;
+    // Looks at the window once the image's blocks are going out (the do-not-switch-off window
+    // comes up with the first block).
     QTimer probe;
-    probe.setSingleShot(true);
+    probe.setInterval(2);
     QObject::connect(&probe, &QTimer::timeout, &w, [&] {
+        if (seen.probed || !WindowRegistry::instance().isLoaded(QStringLiteral("BlinkForm")))
+            return;
+        seen.probed = true;
+        probe.stop();
         seen.transferring = w.transferring();
-        seen.panel = w.commandPanelHost->isEnabled();
+        seen.panel = w.panel->Command4->isEnabled();
+        seen.option = w.panel->Option1[OptionIntervalGet]->isEnabled();
         seen.send = w.Command2->isEnabled();
-        seen.key = w.SendCh[0]->isEnabled();
+        seen.key = w.panel->SendCh[0]->isEnabled();
         seen.watch = w.Timer1->isActive();
-        seen.blink = WindowRegistry::instance().isLoaded(QStringLiteral("BlinkForm"));
-        // No second send starts from inside the first.
+        seen.blink = true;
+        // No second send starts from inside the first, and no key or panel command writes.
         w.Command2_Click();
+        w.Command5_Click();
+        w.panel->SendCh_Click(KeyYes);
+        w.panel->Command9_Click();
     });
-    // Some way into the image's blocks, which take about 0.7 s at 38400 baud.
-    probe.start(200);
+    probe.start();
+    c.instrument.clearLog();
     w.Command2_Click();
+    QVERIFY(seen.probed);
     QVERIFY(seen.transferring);
     QVERIFY(!seen.panel);
+    QVERIFY(!seen.option);
     QVERIFY(!seen.send);
     QVERIFY(!seen.key);
     QVERIFY(!seen.watch);
     QVERIFY(seen.blink);
     QVERIFY(!WindowRegistry::instance().isLoaded(QStringLiteral("BlinkForm")));
     QCOMPARE(c.instrument.commands().count("image"), 1);
-    QVERIFY(w.commandPanelHost->isEnabled());
+    // The image went out whole and unbroken by the key's "Y" or the panel's "Q".
+    QVERIFY(c.settle());
+    const QByteArray file = test::readFile(c.imagePath);
+    QCOMPARE(c.instrument.firmwareImage().size() % 129, 1);
+    QCOMPARE(c.instrument.firmwareImage().left(file.size()), file);
+    QVERIFY(w.panel->Command4->isEnabled());
+    QVERIFY(w.panel->SendCh[0]->isEnabled());
     QVERIFY(w.Timer1->isActive());
 }
 
@@ -329,7 +379,7 @@ void TestReprogWindow::refusedImageWritesNothingOfIt()
 {
     ReprogCase c;
     const QString bad = reprogFolder() + QStringLiteral("/hdcqk3chk.sog");
-    QByteArray bytes = image(20, 0x0123);
+    QByteArray bytes = image(ImageRecords, 0x0123);
     bytes[0] = '#';
     test::writeFile(bad, bytes);
     ReprogWindow &w = c.load();
@@ -341,7 +391,7 @@ void TestReprogWindow::refusedImageWritesNothingOfIt()
     QVERIFY(c.settle());
     QCOMPARE(c.instrument.receivedBytes(), QByteArray("Q"));
     QVERIFY(w.Timer1->isActive());
-    QVERIFY(w.SendCh[0]->isEnabled());
+    QVERIFY(w.panel->SendCh[0]->isEnabled());
 }
 
 void TestReprogWindow::portRecordOnClosing_data()
@@ -399,6 +449,128 @@ void TestReprogWindow::cancelledChoiceStillLooksUpTheChecksum()
     QCOMPARE(w.Text15->text(), QStringLiteral("2377"));
     QCOMPARE(c.folder.dialogs().fileDialogs.last().filter, QString::fromLatin1(SogFileFilter));
     QCOMPARE(c.folder.dialogs().fileDialogs.last().initialFolder, reprogFolder());
+}
+
+void TestReprogWindow::panelFieldsGoOutOnTheWindowsPort_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("value");   // typed into the value box; empty: as the option left it
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QString>("boxAfter");
+    const QByteArray details = "^Ann Diver" + QByteArray(23, ' ') + "B*@ " + QByteArray(30, 'C') + "\r\n";
+    QTest::newRow("Interval Send, Send to QK") << int(OptionIntervalSend) << "5" << "Command2"
+                                               << QByteArray("S005F\r\n") << "005";
+    QTest::newRow("Interval Send, Send File/Text") << int(OptionIntervalSend) << "7" << "Command5"
+                                                   << QByteArray("007F\r\n") << "007";
+    QTest::newRow("Personal Data, Send to QK") << int(OptionPersonalData) << "Ann Diver" << "Command2"
+                                               << "A" + details << "Ann Diver" + QString(23, QLatin1Char(' '));
+    QTest::newRow("Dive Summary, Send Command") << int(OptionDiveSummary) << "" << "Command4"
+                                                << QByteArray("M") << "";
+    QTest::newRow("Summary Last, Special") << int(OptionSummaryLast) << "" << "Command9"
+                                           << QByteArray("C") << "";
+}
+
+// The panel's command fields are what the window's sends read, and its buttons write on the
+// window's port: here to the instrument in its link mode, which answers the triggers.
+void TestReprogWindow::panelFieldsGoOutOnTheWindowsPort()
+{
+    QFETCH(int, option);
+    QFETCH(QString, value);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, wire);
+    QFETCH(QString, boxAfter);
+    ReprogCase c(QStringLiteral("3"), false);
+    ReprogWindow &w = c.load();
+    QVERIFY(c.settle());
+    c.instrument.clearLog();
+    w.panel->Option1[std::size_t(option)]->click();
+    if (!value.isEmpty())
+        w.panel->Text9->setText(value);
+    auto *pressed = w.findChild<QPushButton *>(button);
+    QVERIFY(pressed);
+    QVERIFY(pressed->isEnabled());
+    pressed->click();
+    QVERIFY(c.settle());
+    QCOMPARE(c.instrument.receivedBytes(), wire);
+    QCOMPARE(w.panel->Text9->text(), boxAfter);
+    QVERIFY(c.folder.dialogs().unexpected.isEmpty());
+    QVERIFY(!w.transferring());
+    QVERIFY(w.panel->SendCh[KeyRefresh]->isEnabled());
+}
+
+void TestReprogWindow::optionsEmptyTheImageBoxUntilTheNextTick_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("emptied");
+    QTest::newRow("Logo keeps it") << int(OptionLogo) << false;
+    QTest::newRow("Interval Get") << int(OptionIntervalGet) << true;
+    QTest::newRow("Gas Upload") << int(OptionGasUpload) << true;
+    QTest::newRow("Quit") << int(OptionQuit) << true;
+}
+
+void TestReprogWindow::optionsEmptyTheImageBoxUntilTheNextTick()
+{
+    QFETCH(int, option);
+    QFETCH(bool, emptied);
+    // The instrument in its link mode: the watch's own image choice of reprogramming mode stays out.
+    ReprogCase c(QStringLiteral("3"), false);
+    ReprogWindow &w = c.load();
+    const QString shown = w.Text5->text();
+    QVERIFY(!shown.isEmpty());
+    // From another option, so that a click on the starting "Quit" is a change too.
+    w.panel->Option1[OptionOther]->click();
+    c.tick(w);
+    QCOMPARE(w.Text5->text(), shown);
+    w.panel->Option1[std::size_t(option)]->click();
+    QCOMPARE(w.Text5->text(), emptied ? QString() : shown);
+    c.tick(w);
+    QCOMPARE(w.Text5->text(), shown);
+}
+
+void TestReprogWindow::getDiveCapturesTheDiveForStoring()
+{
+    ReprogCase c(QStringLiteral("3"), false);
+    QString error;
+    QVERIFY2(c.instrument.setDives({QString::fromUtf8(MARLUNE_SIM_DIVES_DIR) + QStringLiteral("/dive01-reef-morning.txt")}, &error),
+             qPrintable(error));
+    ReprogWindow &w = c.load();
+    QVERIFY(c.settle());
+    c.instrument.clearLog();
+    QVERIFY(!w.panel->Command3->isEnabled());
+    // The instrument reads the character of code 47 + n as dive n: "0" is its first dive.
+    w.panel->Text1->setText(QStringLiteral("0"));
+    w.panel->Command1->click();
+    QCOMPARE(w.Text4->toPlainText(), QStringLiteral("D0"));
+    QVERIFY(w.screen().getDiveMode);
+    QVERIFY(!w.screen().portReady);
+    // The watch reads the dive into the receive box and offers "Store Dive Text" once the
+    // profile has come, one tick after it is in the box.
+    QVERIFY(c.tickUntil(w, [&w] { return w.panel->Command3->isEnabled(); }));
+    QVERIFY(w.Text4->toPlainText().startsWith(QStringLiteral("D0")));
+    QVERIFY(w.Text4->toPlainText().contains(QStringLiteral("\nProfile")));
+    QCOMPARE(c.instrument.receivedBytes(), QByteArray("D0"));
+
+    const QString stored = c.folder.path() + QStringLiteral("/dive1.txt");
+    c.folder.dialogs().expectFile(stored);
+    w.panel->Command3->click();
+    QVERIFY(test::readFile(stored).contains(w.screen().text4.toLatin1()));
+}
+
+void TestReprogWindow::advancedShowsTheCommandFrame()
+{
+    ReprogCase c;
+    ReprogWindow &w = c.load();
+    w.show();
+    c.tick(w);
+    QVERIFY(w.Frame3->isVisible());
+    QVERIFY(!w.panel->Frame1->isVisible());
+    QVERIFY(w.panel->SendCh[KeyRefresh]->isVisible());
+    w.mnuAdvanced->setChecked(true);
+    c.tick(w);
+    QVERIFY(!w.Frame3->isVisible());
+    QVERIFY(w.panel->Frame1->isVisible());
+    QVERIFY(w.panel->SendCh[KeyRefresh]->isVisible());
 }
 
 QTEST_MAIN(TestReprogWindow)

@@ -424,7 +424,7 @@ void InstrumentSim::run()
             std::lock_guard lock(m_mutex);
             const Clock::time_point now = Clock::now();
             if (m_state == State::Reprogramming && m_boot == BootStage::Image
-                && now >= m_imageLastByte + std::chrono::milliseconds(ImageEndGapMsecs))
+                && now >= m_imageLastByte + std::chrono::milliseconds(m_imageEndGap))
                 finishImage();
             if (m_restartAt && now >= *m_restartAt) {
                 m_restartAt.reset();
@@ -660,7 +660,7 @@ int InstrumentSim::msecsUntilNextWork(Clock::time_point now) const
     if (m_mode != Mode::Idle)
         next = std::min(next, m_modeDeadline);
     if (m_state == State::Reprogramming && m_boot == BootStage::Image)
-        next = std::min(next, m_imageLastByte + milliseconds(ImageEndGapMsecs));
+        next = std::min(next, m_imageLastByte + milliseconds(m_imageEndGap));
     if (m_restartAt)
         next = std::min(next, *m_restartAt);
     if (next <= now)
@@ -779,7 +779,7 @@ void InstrumentSim::takeReprogramming(char byte, Clock::time_point now)
     case BootStage::Image:
         m_image += byte;
         m_imageLastByte = now;
-        if (m_firmwareFault == FirmwareFault::SilentMidTransfer && m_image.size() >= SilentAfterImageBytes)
+        if (m_firmwareFault == FirmwareFault::SilentMidTransfer && m_image.size() >= m_silentAfterImageBytes)
             m_silent = true;
         return;
     case BootStage::AfterImage:
@@ -912,6 +912,18 @@ void InstrumentSim::setFinalTaskPace(int msecs)
 {
     std::lock_guard lock(m_mutex);
     m_finalTaskPace = qMax(0, msecs);
+}
+
+void InstrumentSim::setImageEndGap(int msecs)
+{
+    std::lock_guard lock(m_mutex);
+    m_imageEndGap = qMax(1, msecs);
+}
+
+void InstrumentSim::setSilentAfterImageBytes(int bytes)
+{
+    std::lock_guard lock(m_mutex);
+    m_silentAfterImageBytes = qMax(1, bytes);
 }
 
 InstrumentSim::BootStage InstrumentSim::bootStage() const

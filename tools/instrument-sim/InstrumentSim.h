@@ -48,9 +48,9 @@ public:
     // through the image, a reported checksum that is not the image's, a count only late (from the
     // sixth "&" after the image on).
     enum class FirmwareFault { None, WrongCount, NoCount, SilentMidTransfer, WrongChecksum, LateCount };
-    // An image stops arriving after this long without a byte.
+    // An image stops arriving after this long without a byte (by default; see setImageEndGap).
     static constexpr int ImageEndGapMsecs = 600;
-    // SilentMidTransfer goes quiet after this many bytes of the image.
+    // SilentMidTransfer goes quiet after this many bytes of the image (by default).
     static constexpr int SilentAfterImageBytes = 2000;
     // LateCount answers from this "&" after the image on.
     static constexpr int LateCountLead = 6;
@@ -103,6 +103,11 @@ public:
     void setFirmwareFault(FirmwareFault fault);
     // Time between the final tasks' reports after an accepted image (default 1000 ms).
     void setFinalTaskPace(int msecs);
+    // The gap without a byte that ends an image (default ImageEndGapMsecs), and the image bytes
+    // after which SilentMidTransfer goes quiet (default SilentAfterImageBytes): a test with a
+    // small image and short waits sets both smaller.
+    void setImageEndGap(int msecs);
+    void setSilentAfterImageBytes(int bytes);
     BootStage bootStage() const;
     // The last image taken, as the program's blocks carried it (without a lead "&" in front of
     // a "*"), the count reported for it (the sum of every byte from its first "&" to its end),
@@ -219,6 +224,8 @@ private:
     BootStage m_boot = BootStage::Markers;
     FirmwareFault m_firmwareFault = FirmwareFault::None;
     int m_finalTaskPace = 1000;
+    int m_imageEndGap = ImageEndGapMsecs;
+    int m_silentAfterImageBytes = SilentAfterImageBytes;
     QByteArray m_image;                 // everything from the image's first "&" on
     Clock::time_point m_imageLastByte;
     QByteArray m_firmwareImage;
