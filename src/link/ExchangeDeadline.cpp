@@ -19,4 +19,10 @@ bool ExchangeDeadline::expired(qint64 now) const
     return m_running && now - m_lastByteAt >= m_silence;
 }
 
+qint64 ExchangeDeadline::remaining(qint64 now) const
+{
+    const qint64 left = m_lastByteAt + m_silence - now;
+    return m_running && left > 0 ? left : 0;
+}
+
 } // namespace marlune

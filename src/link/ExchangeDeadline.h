@@ -1,7 +1,8 @@
 #pragma once
 // An exchange with the instrument that waits for its reply against a deadline: the wait ends
-// when no byte came for a given time after the request or the last byte. The dive download,
-// the full backup and the firmware exchange keep one each.
+// when no byte came for a given time after the request or the last byte. The dive download and
+// the full backup keep one each; the firmware exchange's fixed waits are the same deadline with no
+// byte reported to it.
 
 #include <QtGlobal>
 
@@ -25,6 +26,8 @@ public:
     bool running() const { return m_running; }
     // Whether the wait has gone the silence limit without a byte.
     bool expired(qint64 now) const;
+    // Milliseconds left before the wait expires (0 once it has).
+    qint64 remaining(qint64 now) const;
 
 private:
     qint64 m_silence = 0;

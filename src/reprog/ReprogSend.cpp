@@ -67,6 +67,12 @@ QString ReprogSend::takeInput()
     return text;
 }
 
+void ReprogSend::startWait(qint64 now, qint64 msecs)
+{
+    m_wait.setSilenceMsecs(msecs);
+    m_wait.start(now);
+}
+
 ReprogSend::Step ReprogSend::finish(Step step)
 {
     if (m_blinkShown) {
@@ -166,7 +172,7 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
             m_state = State::Prepare;
         } else {
             m_state = State::Trigger;
-            m_deadline = now + m_waits.trigger;
+            startWait(now, m_waits.trigger);
         }
         return step;
 
@@ -176,11 +182,11 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
             m_state = State::Prepare;
             return step;
         }
-        if (now >= m_deadline) {
+        if (m_wait.expired(now)) {
             step.events << Event::NoResponse;
             return finish(step);
         }
-        step.waitMsecs = m_deadline - now;
+        step.waitMsecs = m_wait.remaining(now);
         return step;
 
     case State::Prepare:
@@ -244,13 +250,13 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
     case State::Closing:
         step.write = QByteArray(1, TransferLeadByte);
         m_text4 = takeInput();
-        m_deadline = now + m_waits.idle / 2;
+        startWait(now, m_waits.idle / 2);
         m_state = State::IdleFirst;
         return step;
 
     case State::IdleFirst:
-        if (now < m_deadline) {
-            step.waitMsecs = m_deadline - now;
+        if (!m_wait.expired(now)) {
+            step.waitMsecs = m_wait.remaining(now);
             return step;
         }
         step.write = QByteArray(1, TransferLeadByte);
@@ -259,13 +265,13 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
 
     case State::IdleMid:
         step.write = QByteArray(1, TransferLeadByte);
-        m_deadline = now + m_waits.idle / 2;
+        startWait(now, m_waits.idle / 2);
         m_state = State::IdleSecond;
         return step;
 
     case State::IdleSecond:
-        if (now < m_deadline) {
-            step.waitMsecs = m_deadline - now;
+        if (!m_wait.expired(now)) {
+            step.waitMsecs = m_wait.remaining(now);
             return step;
         }
         m_text4 += takeInput();
@@ -281,14 +287,14 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
         }
         step.write = QByteArray(1, TransferLeadByte);
         m_text4 = takeInput();
-        m_deadline = now + m_waits.verifyRound;
+        startWait(now, m_waits.verifyRound);
         m_state = State::RoundListen;
         return step;
 
     case State::RoundListen:
         m_text4 += takeInput();
-        if (now < m_deadline) {
-            step.waitMsecs = m_deadline - now;
+        if (!m_wait.expired(now)) {
+            step.waitMsecs = m_wait.remaining(now);
             return step;
         }
         if (m_round > VerifyExtraLeadAfter) {

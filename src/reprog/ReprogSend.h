@@ -8,6 +8,7 @@
 // Every wait the instrument gets is bounded in time, not in a count of polls: the trigger wait,
 // the idle time after the file (with "&&" half way) and each verification round.
 
+#include "link/ExchangeDeadline.h"
 #include "reprog/ImageTransfer.h"
 
 #include <QByteArray>
@@ -133,6 +134,7 @@ private:
 
     Step advance(qint64 now);
     QString takeInput();
+    void startWait(qint64 now, qint64 msecs);
     void progress(Step &step);
     Step finish(Step step);
     void checkRound(Step &step);
@@ -142,7 +144,7 @@ private:
     std::optional<ImageFrames> m_frames;
     QString m_text4;
     QByteArray m_input;          // received, not yet taken in
-    qint64 m_deadline = 0;
+    ExchangeDeadline m_wait;     // the current fixed wait (trigger, idle halves, a round)
     qint64 m_sendPosition = 0;
     qint64 m_sendLimit = InitialSendLimit;
     int m_writeCount = 0;
