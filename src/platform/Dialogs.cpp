@@ -24,11 +24,76 @@ std::unique_ptr<Dialogs> &layer()
     return current;
 }
 
+int &openCount()
+{
+    static int count = 0;
+    return count;
+}
+
+std::function<void(bool)> &watcher()
+{
+    static std::function<void(bool)> current;
+    return current;
+}
+
+// One box or dialog running: counted from its start until it has returned, however it ends.
+class OpenDialog {
+public:
+    OpenDialog()
+    {
+        if (++openCount() == 1 && watcher())
+            watcher()(true);
+    }
+    ~OpenDialog()
+    {
+        if (--openCount() == 0 && watcher())
+            watcher()(false);
+    }
+    OpenDialog(const OpenDialog &) = delete;
+    OpenDialog &operator=(const OpenDialog &) = delete;
+};
+
+// What the program calls: the installed layer, each call counted while it runs.
+class CountedDialogs : public Dialogs {
+public:
+    MsgAnswer messageBox(const MsgBoxRequest &request) override
+    {
+        const OpenDialog open;
+        return layer()->messageBox(request);
+    }
+    QString openFile(const FileDialogRequest &request) override
+    {
+        const OpenDialog open;
+        return layer()->openFile(request);
+    }
+    QString saveFile(const FileDialogRequest &request) override
+    {
+        const OpenDialog open;
+        return layer()->saveFile(request);
+    }
+    std::shared_ptr<QPrinter> printerDialog() override
+    {
+        const OpenDialog open;
+        return layer()->printerDialog();
+    }
+};
+
 } // namespace
 
 Dialogs &dialogs()
 {
-    return *layer();
+    static CountedDialogs counted;
+    return counted;
+}
+
+int openDialogCount()
+{
+    return openCount();
+}
+
+void setDialogWatcher(std::function<void(bool anyOpen)> w)
+{
+    watcher() = std::move(w);
 }
 
 void installDialogs(std::unique_ptr<Dialogs> l)

@@ -44,8 +44,16 @@ public:
 };
 
 // The dialog layer in use. Before one is installed, every box is refused with Cancel/No.
+// Every call through it is counted while it runs: in the program each box and dialog runs a
+// loop of its own, in which timers and other windows' code go on.
 Dialogs &dialogs();
 void installDialogs(std::unique_ptr<Dialogs> layer);
+
+// Boxes and dialogs running now (nested in one another).
+int openDialogCount();
+// Told `true` as the first box opens and `false` as the last one returns. One watcher at a
+// time (the window registry, which keeps windows unloaded under a box until it has returned).
+void setDialogWatcher(std::function<void(bool anyOpen)> watcher);
 
 // Shorthands for the common boxes.
 MsgAnswer msgBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,

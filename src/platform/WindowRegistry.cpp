@@ -1,6 +1,9 @@
 #include "platform/WindowRegistry.h"
 
+#include "platform/Dialogs.h"
+
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
 
 namespace marlune {
@@ -41,6 +44,31 @@ WindowRegistry &WindowRegistry::instance()
 {
     static WindowRegistry registry;
     return registry;
+}
+
+WindowRegistry::WindowRegistry()
+{
+    setDialogWatcher([this](bool anyOpen) { dialogsOpen(anyOpen); });
+}
+
+void WindowRegistry::retire(Form *f)
+{
+    m_retired.removeAll(QPointer<Form>());
+    m_retired << f;
+    if (openDialogCount() == 0)
+        f->deleteLater();
+}
+
+void WindowRegistry::dialogsOpen(bool anyOpen)
+{
+    m_retired.removeAll(QPointer<Form>());
+    for (const QPointer<Form> &f : std::as_const(m_retired)) {
+        // A box opened after the window was unloaded: its destruction waits for the box again.
+        if (anyOpen)
+            QCoreApplication::removePostedEvents(f, QEvent::DeferredDelete);
+        else
+            f->deleteLater();
+    }
 }
 
 void WindowRegistry::registerForm(const QString &name, Factory factory)
@@ -116,7 +144,7 @@ void WindowRegistry::unload(const QString &name)
         m_order.removeAll(name);
     }
     f->hide();
-    f->deleteLater();
+    retire(f);
 }
 
 void WindowRegistry::unloadAll()

@@ -73,7 +73,13 @@ public:
     QStringList &journal() { return m_journal; }
 
 private:
+    WindowRegistry();
     void requireRegistered(const QString &name) const;
+    // An unloaded window is destroyed at the next pass of the event loop, but never while a box
+    // runs: a box's loop may have the window's own code under it (the window showed the box),
+    // which goes on when the box returns.
+    void retire(Form *form);
+    void dialogsOpen(bool anyOpen);
     Form *find(const QString &name) const;
 
     QHash<QString, Factory> m_factories;
@@ -81,6 +87,7 @@ private:
     QStringList m_order;
     QStringList m_unloading;
     QStringList m_journal;
+    QList<QPointer<Form>> m_retired;   // unloaded, not destroyed yet
 };
 
 // Typed access: each window class has `static constexpr const char *FormName`.

@@ -57,6 +57,8 @@ private slots:
     void bootMarkersHandOverToReprogramming();
     void bootMarkersWithoutSavedPortStopTheSearch();
     void restartsAfterElevenFruitlessTicksAndShowsTipsOnce();
+    void instrumentAttachedLaterIsFoundAfterTheRestart_data();
+    void instrumentAttachedLaterIsFoundAfterTheRestart();
     void tipsAlreadyShowingWaitForALaterRestart();
     void findAgainWhileConnected();
     void helpMenuShowsTips();
@@ -226,6 +228,57 @@ void TestPortSearch::restartsAfterElevenFruitlessTicksAndShowsTipsOnce()
     for (int tick = 1; tick <= 11; ++tick)
         again.Timer8_Timer();
     QVERIFY(tipsShown());
+}
+
+// The instrument is attached after the search started: its port was missing when the scan
+// ports were opened, so it takes no part until the search starts again on its 11th fruitless
+// tick; the tick after that finds it.
+void TestPortSearch::instrumentAttachedLaterIsFoundAfterTheRestart_data()
+{
+    QTest::addColumn<bool>("reprogramming");
+    QTest::addColumn<QByteArray>("marker");
+    QTest::newRow("PC Link mode") << false << QByteArray("PPP");
+    QTest::newRow("reprogramming state") << true << QByteArray(11, 'o');
+}
+
+void TestPortSearch::instrumentAttachedLaterIsFoundAfterTheRestart()
+{
+    QFETCH(bool, reprogramming);
+    QFETCH(QByteArray, marker);
+    LinkCase c;
+    if (reprogramming)
+        c.folder().dialogs().expectBox(QStringLiteral("CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR KEYBOARD WHEN UNIT IS PROGRAMMING."));
+    LinkWindow &w = c.load();
+    QVERIFY(!w.MSComm2[4]->isOpen());
+    c.instrument(4, [reprogramming](InstrumentSim &i) {
+        if (reprogramming)
+            i.enterReprogramming();
+    });
+    for (int tick = 1; tick <= 10; ++tick) {
+        w.Timer8_Timer();
+        QCOMPARE(w.Label8->text(), QStringLiteral("Scanning.."));
+        QVERIFY(!w.MSComm2[4]->isOpen());
+        QVERIFY(w.ScanBuffer[4].isEmpty());
+    }
+    w.Timer8_Timer();   // the 11th: the search starts again and opens the port now there
+    QCOMPARE(w.ScanTicks, 0);
+    QVERIFY(w.MSComm2[4]->isOpen());
+    QVERIFY(w.Timer8->isActive());
+
+    QVERIFY(c.waitForScanText(4, marker));
+    w.Timer8_Timer();
+    QCOMPARE(test::readFile(c.comPortFile()), record("4"));
+    WindowRegistry &r = WindowRegistry::instance();
+    if (reprogramming) {
+        QVERIFY(r.isLoaded(QStringLiteral("ReProg_Link")));
+        QVERIFY(!isLoaded<LinkWindow>());
+    } else {
+        QCOMPARE(w.ComNum->text(), QStringLiteral("4"));
+        QVERIFY(w.MSComm1->isOpen());
+        QVERIFY(!w.Timer8->isActive());
+        QVERIFY(!anyScanPortOpen(w));
+        QVERIFY(!r.isLoaded(QStringLiteral("ReProg_Link")));
+    }
 }
 
 void TestPortSearch::tipsAlreadyShowingWaitForALaterRestart()

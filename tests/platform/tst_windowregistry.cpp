@@ -1,9 +1,17 @@
 // The window registry's names: every call that takes a name refuses one that no window is
-// registered under, and a window reached through an interface must offer it.
+// registered under, and a window reached through an interface must offer it. A window unloaded
+// while a message box runs its loop stays alive until the box has returned.
 
+#include "platform/Dialogs.h"
+#include "platform/QtDialogs.h"
 #include "platform/WindowRegistry.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -25,6 +33,36 @@ public:
     virtual void poke() = 0;
 };
 
+// A window whose tick shows a box and then unloads itself, as the dive list does when it is
+// empty; what it saw of itself once the box had returned.
+class BoxProbe : public Form {
+public:
+    static constexpr const char *FormName = "boxprobe";
+    BoxProbe() : Form(QString::fromLatin1(FormName)) {}
+    void tick(int boxes)
+    {
+        const QPointer<BoxProbe> self(this);
+        for (int i = 0; i < boxes; ++i)
+            msgBox(QStringLiteral("Box %1").arg(i + 1));
+        // Still here: the code after the box runs on a live window.
+        if (!self)
+            return;
+        aliveAfterBoxes = true;
+        hiddenAfterBoxes = isHidden();
+        unloadMe();
+    }
+    bool aliveAfterBoxes = false;
+    bool hiddenAfterBoxes = false;
+};
+
+// Presses OK on the message box that runs now (the real Qt one).
+void pressOk()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    box->button(QMessageBox::Ok)->click();
+}
+
 const QString kUnknown = QStringLiteral("prbe");
 const QString kUnknownText = QStringLiteral("No window is registered under the name prbe");
 
@@ -39,8 +77,14 @@ private slots:
     {
         WindowRegistry::instance().unloadAll();
         registerForm<Probe>();
+        registerForm<BoxProbe>();
     }
-    void cleanup() { WindowRegistry::instance().unloadAll(); }
+    void cleanup()
+    {
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        installDialogs(nullptr);
+    }
 
     void unknownNameRefused_data()
     {
@@ -76,6 +120,102 @@ private slots:
         QCOMPARE(r.loadedForm(name), &p);
         unloadForm<Probe>();
         QVERIFY(!isLoaded<Probe>());
+    }
+
+    // A timer that fires inside the window's own box (the box's loop) unloads it: the window
+    // leaves the registry and hides at once, its code after the box still runs on it, and it is
+    // destroyed once the box has returned.
+    void unloadUnderItsOwnBoxWaitsForTheBox_data()
+    {
+        QTest::addColumn<int>("boxes");
+        QTest::addColumn<int>("unloadInBox");
+        QTest::newRow("one box") << 1 << 1;
+        QTest::newRow("second of two boxes") << 2 << 2;
+        QTest::newRow("first of two boxes") << 2 << 1;
+    }
+    void unloadUnderItsOwnBoxWaitsForTheBox()
+    {
+        QFETCH(int, boxes);
+        QFETCH(int, unloadInBox);
+        installDialogs(std::make_unique<QtDialogs>());
+        WindowRegistry &r = WindowRegistry::instance();
+        const QString name = QString::fromLatin1(BoxProbe::FormName);
+        showForm<BoxProbe>();
+        QPointer<BoxProbe> probe(&form<BoxProbe>());
+        const qsizetype unloadsBefore = r.journal().count(QStringLiteral("unload:") + name);
+
+        // Each box, as it shows: in the chosen one a timer unloads the window, then OK.
+        int shown = 0;
+        bool goneInBox = false;
+        bool loadedInBox = true;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!QApplication::activeModalWidget())
+                return;
+            ++shown;
+            if (shown == unloadInBox) {
+                QTimer::singleShot(0, [&] {
+                    unloadForm<BoxProbe>();
+                    loadedInBox = r.isLoaded(name);
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    goneInBox = probe.isNull();
+                    pressOk();
+                });
+            } else {
+                pressOk();
+            }
+            watch.stop();
+            if (shown < boxes)
+                QTimer::singleShot(0, [&watch] { watch.start(); });
+        });
+        watch.start();
+        probe->tick(boxes);
+
+        QCOMPARE(shown, boxes);
+        QVERIFY(!loadedInBox);
+        QVERIFY(!goneInBox);
+        QVERIFY(probe);
+        QVERIFY(probe->aliveAfterBoxes);
+        QVERIFY(probe->hiddenAfterBoxes);
+        QCOMPARE(r.journal().count(QStringLiteral("unload:") + name), unloadsBefore + 1);
+        // Back from the box: the window goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(probe.isNull());
+        QVERIFY(!r.isLoaded(name));
+    }
+
+    // Unloaded without a box, the window goes at the next pass of its loop, as before; one
+    // loaded afresh while the old one waits for a box is a new window and stays.
+    void unloadOutsideABoxAndReload()
+    {
+        WindowRegistry &r = WindowRegistry::instance();
+        const QString name = QString::fromLatin1(BoxProbe::FormName);
+        QPointer<BoxProbe> first(&form<BoxProbe>());
+        unloadForm<BoxProbe>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(first.isNull());
+
+        installDialogs(std::make_unique<QtDialogs>());
+        QPointer<BoxProbe> old(&form<BoxProbe>());
+        QPointer<BoxProbe> fresh;
+        bool oldInBox = false;
+        QTimer::singleShot(0, [&] {
+            unloadForm<BoxProbe>();
+            fresh = &form<BoxProbe>();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            oldInBox = !old.isNull();
+            pressOk();
+        });
+        msgBox(QStringLiteral("Waiting"));
+        QVERIFY(oldInBox);
+        QVERIFY(old);
+        QVERIFY(fresh);
+        QVERIFY(fresh != old);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(old.isNull());
+        QVERIFY(fresh);
+        QCOMPARE(r.loadedForm(name), fresh.data());
     }
 
     void windowWithoutTheInterfaceRefused()
