@@ -53,6 +53,10 @@ LinkWindow &LinkCase::load(const QString &mode)
     app().LinkMode = mode;
     LinkWindow &w = form<LinkWindow>();
     holdTimers();
+    // The simulated instrument answers at once, so every exchange would wait out the port's
+    // whole gathering time; a short one keeps the cases quick (tst_seriallink covers the
+    // gathering itself, bench_download the program's own time).
+    w.MSComm1->setGatherMsecs(5);
     return w;
 }
 
