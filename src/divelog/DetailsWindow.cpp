@@ -36,12 +36,6 @@ namespace marlune {
 
 namespace {
 
-template <class T> T *named(T *control, const QString &name)
-{
-    control->setObjectName(name);
-    return control;
-}
-
 QLineEdit *readOnlyBox(const QString &name, QWidget *parent)
 {
     auto *box = named(new QLineEdit(parent), name);

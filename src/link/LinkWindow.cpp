@@ -35,17 +35,6 @@ int LinkWindow::HelpTextIndex = 0;
 
 namespace {
 
-template <class T> T *named(T *control, const QString &name)
-{
-    control->setObjectName(name);
-    return control;
-}
-
-QString indexed(const char *name, int index)
-{
-    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
-}
-
 QLabel *label(const QString &text, const QString &name, QWidget *parent)
 {
     return named(new QLabel(text, parent), name);

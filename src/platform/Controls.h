@@ -46,4 +46,17 @@ bool shown(const QWidget *control);
 void pointFileList(QListWidget *list, const QString &folder, const QString &pattern);
 QStringList fileListNames(const QListWidget *list);
 
+// A control given its object name, which the tests and the window's code find it by.
+template <class T> T *named(T *control, const QString &name)
+{
+    control->setObjectName(name);
+    return control;
+}
+
+// The object name of element `index` of a control array: "Text16_2".
+inline QString indexed(const char *name, int index)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
+}
+
 } // namespace marlune

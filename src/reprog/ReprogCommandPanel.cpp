@@ -23,17 +23,6 @@ namespace marlune {
 
 namespace {
 
-template <class T> T *named(T *control, const QString &name)
-{
-    control->setObjectName(name);
-    return control;
-}
-
-QString indexed(const char *name, int index)
-{
-    return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
-}
-
 QLineEdit *textBox(const char *name, QWidget *parent)
 {
     return named(new QLineEdit(parent), QString::fromLatin1(name));
