@@ -20,7 +20,6 @@ void resetAppState()
 
 void AppState::closeDiveDatabase()
 {
-    DiveRecordset.close();
     DiveDatabase.reset();
 }
 

@@ -16,10 +16,6 @@ struct AppState {
     // connection refuses with "Object invalid or no longer set.".
     std::unique_ptr<Database> DiveDatabase;
     QString SqlText;
-    // The one shared result set left: the viewer's exports read the dive's GAS rows that the
-    // viewer's loading left in it, without a statement of their own. Every other reader opens a
-    // result set of its own.
-    Recordset DiveRecordset;
     QString DatabasePath;               // File > Open; the dive list opens it when set
 
     // Current dive and its kind.

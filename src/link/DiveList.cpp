@@ -179,8 +179,9 @@ void LinkWindow::MarkDivesInDatabase()
             if (startCode.isEmpty())
                 return;
             s.SqlText = QStringLiteral("SELECT * FROM main WHERE startcode = ? ");
-            s.DiveRecordset.open(s.db(), s.SqlText, {startCode});
-            if (!s.DiveRecordset.eof()) {
+            Recordset rs;
+            rs.open(s.db(), s.SqlText, {startCode});
+            if (!rs.eof()) {
                 for (int c = 1; c < Mgrid->cols() && c < DiveGridColumns; ++c)
                     Mgrid->setCellBackColor(r, c, rgb(255, 255, 0));
             }

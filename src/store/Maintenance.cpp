@@ -283,9 +283,10 @@ WizardDecision runStartupMaintenance()
     try {
         s.openDiveLog();
         s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
-        s.DiveRecordset.open(s.db(), s.SqlText);
-        s.DiveRecordset.moveFirst();
-        getstarted = s.DiveRecordset.text(QStringLiteral("getstarted"));
+        Recordset rs;
+        rs.open(s.db(), s.SqlText);
+        rs.moveFirst();
+        getstarted = rs.text(QStringLiteral("getstarted"));
     } catch (const DbError &) {
     }
     if (getstarted.contains(QLatin1String("Close"))) {
@@ -299,11 +300,12 @@ void storeGetStarted(const QString &value)
 {
     AppState &s = app();
     s.SqlText = QStringLiteral("SELECT * FROM SERIALNO");
-    s.DiveRecordset.open(s.db(), s.SqlText);
-    s.DiveRecordset.moveFirst();
-    s.DiveRecordset.edit();
-    s.DiveRecordset.setValue(QStringLiteral("getstarted"), value);
-    s.DiveRecordset.update();
+    Recordset rs;
+    rs.open(s.db(), s.SqlText);
+    rs.moveFirst();
+    rs.edit();
+    rs.setValue(QStringLiteral("getstarted"), value);
+    rs.update();
 }
 
 } // namespace marlune

@@ -323,7 +323,7 @@ bool ViewerWindow::loadDive()
     txtdiveid->setText(s.CurrentDiveID);
 
     // 5: its main row.
-    Recordset &rs = s.DiveRecordset;
+    Recordset rs;
     bool haveRow = false;
     skipOnError([&] {
         s.SqlText = QStringLiteral("SELECT * FROM main WHERE DiveID = ?");
