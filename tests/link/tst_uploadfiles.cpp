@@ -32,21 +32,6 @@ namespace {
 const QByteArray kEsc(1, '\x1b');
 const QString kRemainderQuestion = QStringLiteral("Not all text sent. Do you want to save remaining text in new file?");
 
-// A real 102 x 64 one-bit bitmap: a frame and a diagonal.
-QByteArray logoBitmap()
-{
-    QImage image(logoconv::LogoWidth, logoconv::LogoHeight, QImage::Format_Mono);
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, (x == 0 || y == 0 || x == 101 || y == 63 || x == y) ? 1 : 0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 // `size` bytes of every value but the blank, so no pair of blanks and every byte kept as is.
 QByteArray uploadBytes(int size)
 {
@@ -173,7 +158,7 @@ void TestUploadFiles::convertAndUpload()
     InstrumentSim &instrument = c.instrument(3);
     QDir(c.folder().path()).mkpath(QStringLiteral("logos"));
     const QString bitmap = c.folder().file(QStringLiteral("logos/shark1.bmp"));
-    QVERIFY(writeFile(bitmap, logoBitmap()));
+    QVERIFY(writeFile(bitmap, test::logoBitmap()));
 
     c.folder().dialogs().expectFile(bitmap);
     c.folder().dialogs().expectBox(QStringLiteral("Created file: sharka.bmt"));
@@ -207,7 +192,7 @@ void TestUploadFiles::conversionRefused_data()
     QTest::addColumn<QByteArray>("bitmap");   // null: the dialog is cancelled
     QTest::addColumn<QString>("message");     // empty: none
     QTest::addColumn<bool>("converterRan");   // whether the file was handed to the converter
-    const QByteArray good = logoBitmap();
+    const QByteArray good = test::logoBitmap();
     QTest::newRow("1085 bytes") << good.chopped(1) << "Wrong file size. Check bitmap type and size!" << false;
     QTest::newRow("1087 bytes") << good + '\0' << "Wrong file size. Check bitmap type and size!" << false;
     QTest::newRow("1086 bytes, no bitmap: the converter's reason") << QByteArray(1086, 'x')

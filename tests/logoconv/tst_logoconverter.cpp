@@ -18,21 +18,6 @@ using namespace marlune;
 
 namespace {
 
-// A real 102 x 64 one-bit bitmap: a frame and a diagonal.
-QByteArray logoBitmap()
-{
-    QImage image(logoconv::LogoWidth, logoconv::LogoHeight, QImage::Format_Mono);
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, (x == 0 || y == 0 || x == 101 || y == 63 || x == y) ? 1 : 0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -61,7 +46,7 @@ void TestLogoConverter::conversions_data()
     QTest::addColumn<QString>("outputName");
     QTest::addColumn<QString>("reason");
 
-    const QByteArray good = logoBitmap();
+    const QByteArray good = test::logoBitmap();
     const QString wrongSize = QStringLiteral("logoconv: the file is 1085 bytes long, not 1086 (a 102 x 64 one-bit bitmap)");
     QTest::newRow("102 x 64 bitmap") << "logo1.bmp" << good << false << true << "logoa.bmt" << "";
     QTest::newRow("replaces an older logo file") << "logo1.bmp" << good << true << true << "logoa.bmt" << "";
@@ -121,7 +106,7 @@ void TestLogoConverter::eventLoopRunsWhileWaiting()
 {
     test::ProgramFolder folder;
     QTemporaryDir logos;
-    writeFile(logos.filePath(QStringLiteral("logo1.bmp")), logoBitmap());
+    writeFile(logos.filePath(QStringLiteral("logo1.bmp")), test::logoBitmap());
     bool ticked = false;
     QTimer::singleShot(0, [&] { ticked = true; });
     const LogoConversion result = runLogoConverter(logos.filePath(QStringLiteral("logo1.bmp")));
@@ -135,7 +120,7 @@ void TestLogoConverter::waitsAfterTheProgramWasAskedToQuit()
 {
     test::ProgramFolder folder;
     QTemporaryDir logos;
-    writeFile(logos.filePath(QStringLiteral("logo1.bmp")), logoBitmap());
+    writeFile(logos.filePath(QStringLiteral("logo1.bmp")), test::logoBitmap());
     QCoreApplication::exit(0);
     const LogoConversion result = runLogoConverter(logos.filePath(QStringLiteral("logo1.bmp")));
     QCOMPARE(result.reason, QString());

@@ -22,21 +22,6 @@ Q_DECLARE_METATYPE(marlune::ImageBoxEffect)
 
 namespace {
 
-// A real 102 x 64 one-bit bitmap (1086 bytes): a frame.
-QByteArray logoBitmap()
-{
-    QImage image(102, 64, QImage::Format_Mono);
-    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, (x == 0 || y == 0 || x == 101 || y == 63) ? 1 : 0);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
-
 // The window around the panel: records the writes and the calls, holds the receive box.
 struct RecordingWindow {
     QList<QByteArray> writes;
@@ -379,7 +364,7 @@ void TestReprogPanel::convertLogo()
     QFETCH(QString, chosen);
     QFETCH(QStringList, written);
     ProgramFolder folder(false);
-    const QByteArray bitmap = logoBitmap();
+    const QByteArray bitmap = test::logoBitmap();
     QCOMPARE(bitmap.size(), 1086);
     QVERIFY(writeFile(folder.file(QStringLiteral("logo1.bmp")), bitmap));
     QVERIFY(writeFile(folder.file(QStringLiteral("short.bmp")), bitmap.left(1085)));

@@ -8,9 +8,11 @@
 #include "platform/Desktop.h"
 #include "platform/WindowRegistry.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
@@ -124,6 +126,20 @@ ProgramFolder::~ProgramFolder()
 QString testData(const QString &name)
 {
     return QStringLiteral(MARLUNE_TEST_DATA) + QLatin1Char('/') + name;
+}
+
+QByteArray logoBitmap()
+{
+    QImage image(102, 64, QImage::Format_Mono);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, (x == 0 || y == 0 || x == 101 || y == 63 || x == y) ? 1 : 0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
 }
 
 QByteArray readFile(const QString &path)

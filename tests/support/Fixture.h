@@ -65,4 +65,7 @@ QString testData(const QString &name);
 QByteArray readFile(const QString &path);
 bool writeFile(const QString &path, const QByteArray &bytes);
 
+// A real 102 x 64 one-bit bitmap (1086 bytes), the logo converter's input: a frame and a diagonal.
+QByteArray logoBitmap();
+
 } // namespace marlune::test

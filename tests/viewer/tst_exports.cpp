@@ -212,6 +212,19 @@ QSize jpegSize(const test::DiveLogFolder &log, const QString &name)
     return QImage(log.path(QStringLiteral("jpg/") + name)).size();
 }
 
+// The viewer shown on the small dive of a fresh log. The small dive has no text file: the
+// viewer's loading says so.
+WindowRegistry &showSmallDiveViewer(test::ProgramFolder &folder)
+{
+    app().openDiveLog();
+    insertSmallDive();
+    app().CurrentDiveID = QStringLiteral("D0000012");
+    folder.dialogs().expectBox(QStringLiteral("bad file - delete record and try another"));
+    WindowRegistry &w = WindowRegistry::instance();
+    w.show(QStringLiteral("rbinterface"));
+    return w;
+}
+
 } // namespace
 
 class TestExports : public QObject {
@@ -746,13 +759,7 @@ void TestExports::hiddenChannelItem()
 void TestExports::diveListHandOff()
 {
     test::ProgramFolder folder;
-    app().openDiveLog();
-    insertSmallDive();
-    app().CurrentDiveID = QStringLiteral("D0000012");
-    // The small dive has no text file: the viewer's loading says so.
-    folder.dialogs().expectBox(QStringLiteral("bad file - delete record and try another"));
-    WindowRegistry &w = WindowRegistry::instance();
-    w.show(QStringLiteral("rbinterface"));
+    WindowRegistry &w = showSmallDiveViewer(folder);
     w.show(QStringLiteral("rbdetails"));
     w.journal().clear();
     cmdclose_Click();
@@ -770,13 +777,7 @@ void TestExports::diveListHandOff()
 void TestExports::detailsHandOff()
 {
     test::ProgramFolder folder;
-    app().openDiveLog();
-    insertSmallDive();
-    app().CurrentDiveID = QStringLiteral("D0000012");
-    // The small dive has no text file: the viewer's loading says so.
-    folder.dialogs().expectBox(QStringLiteral("bad file - delete record and try another"));
-    WindowRegistry &w = WindowRegistry::instance();
-    w.show(QStringLiteral("rbinterface"));
+    WindowRegistry &w = showSmallDiveViewer(folder);
     w.journal().clear();
     Command1_Click();
     Command1_Click();
@@ -788,13 +789,7 @@ void TestExports::detailsHandOff()
 void TestExports::gasAndTissueClose()
 {
     test::ProgramFolder folder;
-    app().openDiveLog();
-    insertSmallDive();
-    app().CurrentDiveID = QStringLiteral("D0000012");
-    // The small dive has no text file: the viewer's loading says so.
-    folder.dialogs().expectBox(QStringLiteral("bad file - delete record and try another"));
-    WindowRegistry &w = WindowRegistry::instance();
-    w.show(QStringLiteral("rbinterface"));
+    WindowRegistry &w = showSmallDiveViewer(folder);
     w.show(QStringLiteral("rbdetails"));
     cmdgas_Click();
     QVERIFY(!w.isLoaded(QStringLiteral("rbinterface")));
