@@ -28,7 +28,18 @@ install_packages() {
 }
 
 # Extra arguments go to the configure step (e.g. compiler flags).
-build_project() {
+configure_project() {
   cmake -S "$MARLUNE_ROOT" -B "$MARLUNE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+}
+
+# Everything: the program, its tools, the tests and the benchmarks.
+build_project() {
+  configure_project "$@"
   cmake --build "$MARLUNE_BUILD" --parallel
+}
+
+# Only what a user runs: the program, the logo converter it starts and the simulated instrument.
+build_program() {
+  configure_project "$@"
+  cmake --build "$MARLUNE_BUILD" --parallel --target marlune logoconv marlune-instrument-sim
 }
