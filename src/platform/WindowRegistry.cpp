@@ -5,6 +5,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace marlune {
 
@@ -35,9 +39,43 @@ void Form::closeEvent(QCloseEvent *event)
 
 bool Form::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    switch (event->type()) {
+    case QEvent::WindowActivate:
         formActivate();
+        break;
+    case QEvent::Show:
+        keepOnScreen();
+        // The window manager adds its frame after the window is shown: look again then.
+        QTimer::singleShot(0, this, &Form::keepOnScreen);
+        break;
+    case QEvent::Resize:
+        // A window that grows while shown (a list widened to its columns) stays on the screen.
+        keepOnScreen();
+        break;
+    default:
+        break;
+    }
     return QWidget::event(event);
+}
+
+void Form::keepOnScreen()
+{
+    if (!isWindow() || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+        return;
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint to = frame.topLeft();
+    if (frame.right() > area.right())
+        to.rx() -= frame.right() - area.right();
+    if (frame.bottom() > area.bottom())
+        to.ry() -= frame.bottom() - area.bottom();
+    to.rx() = std::max(to.x(), area.left());
+    to.ry() = std::max(to.y(), area.top());
+    if (to != frame.topLeft())
+        move(pos() + (to - frame.topLeft()));
 }
 
 WindowRegistry &WindowRegistry::instance()

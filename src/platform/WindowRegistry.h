@@ -33,6 +33,11 @@ public:
     // VB's window state: normal or minimised.
     void setWindowStateNormal();
 
+    // Moves the shown window back inside the available area of its screen when its placement or
+    // its size puts part of it past an edge; a window larger than the area keeps its top-left
+    // corner in view.
+    void keepOnScreen();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool event(QEvent *event) override;

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QScreen>
+
 #include <functional>
 
 using namespace marlune;
@@ -54,6 +56,10 @@ public:
     bool aliveAfterBoxes = false;
     bool hiddenAfterBoxes = false;
 };
+
+// Where a window's edge ends up after it is shown: where it was put, flush with the screen
+// area's far edge, or at the area's start.
+enum class Edge { Kept, Flush, AreaStart };
 
 // Presses OK on the message box that runs now (the real Qt one).
 void pressOk()
@@ -120,6 +126,55 @@ private slots:
         QCOMPARE(r.loadedForm(name), &p);
         unloadForm<Probe>();
         QVERIFY(!isLoaded<Probe>());
+    }
+
+    // A window placed or grown past an edge of the screen comes back inside its available area,
+    // moved only along the edge it crossed; one wider than the area keeps its left edge in view;
+    // one inside stays where it was put.
+    void windowsStayOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("placed");       // x, y, width, height in % of the area
+        QTest::addColumn<int>("widthAfterShow"); // % of the area, 0: unchanged
+        QTest::addColumn<int>("horizontal");     // Edge
+        QTest::addColumn<int>("vertical");       // Edge
+        const auto row = [](const char *name, QRect placed, int grow, Edge h, Edge v) {
+            QTest::newRow(name) << placed << grow << int(h) << int(v);
+        };
+        row("inside stays", QRect(10, 10, 50, 50), 0, Edge::Kept, Edge::Kept);
+        row("past the right edge", QRect(30, 10, 90, 50), 0, Edge::Flush, Edge::Kept);
+        row("past the bottom edge", QRect(10, 70, 50, 50), 0, Edge::Kept, Edge::Flush);
+        row("past both edges", QRect(60, 70, 50, 50), 0, Edge::Flush, Edge::Flush);
+        row("wider than the screen", QRect(20, 10, 150, 50), 0, Edge::AreaStart, Edge::Kept);
+        row("grows past the edge while shown", QRect(30, 10, 60, 50), 90, Edge::Flush, Edge::Kept);
+    }
+    void windowsStayOnTheScreen()
+    {
+        QFETCH(QRect, placed);
+        QFETCH(int, widthAfterShow);
+        QFETCH(int, horizontal);
+        QFETCH(int, vertical);
+        Probe &p = form<Probe>();
+        const QRect area = p.screen()->availableGeometry();
+        const QPoint at(area.left() + area.width() * placed.x() / 100, area.top() + area.height() * placed.y() / 100);
+        p.resize(area.width() * placed.width() / 100, area.height() * placed.height() / 100);
+        p.move(at);
+        showForm<Probe>();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        if (widthAfterShow)
+            p.resize(area.width() * widthAfterShow / 100, p.height());
+        QCoreApplication::processEvents();
+        const QRect frame = p.frameGeometry();
+        switch (Edge(horizontal)) {
+        case Edge::Kept: QCOMPARE(frame.left(), at.x()); break;
+        case Edge::Flush: QCOMPARE(frame.right(), area.right()); break;
+        case Edge::AreaStart: QCOMPARE(frame.left(), area.left()); break;
+        }
+        switch (Edge(vertical)) {
+        case Edge::Kept: QCOMPARE(frame.top(), at.y()); break;
+        case Edge::Flush: QCOMPARE(frame.bottom(), area.bottom()); break;
+        case Edge::AreaStart: QCOMPARE(frame.top(), area.top()); break;
+        }
+        unloadForm<Probe>();
     }
 
     // A timer that fires inside the window's own box (the box's loop) unloads it: the window
