@@ -34,6 +34,7 @@ def keyword_line(keyword, value):
 
 def header(version, recint, sn, start, finish, status, descend, datmos, dstack, dusage, maxd,
            otu, hp):
+    """dusage: the instrument's minutes of use, this dive included (at most 4 digits)."""
     return (f"ver= {version}{CRLF}"
             f"Recint={recint}{CRLF}"
             f" SN={sn}{CRLF}"
@@ -143,7 +144,7 @@ def reef_morning():
         dive.add(t, depth, [str(gas), str(ppo2(o2, depth)), mark, f"T{temp}", "C0",
                             f"B{298 - t // 1200}", f"D{round(tank)}"], alarms)
     head = header("V3.14", dive.recint, "QK3 00001234 JD", dive.start, dive.finish, 0, 0, 1013,
-                  0, 41, dive.max_depth(), 9, 210)
+                  0, 2513, dive.max_depth(), 9, 210)
     tissues = [(round(40 + 45 * math.exp(-k / 5)), 0) for k in range(16)]
     return reply(head, gas_lines(gases), tissue_lines(tissues), dive)
 
@@ -187,7 +188,7 @@ def wreck_deco():
         dive.add(t, depth, [str(gas), str(ppo2(o2, depth)), mark, f"T{temp}", f"C{ceil}",
                             f"B{301 - t // 1500}", f"D{round(back)}", f"E{round(deco)}"], alarms)
     head = header("V3.14", dive.recint, "QK3 00001234 JD", dive.start, dive.finish, 0, 1, 1011,
-                  0, 42, dive.max_depth(), 48, 220)
+                  0, 2576, dive.max_depth(), 48, 220)
     tissues = [(round(55 + 40 * math.exp(-k / 6)), round(30 * math.exp(-k / 4))) for k in range(16)]
     return reply(head, gas_lines(gases), tissue_lines(tissues), dive)
 
@@ -244,7 +245,7 @@ def rebreather():
         fields.append(f"z{co2}")
         dive.add(t, depth, fields, alarms)
     head = header("V3.14", dive.recint, "QK3 00001234 JD", dive.start, dive.finish, 1, 0, 1015,
-                  78, 43, dive.max_depth(), 62, 200)
+                  78, 2654, dive.max_depth(), 62, 200)
     tissues = [(round(50 + 42 * math.exp(-k / 7)), 0) for k in range(16)]
     return reply(head, gas_lines(gases), tissue_lines(tissues), dive)
 
