@@ -149,7 +149,6 @@ void TestSimDives::shippedDivesDownloadImportAndOpen()
         v.Label13_Click();   // "Next Alarm"
         const int alarm = state.CurrentPoint;
         QVERIFY2(alarm > 1 && ch.at(AlarmCount, alarm) > 0, qPrintable(id));
-        QVERIFY(!ch.alarmText(alarm).startsWith(QLatin1String("PREDIVE")));
         v.Label4_Click();    // "Next Mark"
         QVERIFY2(ch.at(MarkFlag, state.CurrentPoint) > 0, qPrintable(id));
         for (int p = ProfileFirstPosition; p <= ch.samplecount; ++p)

@@ -16,7 +16,8 @@ The replies follow the layouts the program reads:
   then A filter % x 10 (closed circuit) or C ceiling in metres, then tagged values (B, C
   batteries x 100, D and E cylinder bars, F G H cells x 100, I set point x 100, J ceiling,
   S to Z scrubber thermistors, z CO2 x 100) and alarm texts, which never end in a digit;
-- no text the link watches for ("End", "ver", "PPP", "A079", "+++" and the like) inside a dive.
+- "ver" and "End" only where they start and end the reply, and none of the other texts the
+  link watches for ("PPP", "A079", "+++" and the like).
 
 Run it from anywhere: python3 make-dives.py
 """
