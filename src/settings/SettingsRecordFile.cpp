@@ -1,6 +1,7 @@
 #include "settings/SettingsRecordFile.h"
 
 #include "platform/Helpers.h"
+#include "store/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,10 +56,9 @@ QByteArray lastRecordFileBytes(const QString &received)
 
 void saveLastRecordFile(const QString &path, const QString &received)
 {
-    QFile file(path);
-    const QByteArray bytes = lastRecordFileBytes(received);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+    QString why;
+    if (!writeFileSafely(path, lastRecordFileBytes(received), &why))
+        throw std::runtime_error(("cannot write " + path + ": " + why).toStdString());
 }
 
 RecordReadBack readRecordBack(const QByteArray &fileBytes)
@@ -92,6 +92,13 @@ QByteArray lastGasFileBytes(const QString &record)
 }
 
 void saveLastGasFile(const QString &path, const QString &record)
+{
+    QString why;
+    if (!writeFileSafely(path, lastGasFileBytes(record), &why))
+        throw std::runtime_error(("cannot write " + path + ": " + why).toStdString());
+}
+
+void saveProfileFile(const QString &path, const QString &record)
 {
     QFile file(path);
     const QByteArray bytes = lastGasFileBytes(record);

@@ -1,6 +1,7 @@
 #include "viewer/ProfileReader.h"
 
 #include "platform/Helpers.h"
+#include "store/SafeWrite.h"
 #include "viewer/UnitFactors.h"
 
 #include <QDir>
@@ -429,11 +430,9 @@ ProfileReadResult readProfileFile(const QString &programFolder, const QString &d
     const QByteArray bytes = dive.readAll();
     dive.close();
 
-    QFile trace(programFolder + QLatin1String("/test.txt"));
-    const bool traceOpen = trace.open(QIODevice::WriteOnly | QIODevice::Truncate);
     ProfileReadResult result = readProfile(bytes, channels, options);
-    if (traceOpen)
-        trace.write(result.trace);
+    // Best effort: a trace that cannot be written never stops the reading.
+    writeFileSafely(programFolder + QLatin1String("/test.txt"), result.trace);
     return result;
 }
 

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 using namespace marlune;
+using marlune::test::PlantedLink;
 using marlune::test::ProgramFolder;
 using marlune::test::readFile;
 
@@ -163,6 +164,8 @@ private slots:
     void fetchRunsTheLinkRefresh();
     void zeroOxygenEndsTheRecomputation();
     void saveProfile();
+    void programFilesReplaceAPlantedLink_data();
+    void programFilesReplaceAPlantedLink();
     void viewWidthsAndExit();
 };
 
@@ -888,6 +891,41 @@ void TestSettingsWindow::saveProfile()
     w.mnuSave_Click();
     QCOMPARE(c.texts(), QStringList{message});
     QCOMPARE(w.Text7->text(), record);
+}
+
+void TestSettingsWindow::programFilesReplaceAPlantedLink_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("gdatalast.mit, link to a file") << "gdatalast.mit" << true;
+    QTest::newRow("gdatalast.mit, link to no file yet") << "gdatalast.mit" << false;
+    QTest::newRow("gdatalastrec.mit, link to a file") << "gdatalastrec.mit" << true;
+    QTest::newRow("gdatalastrec.mit, link to no file yet") << "gdatalastrec.mit" << false;
+}
+
+void TestSettingsWindow::programFilesReplaceAPlantedLink()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, targetExists);
+    WindowCase c;
+    const QString path = c.folder.file(file);
+    const PlantedLink link(path, targetExists);
+    SettingsWindow &w = c.window();
+    QByteArray expected;
+    if (file == QLatin1String("gdatalast.mit")) {
+        // Written when the window closes.
+        w.Text7->setText(encodeGasRecord(GasRecord{}));
+        expected = lastGasFileBytes(w.Text7->text());
+        unloadForm<SettingsWindow>();
+    } else {
+        // Written before the record received is read; nothing received gives the default.
+        w.readSettingsRecord();
+        expected = lastRecordFileBytes(QString());
+    }
+    QVERIFY(c.texts().isEmpty());
+    QString why;
+    QVERIFY2(link.replaced(&why), qPrintable(why));
+    QCOMPARE(readFile(path), expected);
 }
 
 void TestSettingsWindow::viewWidthsAndExit()

@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "viewer/Capture.h"
 #include "viewer/ChartView.h"
+#include "viewer/ProfileReader.h"
 #include "viewer/ViewerState.h"
 #include "viewer/ViewerWindow.h"
 
@@ -97,6 +98,8 @@ private slots:
     void diveWithoutMainRowReadsNoEarlierFile();
     void diveWithoutGasRows();
     void missingDiveFileEndsTheLoading();
+    void traceReplacesAPlantedLink_data();
+    void traceReplacesAPlantedLink();
     void channelBoxesShownForTheDivesData();
     void gridTexts_data();
     void gridTexts();
@@ -258,6 +261,28 @@ void TestViewerWindow::missingDiveFileEndsTheLoading()
     QVERIFY(!w->chart().chartData().columnUsed(1));           // no plot
     QVERIFY(!w->Option1->isChecked() && !w->Option2->isChecked());
     QVERIFY(!busyCursorShown());
+}
+
+void TestViewerWindow::traceReplacesAPlantedLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("link to no file yet") << false;
+}
+
+void TestViewerWindow::traceReplacesAPlantedLink()
+{
+    QFETCH(bool, targetExists);
+    const PlantedLink link(m_log->path("test.txt"), targetExists);
+    ViewerWindow &w = open();
+    QCOMPARE(w.gridRows(), 364);
+    QString why;
+    QVERIFY2(link.replaced(&why), qPrintable(why));
+    // The trace of the dive just read.
+    ProfileChannels channels;
+    const QByteArray trace = readProfile(viewerDive(), channels).trace;
+    QVERIFY(!trace.isEmpty());
+    QCOMPARE(readFile(m_log->path("test.txt")), trace);
 }
 
 void TestViewerWindow::channelBoxesShownForTheDivesData()
