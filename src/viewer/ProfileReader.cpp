@@ -1,5 +1,6 @@
 #include "viewer/ProfileReader.h"
 
+#include "common/ProgramFolder.h"
 #include "platform/Helpers.h"
 #include "store/SafeWrite.h"
 #include "viewer/UnitFactors.h"
@@ -419,7 +420,8 @@ ProfileReadResult readProfileFile(const QString &programFolder, const QString &d
         stopped.end = ProfileEnd::Stopped;
         return stopped;
     }
-    if (dbtxtfile.size() < 3 || !QFileInfo::exists(path))
+    // Only a plain name within dbtxt is read: a stored name that leads elsewhere finds no file.
+    if (dbtxtfile.size() < 3 || !isPlainFileName(dbtxtfile) || !QFileInfo::exists(path))
         return missing;
     QFile dive(path);
     if (!QFileInfo(path).isFile() || !dive.open(QIODevice::ReadOnly)) {
