@@ -70,7 +70,9 @@ RecordReadBack readRecordBack(const QByteArray &fileBytes)
             count = 1;
         if (count > 0) {
             result.text += QLatin1Char(byte);
-            if (result.text.contains(QLatin1String("  ")))
+            // The text never keeps a double blank, so a new one can only be its last two
+            // characters: testing them alone keeps the reading linear.
+            if (result.text.endsWith(QLatin1String("  ")))
                 result.text.clear();
             ++count;
         }
@@ -119,7 +121,7 @@ QString readRecordFileText(const QByteArray &fileBytes)
             count = 1;
         if (count > 0) {
             text += QLatin1Char(byte);
-            if (text.contains(QLatin1String("  ")))
+            if (text.endsWith(QLatin1String("  ")))   // as in readRecordBack
                 text.clear();
             ++count;
             if (count > 225) {

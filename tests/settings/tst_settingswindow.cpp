@@ -166,6 +166,7 @@ private slots:
     void saveProfile();
     void programFilesReplaceAPlantedLink_data();
     void programFilesReplaceAPlantedLink();
+    void profileOfAMegabyteOfAIsRefused();
     void viewWidthsAndExit();
 };
 
@@ -926,6 +927,23 @@ void TestSettingsWindow::programFilesReplaceAPlantedLink()
     QString why;
     QVERIFY2(link.replaced(&why), qPrintable(why));
     QCOMPARE(readFile(path), expected);
+}
+
+void TestSettingsWindow::profileOfAMegabyteOfAIsRefused()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    app().GasData = QStringLiteral("before");
+    // Every "A" starts the record afresh and no double blank empties it: the text grows to the
+    // whole file, whose length is no record's.
+    const QString path = c.folder.file(QStringLiteral("many.mit"));
+    QVERIFY(test::writeFile(path, QByteArray(1 << 20, 'A')));
+    c.folder.dialogs().expectFile(path);
+    c.folder.dialogs().expectBox(QStringLiteral("Bad file. Choose new file."));
+    w.mnuOpen_Click();
+    QCOMPARE(c.texts(), QStringList{QStringLiteral("Bad file. Choose new file.")});
+    QCOMPARE(w.Text8[0]->text(), QString(1 << 20, QLatin1Char('A')) + Esc);
+    QCOMPARE(app().GasData, QStringLiteral("before"));
 }
 
 void TestSettingsWindow::viewWidthsAndExit()
