@@ -102,4 +102,10 @@ bool layOutProgramFolder()
     return true;
 }
 
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && !name.contains(QStringLiteral(".."));
+}
+
 } // namespace marlune

@@ -1,6 +1,7 @@
 #include "divelog/DiveListChecks.h"
 
 #include "common/AppState.h"
+#include "common/ProgramFolder.h"
 #include "divelog/DiveListTable.h"
 #include "platform/Database.h"
 #include "store/RecordChecks.h"
@@ -14,12 +15,6 @@
 #include <QSqlRecord>
 
 namespace marlune {
-
-bool isPlainFileName(const QString &location)
-{
-    return !location.isEmpty() && !location.contains(QLatin1Char('/'))
-           && !location.contains(QLatin1Char('\\')) && !location.contains(QStringLiteral(".."));
-}
 
 namespace {
 

@@ -13,10 +13,6 @@ namespace marlune {
 
 struct DiveListTable;
 
-// Whether a dive's Location may be used as a file name under the program folder's old, corrupt,
-// new and jpg folders: a plain name, no folder separator, no "..", not empty.
-bool isPlainFileName(const QString &location);
-
 // The paint of a listed row: the grid's own colours, FaultRed (a dive with faults) or
 // SelectionBlue (selected: blue with white text).
 enum class RowPaint : unsigned char { Normal, Fault, Selected };

@@ -1,7 +1,7 @@
 #include "divelog/DiveListDeletion.h"
 
 #include "common/AppState.h"
-#include "divelog/DiveListChecks.h"
+#include "common/ProgramFolder.h"
 #include "store/DiveDeletion.h"
 #include "store/DiveLog.h"
 

@@ -1,6 +1,6 @@
 #include "divelog/DiveListExport.h"
 
-#include "divelog/DiveListChecks.h"
+#include "common/ProgramFolder.h"
 #include "store/RecordWriters.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "common/StoredDate.h"
 #include "platform/Database.h"
 #include "platform/Helpers.h"
+#include "store/SafeWrite.h"
 
 #include <QFile>
 #include <QHash>
@@ -66,11 +67,7 @@ QString readSortLetter(const QString &path)
 
 bool writeSortLetter(const QString &path, const QString &letter)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = letter.toLatin1() + "\r\n";
-    return file.write(bytes) == bytes.size() && file.flush();
+    return writeFileSafely(path, letter.toLatin1() + "\r\n");
 }
 
 QString headingOf(const QString &fieldName)

@@ -34,7 +34,8 @@ QString sortLetterOf(int mode);
 int sortModeForLetter(const QString &sortLetter);
 
 // dsort.txt: its first line (empty when the file is missing or unreadable), and the letter
-// written back as one line ended by CR LF. Writing returns whether the file was written.
+// written back as one line ended by CR LF through the safe writer (a link of that name is
+// replaced, never written through). Writing returns whether the file was written.
 QString readSortLetter(const QString &path);
 bool writeSortLetter(const QString &path, const QString &letter);
 

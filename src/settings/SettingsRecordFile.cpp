@@ -1,6 +1,7 @@
 #include "settings/SettingsRecordFile.h"
 
 #include "platform/Helpers.h"
+#include "store/SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,10 +56,9 @@ QByteArray lastRecordFileBytes(const QString &received)
 
 void saveLastRecordFile(const QString &path, const QString &received)
 {
-    QFile file(path);
-    const QByteArray bytes = lastRecordFileBytes(received);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        throw std::runtime_error(("cannot write " + path + ": " + file.errorString()).toStdString());
+    QString why;
+    if (!writeFileSafely(path, lastRecordFileBytes(received), &why))
+        throw std::runtime_error(("cannot write " + path + ": " + why).toStdString());
 }
 
 RecordReadBack readRecordBack(const QByteArray &fileBytes)
@@ -70,7 +70,9 @@ RecordReadBack readRecordBack(const QByteArray &fileBytes)
             count = 1;
         if (count > 0) {
             result.text += QLatin1Char(byte);
-            if (result.text.contains(QLatin1String("  ")))
+            // The text never keeps a double blank, so a new one can only be its last two
+            // characters: testing them alone keeps the reading linear.
+            if (result.text.endsWith(QLatin1String("  ")))
                 result.text.clear();
             ++count;
         }
@@ -93,6 +95,13 @@ QByteArray lastGasFileBytes(const QString &record)
 
 void saveLastGasFile(const QString &path, const QString &record)
 {
+    QString why;
+    if (!writeFileSafely(path, lastGasFileBytes(record), &why))
+        throw std::runtime_error(("cannot write " + path + ": " + why).toStdString());
+}
+
+void saveProfileFile(const QString &path, const QString &record)
+{
     QFile file(path);
     const QByteArray bytes = lastGasFileBytes(record);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
@@ -112,7 +121,7 @@ QString readRecordFileText(const QByteArray &fileBytes)
             count = 1;
         if (count > 0) {
             text += QLatin1Char(byte);
-            if (text.contains(QLatin1String("  ")))
+            if (text.endsWith(QLatin1String("  ")))   // as in readRecordBack
                 text.clear();
             ++count;
             if (count > 225) {

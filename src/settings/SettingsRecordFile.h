@@ -21,7 +21,8 @@ QByteArray defaultGasRecord();
 // holds more than 100 characters; otherwise 14 blanks, the default record, CR LF and CR LF.
 QByteArray lastRecordFileBytes(const QString &received);
 
-// Writes `gdatalastrec.mit` at `path`. Throws std::runtime_error when it cannot be written.
+// Writes `gdatalastrec.mit` at `path` through the safe writer (a link of that name is replaced,
+// never written through). Throws std::runtime_error when it cannot be written.
 void saveLastRecordFile(const QString &path, const QString &received);
 
 // A record read back from a settings file: from its first "A" (each "A" starts it afresh, a
@@ -39,8 +40,12 @@ RecordReadBack readRecordBack(const QByteArray &fileBytes);
 // The bytes of gdatalast.mit and of a saved profile: 14 blanks, the record box's text, CR LF
 // (242 bytes for a whole record).
 QByteArray lastGasFileBytes(const QString &record);
-// Writes them at `path`, replacing the file. Throws std::runtime_error when it cannot be written.
+// Writes them as the program's gdatalast.mit at `path`, through the safe writer (a link of that
+// name is replaced, never written through). Throws std::runtime_error when it cannot be written.
 void saveLastGasFile(const QString &path, const QString &record);
+// Writes them into the profile file the user chose, replacing its contents. Throws
+// std::runtime_error when it cannot be written.
+void saveProfileFile(const QString &path, const QString &record);
 
 // The loading reader: from the first "A" of the file's first 20000 bytes (each "A" restarts the
 // count, a double blank empties what was collected), 225 characters; a "Z" as the 225th is

@@ -857,7 +857,7 @@ void SettingsWindow::mnuSave_Click()
     if (path.isEmpty())
         return;
     try {
-        saveLastGasFile(path, Text7->text());
+        saveProfileFile(path, Text7->text());
     } catch (const std::exception &) {
         msgBox(QStringLiteral("The profile could not be written to ") + path);
     }

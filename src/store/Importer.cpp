@@ -442,30 +442,54 @@ void Importer::run()
         return;
     }
 
-    // Copy phase: a raw copy in old and the per-dive copy in dbtxt. A copy that fails is skipped.
+    // Copy phase: a raw copy in old and the per-dive copy in dbtxt, each flushed to the disk. A
+    // file whose copies cannot be made is not imported: no row is stored for it and it stays in
+    // new, the only copy of its dive, until a later run; the run reports it when its turn comes.
     // A file that waited in new since an earlier run, unchanged, keeps the dbtxt copy that run
     // made: the copies of earlier runs are the files dbtxt holds before this one copies anything.
     const QString dbtxt = folder.filePath(QStringLiteral("dbtxt"));
     const DbtxtCopies earlierCopies(dbtxt);
     QHash<QString, QString> dbtxtNames;
+    QHash<QString, QString> copyFailures;   // file name -> why its copies could not be made
+    FolderSync copiesOnDisk;
     qint64 totalSize = 1;
     for (const QString &name : files) {
         QFile source(QDir(newFolder).filePath(name));
-        const QByteArray bytes = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
-        const bool readable = source.isOpen();
+        QString why;
+        QByteArray bytes;
+        bool copied = false;
+        if (!source.open(QIODevice::ReadOnly)) {
+            why = QStringLiteral("File not found: %1 %2").arg(source.fileName(), source.errorString());
+        } else {
+            bytes = source.readAll();
+            if (source.error() != QFileDevice::NoError)
+                why = QStringLiteral("Read error: %1 %2").arg(source.fileName(), source.errorString());
+            else
+                copied = writeFileSafely(folder.filePath(QStringLiteral("old/") + name), bytes, &why,
+                                         &copiesOnDisk);
+        }
         source.close();
-        if (readable)
-            writeFileSafely(folder.filePath(QStringLiteral("old/") + name), bytes);
         m_host.addToList(name);
-        QString copyName = readable ? earlierCopies.find(name, bytes) : QString();
+        QString copyName = copied ? earlierCopies.find(name, bytes) : QString();
         if (copyName.isEmpty()) {
             copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name));
-            if (readable)
-                writeFileSafely(QDir(dbtxt).filePath(copyName), bytes);
+            if (copied)
+                copied = writeFileSafely(QDir(dbtxt).filePath(copyName), bytes, &why, &copiesOnDisk);
+        } else {
+            copiesOnDisk.add(dbtxt);
         }
         dbtxtNames.insert(name, copyName);
+        if (!copied)
+            copyFailures.insert(name, why);
         totalSize += QFileInfo(source).size();
     }
+    // One flush of old and dbtxt puts every copy of the run on the disk before any file leaves
+    // new; when it fails, no file of the run may leave new.
+    QString unflushed;
+    if (!copiesOnDisk.flush(&unflushed))
+        for (const QString &name : files)
+            if (!copyFailures.contains(name))
+                copyFailures.insert(name, unflushed);
 
     s.DiveFileCount = int(files.size());
     m_host.showTotals(s.DiveFileCount, totalSize);
@@ -495,6 +519,17 @@ void Importer::run()
         m_continueImport = true;
         m_host.showStopButton(true);
 
+        const auto failed = copyFailures.constFind(name);
+        if (failed != copyFailures.cend()) {
+            msgBox(QStringLiteral("The dive of %1 could not be stored: its copies in the folders old "
+                                  "and dbtxt could not be written. The file stays in the folder "
+                                  "new. %2")
+                       .arg(name, *failed));
+            if (!m_continueImport)
+                break;
+            continue;
+        }
+
         ScanEnd end = ScanEnd::Completed;
         bool opened = false;
         {
@@ -505,7 +540,9 @@ void Importer::run()
         }
         switch (end) {
         case ScanEnd::Completed:
-            // A file that could not be read stays where it is.
+            // The one place where an imported file leaves new: its copies are on the disk (flushed
+            // after the copy phase) and its rows are committed (scanFile stored them). A file that
+            // could not be read stays where it is.
             if (opened)
                 QFile::remove(path);
             break;

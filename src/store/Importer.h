@@ -1,8 +1,10 @@
 #pragma once
 // The dive file importer: copies each dive text file waiting in `new` to `old` and `dbtxt`,
 // scans its first bytes for header keywords, stores its dive through the record writers and
-// deletes it from `new`. A file that still waits from an earlier run and has not changed keeps
-// the dbtxt copy that run made.
+// deletes it from `new`. A file leaves `new` only once its copies are on the disk and its dive is
+// committed; a file whose copies cannot be written is not imported, stays in `new` and is
+// reported. A file that still waits from an earlier run and has not changed keeps the dbtxt copy
+// that run made.
 //
 // The run logic lives here; the main window implements ImportHost for its controls (labels,
 // file list, progress frame, stop button) and for the yields to the event loop.

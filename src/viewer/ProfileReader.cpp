@@ -1,6 +1,8 @@
 #include "viewer/ProfileReader.h"
 
+#include "common/ProgramFolder.h"
 #include "platform/Helpers.h"
+#include "store/SafeWrite.h"
 #include "viewer/UnitFactors.h"
 
 #include <QDir>
@@ -418,7 +420,8 @@ ProfileReadResult readProfileFile(const QString &programFolder, const QString &d
         stopped.end = ProfileEnd::Stopped;
         return stopped;
     }
-    if (dbtxtfile.size() < 3 || !QFileInfo::exists(path))
+    // Only a plain name within dbtxt is read: a stored name that leads elsewhere finds no file.
+    if (dbtxtfile.size() < 3 || !isPlainFileName(dbtxtfile) || !QFileInfo::exists(path))
         return missing;
     QFile dive(path);
     if (!QFileInfo(path).isFile() || !dive.open(QIODevice::ReadOnly)) {
@@ -429,11 +432,9 @@ ProfileReadResult readProfileFile(const QString &programFolder, const QString &d
     const QByteArray bytes = dive.readAll();
     dive.close();
 
-    QFile trace(programFolder + QLatin1String("/test.txt"));
-    const bool traceOpen = trace.open(QIODevice::WriteOnly | QIODevice::Truncate);
     ProfileReadResult result = readProfile(bytes, channels, options);
-    if (traceOpen)
-        trace.write(result.trace);
+    // Best effort: a trace that cannot be written never stops the reading.
+    writeFileSafely(programFolder + QLatin1String("/test.txt"), result.trace);
     return result;
 }
 

@@ -66,9 +66,10 @@ struct ProfileReadResult {
 ProfileReadResult readProfile(const QByteArray &file, ProfileChannels &channels,
                               const ProfileReadOptions &options = {});
 
-// Reads programFolder/dbtxt/`dbtxtfile`. A missing file gives the "bad file" message and
-// badfile; otherwise the trace is written to programFolder/test.txt (emptied first), when it can
-// be: a trace that cannot be written never stops the reading.
+// Reads programFolder/dbtxt/`dbtxtfile`. A missing file, or a name that is not a plain file name
+// (a folder separator or ".."), gives the "bad file" message and badfile; otherwise the trace
+// replaces programFolder/test.txt through the safe writer (a link of that name is replaced, never
+// written through), when it can be: a trace that cannot be written never stops the reading.
 ProfileReadResult readProfileFile(const QString &programFolder, const QString &dbtxtfile,
                                   ProfileChannels &channels,
                                   const ProfileReadOptions &options = {});

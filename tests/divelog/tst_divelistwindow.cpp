@@ -114,6 +114,8 @@ private slots:
 
     void sortLetterAtLoadAndClose_data();
     void sortLetterAtLoadAndClose();
+    void sortLetterReplacesAPlantedLink_data();
+    void sortLetterReplacesAPlantedLink();
     void loadShowsFormatsAndLastRow();
     void faultyDiveIsRedWithItsPanel();
     void selection_data();
@@ -212,6 +214,28 @@ void TestDiveListWindow::sortLetterAtLoadAndClose()
     showList();
     QCOMPARE(listedIds(), order);
     unloadForm<DiveListWindow>();
+    QCOMPARE(readFile(m_log->path("dsort.txt")), written);
+}
+
+void TestDiveListWindow::sortLetterReplacesAPlantedLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<QByteArray>("written");
+    // The loading reads the letter text through the link: "not the program's" holds an "s".
+    QTest::newRow("link to a file") << true << QByteArray("s\r\n");
+    QTest::newRow("link to no file yet") << false << QByteArray("d\r\n");
+}
+
+void TestDiveListWindow::sortLetterReplacesAPlantedLink()
+{
+    QFETCH(bool, targetExists);
+    QFETCH(QByteArray, written);
+    addDive("D0000001", {{"site", "Bay"}, {"Location", "m.txt"}});
+    const PlantedLink link(m_log->path("dsort.txt"), targetExists);
+    showList();
+    unloadForm<DiveListWindow>();
+    QString why;
+    QVERIFY2(link.replaced(&why), qPrintable(why));
     QCOMPARE(readFile(m_log->path("dsort.txt")), written);
 }
 

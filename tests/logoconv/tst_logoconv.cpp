@@ -138,6 +138,8 @@ private slots:
     void logoFileNames();
     void refusals_data();
     void refusals();
+    void linkUnderTheLogoNameIsReplaced_data();
+    void linkUnderTheLogoNameIsReplaced();
 };
 
 void TestLogoConv::qtWritesTheLogoBitmap()
@@ -353,6 +355,34 @@ void TestLogoConv::refusals()
     QVERIFY(run.exitCode > 0);
     QCOMPARE(QString::fromUtf8(run.standardError), message);
     QCOMPARE(folderContents(folder.path()), before);
+}
+
+void TestLogoConv::linkUnderTheLogoNameIsReplaced_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("link to no file yet") << false;
+}
+
+void TestLogoConv::linkUnderTheLogoNameIsReplaced()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QImage logo = makeLogo(Pattern::BorderAndDiagonal);
+    writeFile(folder.filePath(QStringLiteral("logo1.bmp")), bmpBytes(logo));
+    const marlune::test::PlantedLink link(folder.filePath(QStringLiteral("logoa.bmt")), targetExists);
+
+    const Run run = runConverter(folder.path(), {QStringLiteral("logo1.bmp")});
+    QCOMPARE(run.exitCode, 0);
+    QString why;
+    QVERIFY2(link.replaced(&why), qPrintable(why));
+    const QByteArray written = marlune::test::readFile(folder.filePath(QStringLiteral("logoa.bmt")));
+    const QByteArray prefix = QByteArray(HeaderLine) + "\r\n  ";
+    QVERIFY(written.startsWith(prefix));
+    const std::optional<LogoImage> expected = readLogoBitmap(bmpBytes(logo), nullptr);
+    QVERIFY(expected.has_value());
+    QVERIFY(parseLogoPayload(written.mid(prefix.size())) == expected);
 }
 
 QTEST_MAIN(TestLogoConv)

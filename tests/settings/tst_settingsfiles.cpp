@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace marlune;
@@ -64,6 +65,54 @@ QString appliedFields(const OpenedSettings &s)
     return letters;
 }
 
+// The two readers as the rule reads them, word for word: after every byte the whole text
+// collected so far is searched for a double blank.
+RecordReadBack byteRuleReadBack(const QByteArray &bytes)
+{
+    RecordReadBack r;
+    int count = 0;
+    for (const char byte : bytes) {
+        if (byte == 'A')
+            count = 1;
+        if (count > 0) {
+            r.text += QLatin1Char(byte);
+            if (r.text.contains(QLatin1String("  ")))
+                r.text.clear();
+            ++count;
+        }
+        if (count > 222) {
+            if (byte == 'Y')
+                r.text += QStringLiteral("1 Z") + Esc;
+            else
+                r.badEnd = true;
+            break;
+        }
+    }
+    r.text += Esc;
+    return r;
+}
+
+QString byteRuleLoadingRead(const QByteArray &bytes)
+{
+    QString text;
+    int count = 0;
+    for (const char byte : bytes.left(20000)) {
+        if (byte == 'A')
+            count = 1;
+        if (count > 0) {
+            text += QLatin1Char(byte);
+            if (text.contains(QLatin1String("  ")))
+                text.clear();
+            if (++count > 225) {
+                if (byte == 'Z')
+                    text += Esc;
+                break;
+            }
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 class TestSettingsFiles : public QObject {
@@ -87,6 +136,9 @@ private slots:
     void gasTableFromGasDataRoundsTheMod();
     void recognisesTheRecord_data();
     void recognisesTheRecord();
+    void readersKeepTheByteRule_data();
+    void readersKeepTheByteRule();
+    void megabyteOfAReadsAsTheRuleSays();
 };
 
 void TestSettingsFiles::lastGasFileIsGolden()
@@ -417,6 +469,61 @@ void TestSettingsFiles::recognisesTheRecord()
     QFETCH(int, start);
     QCOMPARE(settingsRecordStart(received), start);
     QCOMPARE(holdsSettingsRecord(received), start >= 0);
+}
+
+void TestSettingsFiles::readersKeepTheByteRule_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray golden = GoldenRecord.toLatin1();
+    QTest::newRow("default gdatalastrec.mit") << lastRecordFileBytes(QString());
+    QTest::newRow("golden profile") << profileBytes(GoldenRecord + Esc);
+    QTest::newRow("double blank inside the record")
+        << profileBytes(QString::fromLatin1(golden.left(100) + "  " + golden.mid(100)));
+    QTest::newRow("double blank after the Y") << QByteArray(14, ' ') + golden.left(222) + "  Z";
+    QTest::newRow("three blanks") << QByteArray("xA   B");
+    QTest::newRow("blank at the very end") << QByteArray("AB ");
+    QTest::newRow("A after a double blank") << QByteArray("X  AB  A C  ");
+    QTest::newRow("blanks and As") << QByteArray("A A A  A A ");
+    QTest::newRow("no A") << QByteArray("   xyz  ");
+    QTest::newRow("Y as the 222nd character") << "A" + QByteArray(220, 'x') + "Y";
+    QTest::newRow("Q as the 222nd character") << "A" + QByteArray(220, 'x') + "Q";
+    QTest::newRow("Z as the 225th character") << "A" + QByteArray(223, 'x') + "Z";
+    QTest::newRow("A late in a long text") << QByteArray(300, 'x') + "A" + QByteArray(230, 'Y');
+    // Texts of blanks, "A", "Y", "Z" and another letter: every way the rules meet.
+    QRandomGenerator random(21);
+    const char letters[] = {' ', ' ', 'A', 'Y', 'Z', 'x'};
+    for (int n = 0; n < 40; ++n) {
+        QByteArray bytes;
+        const int size = random.bounded(700);
+        for (int i = 0; i < size; ++i)
+            bytes += letters[random.bounded(int(sizeof letters))];
+        QTest::addRow("mixed %d", n) << bytes;
+    }
+}
+
+void TestSettingsFiles::readersKeepTheByteRule()
+{
+    QFETCH(QByteArray, bytes);
+    const RecordReadBack back = readRecordBack(bytes);
+    const RecordReadBack rule = byteRuleReadBack(bytes);
+    QCOMPARE(back.text, rule.text);
+    QCOMPARE(back.badEnd, rule.badEnd);
+    QCOMPARE(readRecordFileText(bytes), byteRuleLoadingRead(bytes));
+}
+
+void TestSettingsFiles::megabyteOfAReadsAsTheRuleSays()
+{
+    // Each "A" starts the record afresh, so the count never reaches the end of a record and the
+    // text grows to the whole file: the parser keeps it all and refuses it for its length.
+    const QByteArray bytes(1 << 20, 'A');
+    const RecordReadBack back = readRecordBack(bytes);
+    QCOMPARE(back.text, QString(1 << 20, QLatin1Char('A')) + Esc);
+    QVERIFY(!back.badEnd);
+    const OpenedRecord opened = openRecord(bytes, 0);
+    QCOMPARE(opened.messages, QStringList{QStringLiteral("Bad file. Choose new file.")});
+    QVERIFY(!opened.applies);
+    // The loading reader takes the first 20000 bytes.
+    QCOMPARE(readRecordFileText(bytes), QString(20000, QLatin1Char('A')));
 }
 
 QTEST_MAIN(TestSettingsFiles)

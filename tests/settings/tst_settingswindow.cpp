@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 using namespace marlune;
+using marlune::test::PlantedLink;
 using marlune::test::ProgramFolder;
 using marlune::test::readFile;
 
@@ -163,6 +164,9 @@ private slots:
     void fetchRunsTheLinkRefresh();
     void zeroOxygenEndsTheRecomputation();
     void saveProfile();
+    void programFilesReplaceAPlantedLink_data();
+    void programFilesReplaceAPlantedLink();
+    void profileOfAMegabyteOfAIsRefused();
     void viewWidthsAndExit();
 };
 
@@ -888,6 +892,58 @@ void TestSettingsWindow::saveProfile()
     w.mnuSave_Click();
     QCOMPARE(c.texts(), QStringList{message});
     QCOMPARE(w.Text7->text(), record);
+}
+
+void TestSettingsWindow::programFilesReplaceAPlantedLink_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("gdatalast.mit, link to a file") << "gdatalast.mit" << true;
+    QTest::newRow("gdatalast.mit, link to no file yet") << "gdatalast.mit" << false;
+    QTest::newRow("gdatalastrec.mit, link to a file") << "gdatalastrec.mit" << true;
+    QTest::newRow("gdatalastrec.mit, link to no file yet") << "gdatalastrec.mit" << false;
+}
+
+void TestSettingsWindow::programFilesReplaceAPlantedLink()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, targetExists);
+    WindowCase c;
+    const QString path = c.folder.file(file);
+    const PlantedLink link(path, targetExists);
+    SettingsWindow &w = c.window();
+    QByteArray expected;
+    if (file == QLatin1String("gdatalast.mit")) {
+        // Written when the window closes.
+        w.Text7->setText(encodeGasRecord(GasRecord{}));
+        expected = lastGasFileBytes(w.Text7->text());
+        unloadForm<SettingsWindow>();
+    } else {
+        // Written before the record received is read; nothing received gives the default.
+        w.readSettingsRecord();
+        expected = lastRecordFileBytes(QString());
+    }
+    QVERIFY(c.texts().isEmpty());
+    QString why;
+    QVERIFY2(link.replaced(&why), qPrintable(why));
+    QCOMPARE(readFile(path), expected);
+}
+
+void TestSettingsWindow::profileOfAMegabyteOfAIsRefused()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    app().GasData = QStringLiteral("before");
+    // Every "A" starts the record afresh and no double blank empties it: the text grows to the
+    // whole file, whose length is no record's.
+    const QString path = c.folder.file(QStringLiteral("many.mit"));
+    QVERIFY(test::writeFile(path, QByteArray(1 << 20, 'A')));
+    c.folder.dialogs().expectFile(path);
+    c.folder.dialogs().expectBox(QStringLiteral("Bad file. Choose new file."));
+    w.mnuOpen_Click();
+    QCOMPARE(c.texts(), QStringList{QStringLiteral("Bad file. Choose new file.")});
+    QCOMPARE(w.Text8[0]->text(), QString(1 << 20, QLatin1Char('A')) + Esc);
+    QCOMPARE(app().GasData, QStringLiteral("before"));
 }
 
 void TestSettingsWindow::viewWidthsAndExit()

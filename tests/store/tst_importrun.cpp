@@ -9,6 +9,8 @@
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,6 +70,8 @@ private slots:
     void secondCallWhileRunningDoesNothing();
     void runEndingEarlyRelistsALoadedDiveList_data();
     void runEndingEarlyRelistsALoadedDiveList();
+    void copiesThatCannotBeWrittenKeepTheFileInNew_data();
+    void copiesThatCannotBeWrittenKeepTheFileInNew();
 
 private:
     std::unique_ptr<DiveLogFolder> m_log;
@@ -218,6 +222,83 @@ void TestImportRun::runEndingEarlyRelistsALoadedDiveList()
     // Relisted: the last row alone selected. Not relisted: the row as it was left.
     QCOMPARE(list->paints().constLast(), listed.size() > 1 ? RowPaint::Selected : RowPaint::Fault);
     QCOMPARE(list->summaryBoxes.value("txtdiveid")->text(), listed.last());
+}
+
+void TestImportRun::copiesThatCannotBeWrittenKeepTheFileInNew_data()
+{
+    QTest::addColumn<QString>("blocked");       // what stands where a copy must go
+    QTest::addColumn<bool>("plainFile");        // a plain file (else a folder)
+    QTest::addColumn<QString>("why");           // the system's reason
+    QTest::addColumn<QStringList>("failing");   // the files whose copies fail
+    QTest::newRow("old is a plain file") << "old" << true << "Not a directory"
+                                         << QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt"};
+    QTest::newRow("dbtxt is a plain file") << "dbtxt" << true << "Not a directory"
+                                           << QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt"};
+    QTest::newRow("a folder in old under the first file's name")
+        << "old/MyLatestDives1.txt" << false << "Is a directory" << QStringList{"MyLatestDives1.txt"};
+}
+
+void TestImportRun::copiesThatCannotBeWrittenKeepTheFileInNew()
+{
+    QFETCH(QString, blocked);
+    QFETCH(bool, plainFile);
+    QFETCH(QString, why);
+    QFETCH(QStringList, failing);
+    MainWindow &w = form<MainWindow>();
+    const QStringList names{"MyLatestDives1.txt", "MyLatestDives2.txt"};
+    const QByteArray one = readFile(testData("dives/sound-dive.txt"));
+    m_log->addNewFile(names.at(0), one);
+    m_log->addNewDataFile(names.at(1), "sound-dive-2.txt");
+    const QString blockedPath = m_log->path(blocked);
+    QVERIFY(QDir(blockedPath).removeRecursively());
+    if (plainFile)
+        QVERIFY(writeFile(blockedPath, "in the folder's place"));
+    else
+        QVERIFY(QDir().mkpath(blockedPath));
+
+    // Each failing file gets its box when its turn comes; the run goes on with the next file.
+    QStringList expected;
+    for (const QString &name : failing) {
+        const QString target = blocked == "dbtxt" ? m_log->path("dbtxt/1FFCBDAE" + name)
+                                                  : m_log->path("old/" + name);
+        expected << QString("The dive of %1 could not be stored: its copies in the folders old and "
+                            "dbtxt could not be written. The file stays in the folder new. "
+                            "Path/File access error: %2 %3")
+                        .arg(name, target, why);
+    }
+    expected << kDone;
+    for (const QString &text : expected)
+        m_log->dialogs().expectBox(text);
+    w.show();
+    w.Command4->show();
+    QTest::mouseClick(w.Command4, Qt::LeftButton);
+
+    QStringList shown;
+    for (const MsgBoxRequest &box : m_log->dialogs().boxes)
+        shown << box.text;
+    QCOMPARE(shown, expected);
+    // No row for a failing file; it stays in new as it was. The others are stored and leave new.
+    QCOMPARE(m_log->files("new"), failing);
+    QCOMPARE(readFile(m_log->path("new/MyLatestDives1.txt")), one);
+    QCOMPARE(count("main"), int(names.size() - failing.size()));
+    QStringList stored;
+    for (const QVariantList &row : rows("SELECT Location, dbtxtname FROM main")) {
+        stored << row.at(0).toString();
+        QVERIFY(QFileInfo(m_log->path("dbtxt/" + row.at(1).toString())).isFile());
+    }
+    for (const QString &name : failing)
+        QVERIFY(!stored.contains(name));
+    QVERIFY(!app().ImportRunning);
+
+    // Once the copies can be written, the next run imports the files that waited.
+    QVERIFY(QFile::remove(blockedPath) || QDir(blockedPath).removeRecursively());
+    QVERIFY(QDir().mkpath(m_log->path(blocked.section('/', 0, 0))));
+    m_log->dialogs().expectBox(kDone);
+    w.Command4->show();
+    QTest::mouseClick(w.Command4, Qt::LeftButton);
+    QVERIFY(m_log->files("new").isEmpty());
+    QCOMPARE(count("main"), int(names.size()));
+    QCOMPARE(readFile(m_log->path("old/MyLatestDives1.txt")), one);
 }
 
 QTEST_MAIN(TestImportRun)

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QSettings>
@@ -121,6 +122,33 @@ ProgramFolder::~ProgramFolder()
     setBusyCursor(false);
     installDialogs(nullptr);
     QDir::setCurrent(QDir::tempPath());
+}
+
+PlantedLink::PlantedLink(const QString &path, bool targetExists)
+    : m_path(path), m_target(m_outside.filePath(QStringLiteral("outside.txt"))),
+      m_targetExists(targetExists)
+{
+    QFile::remove(path);
+    m_planted = m_outside.isValid() && (!targetExists || writeFile(m_target, OutsideBytes))
+                && QFile::link(m_target, path);
+}
+
+bool PlantedLink::replaced(QString *why) const
+{
+    const QFileInfo at(m_path);
+    if (!m_planted)
+        *why = QStringLiteral("no link could be planted under ") + m_path;
+    else if (QFileInfo::exists(m_target) != m_targetExists)
+        *why = QStringLiteral("a file was made outside through the link");
+    else if (m_targetExists && readFile(m_target) != QByteArray(OutsideBytes))
+        *why = QStringLiteral("the file outside was written through the link");
+    else if (at.isSymLink())
+        *why = m_path + QStringLiteral(" is still a link");
+    else if (!at.isFile())
+        *why = m_path + QStringLiteral(" holds no file");
+    else
+        return true;
+    return false;
 }
 
 QString testData(const QString &name)

@@ -58,6 +58,24 @@ private:
     ScriptedDialogs *m_dialogs = nullptr;
 };
 
+// A link planted under a name the program writes, pointing at a file outside the program
+// folder: one holding OutsideBytes when `targetExists`, otherwise a name that does not exist yet.
+class PlantedLink {
+public:
+    static constexpr char OutsideBytes[] = "not the program's";
+    PlantedLink(const QString &path, bool targetExists);
+    // After the program wrote under the name: the file outside is as it was (or still missing)
+    // and the name holds a plain file. False, with the reason in `why`, otherwise.
+    bool replaced(QString *why) const;
+
+private:
+    QTemporaryDir m_outside;
+    QString m_path;
+    QString m_target;
+    bool m_targetExists;
+    bool m_planted = false;
+};
+
 // Files of tests/data.
 QString testData(const QString &name);
 

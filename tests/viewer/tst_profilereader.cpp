@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -89,6 +91,8 @@ private slots:
     void fileTraceUnwritableStillLoads();
     void fileMissing_data();
     void fileMissing();
+    void namesLeavingDbtxtAreNotRead_data();
+    void namesLeavingDbtxtAreNotRead();
     void fixtures_data();
     void fixtures();
 };
@@ -685,6 +689,40 @@ void TestProfileReader::fileMissing()
     QCOMPARE(r.messages, badfile ? QStringList{BadFile} : QStringList{});
     QCOMPARE(ch.samplecount, 0);
     QCOMPARE(test::readFile(folder.file(QStringLiteral("test.txt"))), QByteArray("old"));
+}
+
+void TestProfileReader::namesLeavingDbtxtAreNotRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("badfile");
+    // The program folder is base/home/pf: each name below reaches a readable profile.
+    QTest::newRow("two folders up") << "../../x.txt" << true;
+    QTest::newRow("one folder up") << "../x.txt" << true;
+    QTest::newRow("up and back into dbtxt") << "../dbtxt/x.txt" << true;
+    QTest::newRow("a folder of dbtxt") << "sub/x.txt" << true;
+    QTest::newRow("the plain name") << "x.txt" << false;
+}
+
+void TestProfileReader::namesLeavingDbtxtAreNotRead()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, badfile);
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString home = base.filePath(QStringLiteral("home/pf"));
+    const QByteArray profile = section("1,128,10,130,M0,T20");
+    for (const char *at : {"home/x.txt", "home/pf/x.txt", "home/pf/dbtxt/x.txt", "home/pf/dbtxt/sub/x.txt"}) {
+        const QString path = base.filePath(QString::fromLatin1(at));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(test::writeFile(path, profile));
+    }
+    ProfileChannels ch;
+    const ProfileReadResult r = readProfileFile(home, name, ch);
+    QCOMPARE(r.badfile, badfile);
+    QCOMPARE(r.end, badfile ? ProfileEnd::MissingFile : ProfileEnd::EndMarker);
+    QCOMPARE(r.messages, badfile ? QStringList{BadFile} : QStringList{});
+    QCOMPARE(ch.samplecount, badfile ? 0 : 4);
+    QCOMPARE(QFileInfo::exists(base.filePath(QStringLiteral("home/pf/test.txt"))), !badfile);
 }
 
 void TestProfileReader::fixtures_data()

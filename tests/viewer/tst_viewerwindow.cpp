@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "viewer/Capture.h"
 #include "viewer/ChartView.h"
+#include "viewer/ProfileReader.h"
 #include "viewer/ViewerState.h"
 #include "viewer/ViewerWindow.h"
 
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -97,6 +100,10 @@ private slots:
     void diveWithoutMainRowReadsNoEarlierFile();
     void diveWithoutGasRows();
     void missingDiveFileEndsTheLoading();
+    void storedNameLeavingDbtxtIsNotRead_data();
+    void storedNameLeavingDbtxtIsNotRead();
+    void traceReplacesAPlantedLink_data();
+    void traceReplacesAPlantedLink();
     void channelBoxesShownForTheDivesData();
     void gridTexts_data();
     void gridTexts();
@@ -258,6 +265,59 @@ void TestViewerWindow::missingDiveFileEndsTheLoading()
     QVERIFY(!w->chart().chartData().columnUsed(1));           // no plot
     QVERIFY(!w->Option1->isChecked() && !w->Option2->isChecked());
     QVERIFY(!busyCursorShown());
+}
+
+void TestViewerWindow::storedNameLeavingDbtxtIsNotRead_data()
+{
+    QTest::addColumn<QString>("dbtxtname");
+    QTest::addColumn<QString>("copy");   // where a copy of the dive file lies, beside old's
+    QTest::newRow("the raw copy in old") << "../old/MyDive.txt" << "";
+    QTest::newRow("a file in the program folder") << "../MyDive.txt" << "MyDive.txt";
+    QTest::newRow("a file in a folder of dbtxt") << "sub/MyDive.txt" << "dbtxt/sub/MyDive.txt";
+}
+
+void TestViewerWindow::storedNameLeavingDbtxtIsNotRead()
+{
+    QFETCH(QString, dbtxtname);
+    QFETCH(QString, copy);
+    const QString id = import(viewerDive());
+    if (!copy.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(m_log->path(copy)).path()));
+        QVERIFY(writeFile(m_log->path(copy), viewerDive()));
+    }
+    QVERIFY(QFileInfo(m_log->path("dbtxt/" + dbtxtname)).isFile());
+    app().db().execute(QStringLiteral("UPDATE main SET dbtxtname = ? WHERE DiveID = ?"), {dbtxtname, id});
+    m_log->dialogs().expectBox(QStringLiteral("bad file - delete record and try another"));
+    app().CurrentSystemID = QStringLiteral("QK3");
+    showForm<ViewerWindow>();
+    ViewerWindow *w = viewer();
+    QVERIFY(w);
+    QCOMPARE(viewerState().dbtxtfile, dbtxtname);
+    QCOMPARE(viewerState().badfile, 1);
+    QCOMPARE(w->gridRows(), 1);
+    QVERIFY(!w->chart().chartData().columnUsed(1));
+}
+
+void TestViewerWindow::traceReplacesAPlantedLink_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("link to a file") << true;
+    QTest::newRow("link to no file yet") << false;
+}
+
+void TestViewerWindow::traceReplacesAPlantedLink()
+{
+    QFETCH(bool, targetExists);
+    const PlantedLink link(m_log->path("test.txt"), targetExists);
+    ViewerWindow &w = open();
+    QCOMPARE(w.gridRows(), 364);
+    QString why;
+    QVERIFY2(link.replaced(&why), qPrintable(why));
+    // The trace of the dive just read.
+    ProfileChannels channels;
+    const QByteArray trace = readProfile(viewerDive(), channels).trace;
+    QVERIFY(!trace.isEmpty());
+    QCOMPARE(readFile(m_log->path("test.txt")), trace);
 }
 
 void TestViewerWindow::channelBoxesShownForTheDivesData()

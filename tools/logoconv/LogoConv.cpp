@@ -1,8 +1,9 @@
 #include "LogoConv.h"
 
+#include "store/SafeWrite.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace marlune::logoconv {
@@ -184,14 +185,10 @@ std::optional<QString> convertLogo(const QString &argument, QString *reason)
         refuse(reason, QStringLiteral("the logo file %1 would replace the bitmap itself").arg(output));
         return std::nullopt;
     }
-    QSaveFile file(output);
-    if (!file.open(QIODevice::WriteOnly)) {
-        refuse(reason, QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
-        return std::nullopt;
-    }
-    file.write(logoUploadFile(*image));
-    if (!file.commit()) {
-        refuse(reason, QStringLiteral("cannot write %1: %2").arg(output, file.errorString()));
+    // A link standing under the output name is replaced, never written through.
+    QString why;
+    if (!writeFileSafely(output, logoUploadFile(*image), &why)) {
+        refuse(reason, QStringLiteral("cannot write %1: %2").arg(output, why));
         return std::nullopt;
     }
     return output;
