@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -151,6 +152,25 @@ private:
     qint64 m_writtenBefore = 0;
 };
 
+// The window as on a busy machine: each of its repaints takes a while.
+class SlowRepaint : public QObject {
+public:
+    explicit SlowRepaint(QWidget &window)
+        : m_window(&window)
+    {
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint)
+            QThread::msleep(8);
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+};
+
 } // namespace
 
 class TestReprogWindow : public QObject {
@@ -241,11 +261,17 @@ void TestReprogWindow::sendVerifiesAndEndsInOkToRestart()
     QVERIFY(!w.Frame6->isVisibleTo(&w));
     QCOMPARE(w.Label4[4]->text(), QStringLiteral("OK to Restart"));
 
-    // "Restart QK": the instrument restarts with its new code.
+    // "Restart QK": the instrument restarts with its new code, however long the window takes
+    // for its 202 "Q"s and the repaints between them (here more than the second a restart
+    // takes): the "Q"s end inside the restart, none reaches the restarted instrument.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const SlowRepaint slow(w);
     w.panel->SendCh_Click(KeyRestart);
     QVERIFY(c.settle());
     QCOMPARE(w.Text4->toPlainText(), QString());
     QVERIFY(QTest::qWaitFor([&] { return c.instrument.state() == InstrumentSim::State::PcLink; }, 5000));
+    QCOMPARE(c.instrument.commands().count("Q"), 1);
 }
 
 void TestReprogWindow::faultsEndInTheirOutcome_data()

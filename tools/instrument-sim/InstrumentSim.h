@@ -54,6 +54,8 @@ public:
     static constexpr int SilentAfterImageBytes = 2000;
     // LateCount answers from this "&" after the image on.
     static constexpr int LateCountLead = 6;
+    // A restart after "Q" (programmed) ends once the line has been quiet this long.
+    static constexpr int RestartQuietMsecs = 1000;
 
     // Line rate of 9600 baud with 8 data bits, no parity and 1 stop bit: 960 bytes a second.
     static constexpr int LineRate9600 = 960;
@@ -232,7 +234,7 @@ private:
     quint32 m_firmwareCount = 0;
     quint16 m_firmwareChecksum = 0;
     int m_leadsAfterImage = 0;
-    std::optional<Clock::time_point> m_restartAt;   // back in PC Link mode after a restart
+    std::optional<Clock::time_point> m_restartAt;   // back in PC Link mode then, while restarting
     Mode m_mode = Mode::Idle;
     Upload m_bodyKind = Upload::Logo;
     QByteArray m_collected;
