@@ -91,6 +91,7 @@ public:
         test::writeFile(imagePath, image(ImageRecords, 0x0123));
         test::writeFile(checksumListPath(), "hdcqk3chk.sog  chksum= 0123\r\n");
         m_writtenBefore = CommPort::totalBytesWritten();
+        m_readBefore = CommPort::totalBytesRead();
     }
     ~ReprogCase()
     {
@@ -118,13 +119,22 @@ public:
         }, 5000);
     }
 
-    // One tick of the watch once the instrument has said what it had to say. Bytes the
-    // instrument wrote may still be on their way through the pseudo-terminal: a short bounded
-    // wait lets them arrive.
+    // Everything the instrument sent has reached the window's port: read, or waiting there.
+    bool arrived(ReprogWindow &w)
+    {
+        return QTest::qWaitFor([&] {
+            return CommPort::totalBytesRead() - m_readBefore + w.MSComm1->bytesWaiting()
+                >= instrument.bytesSent();
+        }, 5000);
+    }
+
+    // One tick of the watch once the instrument has said what it had to say and all of it
+    // came through the pseudo-terminal, which may hand it on a while after it was written: a
+    // tick that saw only part of an answer would act on it.
     void tick(ReprogWindow &w)
     {
         QVERIFY(settle());
-        [[maybe_unused]] const bool arrived = QTest::qWaitFor([&w] { return w.MSComm1->bytesWaiting() > 0; }, 50);
+        QVERIFY(arrived(w));
         w.Timer1_Timer();
     }
 
@@ -150,6 +160,7 @@ public:
 
 private:
     qint64 m_writtenBefore = 0;
+    qint64 m_readBefore = 0;
 };
 
 // The window as on a busy machine: each of its repaints takes a while.

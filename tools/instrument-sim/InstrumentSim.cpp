@@ -525,6 +525,11 @@ qint64 InstrumentSim::bytesTaken() const
     return m_bytesTaken;
 }
 
+qint64 InstrumentSim::bytesSent() const
+{
+    return m_bytesSent;
+}
+
 int InstrumentSim::unreadByProgram() const
 {
     int waiting = 0;
@@ -627,6 +632,7 @@ void InstrumentSim::writeDue(Clock::time_point now, std::vector<LogEntry> *forSi
             break;
         if (m_lineRate > 0)
             m_nextByteAt += nanoseconds(1000000000LL / m_lineRate) * n;
+        m_bytesSent += n;
         record(LogEntry::Direction::ToProgram, front.data.left(n), now, forSink);
         if (front.marker)
             m_markerBytesUnanswered += n;

@@ -152,6 +152,10 @@ public:
     // Bytes written to the line can take a moment to reach the instrument's side, so a barrier
     // compares this with what was written.
     qint64 bytesTaken() const;
+    // Bytes sent on the line since the instrument was made; the log's clearing leaves it. They
+    // can take a moment to reach the program's side, so a test that needs them all there
+    // compares this with what the program received.
+    qint64 bytesSent() const;
     // Bytes on the program's side of the line that nobody has read yet.
     int unreadByProgram() const;
 
@@ -206,6 +210,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_reading{false};
     std::atomic<qint64> m_bytesTaken{0};   // bytes taken off the line and not yet answered
+    std::atomic<qint64> m_bytesSent{0};
     int m_master = -1;
     int m_spare = -1;   // a handle on the far side, so the program may close and reopen it
     int m_wakeFd = -1;
