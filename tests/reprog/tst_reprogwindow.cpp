@@ -42,19 +42,21 @@ const QString NotReprogrammed = QStringLiteral(
 // A small image keeps each send short; it still spans several blocks.
 constexpr int ImageRecords = 3;
 
-// The simulated instrument takes an image as ended after this gap without a byte.
-constexpr int ImageEndGap = 200;
-
-// The sends' waits, shortened for the simulated instrument, which answers within milliseconds
-// over the pseudo-terminal. As with the instrument's own timing, the first half of the idle time
-// outlasts the gap that ends the image, so the count comes in the rounds; a count that comes
-// after its round's end is still read in the next round.
+// The sends' waits. The simulated instrument takes an image as ended after its gap without a
+// byte (600 ms), and the idle time after the image is the instrument's own (2000 ms), whose
+// first half outlasts that gap, so the count comes in the rounds. Both hold on a busy machine:
+// the gap outlasts the time the program can be held up between two blocks, which would split
+// the image, and the half outlasts the gap by enough for the instrument's thread to get its
+// turn and see the gap before the next "&", which would otherwise join the image. The trigger
+// and the verification rounds are shortened, as the simulated instrument answers within
+// milliseconds; a count that comes after its round's end is still read in the next round, and
+// the eleven rounds leave a count that comes late (LateCount) most of a second to arrive.
 ReprogSend::Waits quickWaits()
 {
     ReprogSend::Waits waits;
     waits.trigger = 1000;
-    waits.idle = 2 * ImageEndGap + 50;
-    waits.verifyRound = 30;
+    waits.idle = SendIdleMsecs;
+    waits.verifyRound = 100;
     return waits;
 }
 
@@ -79,7 +81,6 @@ public:
     {
         instrument.setPresenceInterval(0);
         instrument.setFinalTaskPace(0);
-        instrument.setImageEndGap(ImageEndGap);
         instrument.setSilentAfterImageBytes(ImageRecords * 138 / 2);
         if (boot)
             instrument.enterReprogramming();
