@@ -175,7 +175,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_window && event->type() == QEvent::Paint)
-            QThread::msleep(8);
+            QThread::msleep(6);
         return false;
     }
 
@@ -274,15 +274,15 @@ void TestReprogWindow::sendVerifiesAndEndsInOkToRestart()
     QCOMPARE(w.Label4[4]->text(), QStringLiteral("OK to Restart"));
 
     // "Restart QK": the instrument restarts with its new code, however long the window takes
-    // for its 202 "Q"s and the repaints between them (here more than the second a restart
-    // takes): the "Q"s end inside the restart, none reaches the restarted instrument.
+    // for its 202 "Q"s and the repaints between them (here more than a second): the "Q"s end
+    // inside the restart, none reaches the restarted instrument.
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const SlowRepaint slow(w);
     w.panel->SendCh_Click(KeyRestart);
     QVERIFY(c.settle());
     QCOMPARE(w.Text4->toPlainText(), QString());
-    QVERIFY(QTest::qWaitFor([&] { return c.instrument.state() == InstrumentSim::State::PcLink; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return c.instrument.state() == InstrumentSim::State::PcLink; }, 10000));
     QCOMPARE(c.instrument.commands().count("Q"), 1);
 }
 

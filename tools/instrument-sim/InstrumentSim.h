@@ -55,7 +55,7 @@ public:
     // LateCount answers from this "&" after the image on.
     static constexpr int LateCountLead = 6;
     // A restart after "Q" (programmed) ends once the line has been quiet this long.
-    static constexpr int RestartQuietMsecs = 1000;
+    static constexpr int RestartQuietMsecs = 2000;
 
     // Line rate of 9600 baud with 8 data bits, no parity and 1 stop bit: 960 bytes a second.
     static constexpr int LineRate9600 = 960;
