@@ -14,6 +14,7 @@
 namespace marlune {
 
 qint64 CommPort::s_totalBytesWritten = 0;
+qint64 CommPort::s_totalBytesRead = 0;
 
 namespace {
 
@@ -255,8 +256,14 @@ QByteArray CommPort::readAll()
         return {};
     pump();
     const QByteArray bytes = m_port.readAll();
+    s_totalBytesRead += bytes.size();
     keepGathering();
     return bytes;
+}
+
+qint64 CommPort::totalBytesRead()
+{
+    return s_totalBytesRead;
 }
 
 qint64 CommPort::bytesWaiting()

@@ -55,6 +55,9 @@ public:
     static qint64 totalBytesWritten();
     // Everything waiting, the bytes that reached the device since the last read included.
     QByteArray readAll();
+    // Bytes every port of the program read so far, so that a test can wait until all the far
+    // side sent has come (read, or waiting).
+    static qint64 totalBytesRead();
     qint64 bytesWaiting();
     // Waits up to msecs for bytes to be waiting; true when there are. The receive signal is
     // held back during the wait, as the comm control raised no event inside a loop; bytes that
@@ -88,6 +91,7 @@ private:
     bool applySettings();
 
     static qint64 s_totalBytesWritten;
+    static qint64 s_totalBytesRead;
     QSerialPort m_port;
     QString m_portsFolder;
     int m_number = 0;

@@ -620,9 +620,20 @@ private slots:
         QVERIFY(isLoaded<MainWindow>());
         // The viewer loaded on an empty dive log finds no gases for its dive.
         folder.dialogs().expectBox(QStringLiteral("Bad record. Use Delete to remove"));
+        // The case runs no window's timer: on a busy machine the loading can outlast one (the
+        // dive list's one-second "No dives" message), which would then fire inside the closing.
+        auto holdTimers = [] {
+            for (const QString &name : windows().loadedNames()) {
+                for (QTimer *timer : windows().loadedForm(name)->findChildren<QTimer *>())
+                    timer->blockSignals(true);
+            }
+        };
+        holdTimers();
         for (const char *name : {"PC_Link_1", "rbdetails", "rbmain", "rbinterface", "GasBlend",
-                                 "frmTip", "frmAbout", "BlinkForm"})
+                                 "frmTip", "frmAbout", "BlinkForm"}) {
             windows().form(QString::fromLatin1(name));
+            holdTimers();
+        }
         windows().journal().clear();
         // The details window and the viewer each leave a capture; the details window, showing
         // no stored dive, reports that its save found no row.

@@ -154,6 +154,9 @@ LinkWindow &LinkCase::refreshed(int port, const QStringList &diveFiles)
     w.cmdstore_Click();
     if (!runRefresh())
         qFatal("the refresh did not end");
+    // The refresh loaded the settings window, whose one-second tick would ask for the product
+    // type once the link is "Connected" on a machine slow enough to let it run.
+    holdTimers();
     i.clearLog();
     return w;
 }

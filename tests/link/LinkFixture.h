@@ -54,7 +54,8 @@ public:
     QString comPortFile() const;
 
     // An instrument holding `diveFiles` on `port`, found and connected, its presence markers
-    // stopped, and a refresh run to its end: the list in the grid, the record handed over.
+    // stopped, and a refresh run to its end: the list in the grid, the record handed over, the
+    // timers of the windows it loaded held.
     LinkWindow &refreshed(int port, const QStringList &diveFiles);
     // The refresh sequence's two steps once "M" went out: the list, then the settings record.
     bool runRefresh();

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -41,19 +42,21 @@ const QString NotReprogrammed = QStringLiteral(
 // A small image keeps each send short; it still spans several blocks.
 constexpr int ImageRecords = 3;
 
-// The simulated instrument takes an image as ended after this gap without a byte.
-constexpr int ImageEndGap = 200;
-
-// The sends' waits, shortened for the simulated instrument, which answers within milliseconds
-// over the pseudo-terminal. As with the instrument's own timing, the first half of the idle time
-// outlasts the gap that ends the image, so the count comes in the rounds; a count that comes
-// after its round's end is still read in the next round.
+// The sends' waits. The simulated instrument takes an image as ended after its gap without a
+// byte (600 ms), and the idle time after the image is the instrument's own (2000 ms), whose
+// first half outlasts that gap, so the count comes in the rounds. Both hold on a busy machine:
+// the gap outlasts the time the program can be held up between two blocks, which would split
+// the image, and the half outlasts the gap by enough for the instrument's thread to get its
+// turn and see the gap before the next "&", which would otherwise join the image. The trigger
+// and the verification rounds are shortened, as the simulated instrument answers within
+// milliseconds; a count that comes after its round's end is still read in the next round, and
+// the eleven rounds leave a count that comes late (LateCount) most of a second to arrive.
 ReprogSend::Waits quickWaits()
 {
     ReprogSend::Waits waits;
     waits.trigger = 1000;
-    waits.idle = 2 * ImageEndGap + 50;
-    waits.verifyRound = 30;
+    waits.idle = SendIdleMsecs;
+    waits.verifyRound = 100;
     return waits;
 }
 
@@ -78,7 +81,6 @@ public:
     {
         instrument.setPresenceInterval(0);
         instrument.setFinalTaskPace(0);
-        instrument.setImageEndGap(ImageEndGap);
         instrument.setSilentAfterImageBytes(ImageRecords * 138 / 2);
         if (boot)
             instrument.enterReprogramming();
@@ -90,6 +92,7 @@ public:
         test::writeFile(imagePath, image(ImageRecords, 0x0123));
         test::writeFile(checksumListPath(), "hdcqk3chk.sog  chksum= 0123\r\n");
         m_writtenBefore = CommPort::totalBytesWritten();
+        m_readBefore = CommPort::totalBytesRead();
     }
     ~ReprogCase()
     {
@@ -117,13 +120,22 @@ public:
         }, 5000);
     }
 
-    // One tick of the watch once the instrument has said what it had to say. Bytes the
-    // instrument wrote may still be on their way through the pseudo-terminal: a short bounded
-    // wait lets them arrive.
+    // Everything the instrument sent has reached the window's port: read, or waiting there.
+    bool arrived(ReprogWindow &w)
+    {
+        return QTest::qWaitFor([&] {
+            return CommPort::totalBytesRead() - m_readBefore + w.MSComm1->bytesWaiting()
+                >= instrument.bytesSent();
+        }, 5000);
+    }
+
+    // One tick of the watch once the instrument has said what it had to say and all of it
+    // came through the pseudo-terminal, which may hand it on a while after it was written: a
+    // tick that saw only part of an answer would act on it.
     void tick(ReprogWindow &w)
     {
         QVERIFY(settle());
-        [[maybe_unused]] const bool arrived = QTest::qWaitFor([&w] { return w.MSComm1->bytesWaiting() > 0; }, 50);
+        QVERIFY(arrived(w));
         w.Timer1_Timer();
     }
 
@@ -149,6 +161,26 @@ public:
 
 private:
     qint64 m_writtenBefore = 0;
+    qint64 m_readBefore = 0;
+};
+
+// The window as on a busy machine: each of its repaints takes a while.
+class SlowRepaint : public QObject {
+public:
+    explicit SlowRepaint(QWidget &window)
+        : m_window(&window)
+    {
+        window.installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint)
+            QThread::msleep(6);
+        return false;
+    }
+
+private:
+    QWidget *m_window;
 };
 
 } // namespace
@@ -241,11 +273,17 @@ void TestReprogWindow::sendVerifiesAndEndsInOkToRestart()
     QVERIFY(!w.Frame6->isVisibleTo(&w));
     QCOMPARE(w.Label4[4]->text(), QStringLiteral("OK to Restart"));
 
-    // "Restart QK": the instrument restarts with its new code.
+    // "Restart QK": the instrument restarts with its new code, however long the window takes
+    // for its 202 "Q"s and the repaints between them (here more than a second): the "Q"s end
+    // inside the restart, none reaches the restarted instrument.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const SlowRepaint slow(w);
     w.panel->SendCh_Click(KeyRestart);
     QVERIFY(c.settle());
     QCOMPARE(w.Text4->toPlainText(), QString());
-    QVERIFY(QTest::qWaitFor([&] { return c.instrument.state() == InstrumentSim::State::PcLink; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return c.instrument.state() == InstrumentSim::State::PcLink; }, 10000));
+    QCOMPARE(c.instrument.commands().count("Q"), 1);
 }
 
 void TestReprogWindow::faultsEndInTheirOutcome_data()

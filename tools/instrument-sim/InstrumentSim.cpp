@@ -525,6 +525,11 @@ qint64 InstrumentSim::bytesTaken() const
     return m_bytesTaken;
 }
 
+qint64 InstrumentSim::bytesSent() const
+{
+    return m_bytesSent;
+}
+
 int InstrumentSim::unreadByProgram() const
 {
     int waiting = 0;
@@ -627,6 +632,7 @@ void InstrumentSim::writeDue(Clock::time_point now, std::vector<LogEntry> *forSi
             break;
         if (m_lineRate > 0)
             m_nextByteAt += nanoseconds(1000000000LL / m_lineRate) * n;
+        m_bytesSent += n;
         record(LogEntry::Direction::ToProgram, front.data.left(n), now, forSink);
         if (front.marker)
             m_markerBytesUnanswered += n;
@@ -673,6 +679,11 @@ int InstrumentSim::msecsUntilNextWork(Clock::time_point now) const
 // One byte from the program.
 void InstrumentSim::take(char byte, Clock::time_point now)
 {
+    if (m_restartAt) {
+        // Restarting: the byte is lost, and the restart goes on until the line is quiet.
+        m_restartAt = now + std::chrono::milliseconds(RestartQuietMsecs);
+        return;
+    }
     if (m_silent || m_state == State::Off)
         return;
     if (m_state == State::Reprogramming) {
@@ -815,9 +826,11 @@ void InstrumentSim::takeReprogramming(char byte, Clock::time_point now)
             answer(bootStatus(), now);
         } else if (byte == 'Q' && m_boot == BootStage::Programmed) {
             m_commands << "Q";
-            // Restarts with the new code: quiet for a moment, then in PC Link mode.
+            // Restarts with the new code, silent, and comes up in PC Link mode once the line
+            // has been quiet for a while: the program's string of "Q"s ends inside the restart
+            // however long the program takes to write it.
             m_state = State::Off;
-            m_restartAt = now + std::chrono::milliseconds(1000);
+            m_restartAt = now + std::chrono::milliseconds(RestartQuietMsecs);
         }
         return;
     }

@@ -54,6 +54,8 @@ public:
     static constexpr int SilentAfterImageBytes = 2000;
     // LateCount answers from this "&" after the image on.
     static constexpr int LateCountLead = 6;
+    // A restart after "Q" (programmed) ends once the line has been quiet this long.
+    static constexpr int RestartQuietMsecs = 2000;
 
     // Line rate of 9600 baud with 8 data bits, no parity and 1 stop bit: 960 bytes a second.
     static constexpr int LineRate9600 = 960;
@@ -150,6 +152,10 @@ public:
     // Bytes written to the line can take a moment to reach the instrument's side, so a barrier
     // compares this with what was written.
     qint64 bytesTaken() const;
+    // Bytes sent on the line since the instrument was made; the log's clearing leaves it. They
+    // can take a moment to reach the program's side, so a test that needs them all there
+    // compares this with what the program received.
+    qint64 bytesSent() const;
     // Bytes on the program's side of the line that nobody has read yet.
     int unreadByProgram() const;
 
@@ -204,6 +210,7 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_reading{false};
     std::atomic<qint64> m_bytesTaken{0};   // bytes taken off the line and not yet answered
+    std::atomic<qint64> m_bytesSent{0};
     int m_master = -1;
     int m_spare = -1;   // a handle on the far side, so the program may close and reopen it
     int m_wakeFd = -1;
@@ -232,7 +239,7 @@ private:
     quint32 m_firmwareCount = 0;
     quint16 m_firmwareChecksum = 0;
     int m_leadsAfterImage = 0;
-    std::optional<Clock::time_point> m_restartAt;   // back in PC Link mode after a restart
+    std::optional<Clock::time_point> m_restartAt;   // back in PC Link mode then, while restarting
     Mode m_mode = Mode::Idle;
     Upload m_bodyKind = Upload::Logo;
     QByteArray m_collected;
