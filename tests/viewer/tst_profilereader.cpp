@@ -700,6 +700,7 @@ void TestProfileReader::namesLeavingDbtxtAreNotRead_data()
     QTest::newRow("one folder up") << "../x.txt" << true;
     QTest::newRow("up and back into dbtxt") << "../dbtxt/x.txt" << true;
     QTest::newRow("a folder of dbtxt") << "sub/x.txt" << true;
+    QTest::newRow("the folder above") << ".." << true;
     QTest::newRow("the plain name") << "x.txt" << false;
 }
 
