@@ -117,6 +117,7 @@ private slots:
     void missingDisplayRowIsAdded();
     void closingKeepsTheMembers();
     void closingDuringTheReadingCancelsIt();
+    void intervalTooLargeToReadLeavesTheTimeLabels();
     void unitChangeDuringTheReadingWaitsForIt();
 
 private:
@@ -606,6 +607,26 @@ void TestViewerWindow::closingDuringTheReadingCancelsIt()
     // The next opening reads the whole dive.
     showForm<ViewerWindow>();
     QCOMPARE(viewerState().channels.samplecount, 5002);
+}
+
+// An interval field holding a number too large to read ("&H" and 17 digits: an overflow) is
+// passed over: the dive loads, the time labels keep their texts and the grid has no times.
+void TestViewerWindow::intervalTooLargeToReadLeavesTheTimeLabels()
+{
+    const QString id = import(viewerDive());
+    app().db().execute(QStringLiteral("UPDATE main SET Interval = ? WHERE DiveID = ?"),
+                       {QStringLiteral("&H11111111111111111"), id});
+    app().CurrentSystemID = QStringLiteral("QK3");
+    showForm<ViewerWindow>();
+    ViewerWindow &w = *viewer();
+    QCOMPARE(w.txtinterval->text(), QStringLiteral("&H11111111111111111"));
+    QCOMPARE(w.gridRows(), 364);
+    QCOMPARE(w.gridText(4, 0), QString());
+    QCOMPARE(w.gridText(4, 1), QStringLiteral("0"));
+    QCOMPARE(w.Text[5]->text(), QString());
+    w.Picture6_Click();   // zoomed: the labels are worked out again
+    QCOMPARE(viewerState().zoomfactor, 10);
+    QCOMPARE(w.Text[5]->text(), QString());
 }
 
 void TestViewerWindow::unitChangeDuringTheReadingWaitsForIt()
