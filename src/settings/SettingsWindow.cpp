@@ -1141,8 +1141,11 @@ void SettingsWindow::Text3_Change(int i)
     if (depth.tooDeep())
         return;
     const GasCalcContext ctx{MaxPPO2, SurfacePressure, DepthPerBar};
-    bool ok = true;
-    if (!Text3[i]->text().isEmpty() && !Text1[i]->text().isEmpty()) {
+    // A MOD whose nearest whole number lies beyond 32 bits fails at once, before its PPO2 is
+    // written, as a He beyond them does.
+    const std::optional<double> typed = cDbl(Text3[i]->text());
+    bool ok = !typed || cLng(*typed).has_value();
+    if (ok && !Text3[i]->text().isEmpty() && !Text1[i]->text().isEmpty()) {
         const std::optional<double> o2 = cDbl(Text1[i]->text());
         const std::optional<double> mod = cDbl(Text3[i]->text());
         if (o2 && mod)

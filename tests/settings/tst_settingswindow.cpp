@@ -133,6 +133,9 @@ private slots:
     void clearingABoxShowsNothing_data();
     void clearingABoxShowsNothing();
     void pastedNegativeModStaysRed();
+    void modWithinTheLongRange_data();
+    void modWithinTheLongRange();
+    void setPointBeyondTheLongRangeLeavesItsField();
     void ppo2Box_data();
     void ppo2Box();
     void maxPpo2Box_data();
@@ -284,6 +287,71 @@ void TestSettingsWindow::pastedNegativeModStaysRed()
     QCOMPARE(w.GasPart.mid(4 * 16 + 9, 4), QStringLiteral("0000"));
 }
 
+// A MOD whose nearest whole number, or whose EAND, lies beyond the 32-bit whole numbers fails
+// as a MOD that is no number does; both sides of each bound, typed into gas 4 (40 % O2).
+void TestSettingsWindow::modWithinTheLongRange_data()
+{
+    QTest::addColumn<QString>("o2");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("messages");   // "Enter numbers only!"; the MOD box then holds 0
+    QTest::addColumn<QString>("eand");   // refused: that of the MOD 0 left in the box
+    QTest::newRow("largest") << "40" << "2147483647" << 0 << "1631000235";
+    QTest::newRow("rounds above the largest") << "40" << "2147483647.5" << 1 << "-2";
+    QTest::newRow("lowest") << "40" << "-2147483648" << 0 << "-1631000241";
+    QTest::newRow("rounds below the lowest") << "40" << "-2147483648.6" << 1 << "-2";
+    QTest::newRow("fuzzer: MOD 1e12") << "40" << "1e12" << 1 << "-2";
+    QTest::newRow("EAND at the largest") << "0" << "1696512079.8" << 0 << "2147483647";
+    // The MOD itself fits: its PPO2 is written first, and the PPO2 box's reaction meets the
+    // same EAND and refuses it too (twice, as its own format rewrite runs it again).
+    QTest::newRow("EAND one above") << "0" << "1696512080" << 3 << "2";
+}
+
+void TestSettingsWindow::modWithinTheLongRange()
+{
+    QFETCH(QString, o2);
+    QFETCH(QString, typed);
+    QFETCH(int, messages);
+    QFETCH(QString, eand);
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    w.Text1[4]->setText(o2);
+    QVERIFY(c.texts().isEmpty());
+    for (int k = 0; k < messages; ++k)
+        c.folder.dialogs().expectBox(NumbersOnly);
+    w.Text3[4]->setText(typed);
+    QCOMPARE(w.Text3[4]->text(), messages == 0 ? typed : QStringLiteral("0"));
+    QCOMPARE(c.texts(), QStringList(messages, NumbersOnly));
+    QCOMPARE(w.lblEan[4]->text(), eand);
+    // The record's MOD field keeps its four digits.
+    w.BuildGasRecord();
+    QCOMPARE(w.GasPart.size(), GasPartLength);
+}
+
+// The fuzzer's set point 1e30 typed into the shown window: the tick leaves the P field as it
+// was and the record keeps its length.
+void TestSettingsWindow::setPointBeyondTheLongRangeLeavesItsField()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    w.show();
+    w.Timer5_Timer();
+    const QString before = w.Text7->text();
+    QCOMPARE(before.size(), GasRecordLength);
+    const int p = before.indexOf(QLatin1Char('P'), GasPartLength);
+    QVERIFY(p > 0);
+    w.sptext->selectAll();
+    QTest::keyClicks(w.sptext, QStringLiteral("1e30"));
+    QCOMPARE(w.sptext->text(), QStringLiteral("1e30"));
+    w.Timer5_Timer();
+    QCOMPARE(w.Text7->text().size(), GasRecordLength);
+    QCOMPARE(w.Text7->text().mid(p, 4), before.mid(p, 4));
+    // A set point that fits is written again.
+    w.sptext->setText(QStringLiteral("1.25"));
+    w.Timer5_Timer();
+    QCOMPARE(w.Text7->text().mid(p, 4), QStringLiteral("P125"));
+    QVERIFY(c.texts().isEmpty());
+}
+
 void TestSettingsWindow::ppo2Box_data()
 {
     QTest::addColumn<QString>("typed");
@@ -427,7 +495,7 @@ void TestSettingsWindow::slidersWriteTheGasShown()
     QCOMPARE(w.Shape7[2]->geometry().bottom(), w.Shape7[1]->geometry().bottom());
     w.Slider1[1]->setValue(40);
     QCOMPARE(w.Text2[7]->text(), QStringLiteral("40"));
-    QCOMPARE(w.lblEan[7]->text(), QString::number(equivalentAirDepth(18, 40, 67, GasCalcContext{})));
+    QCOMPARE(w.lblEan[7]->text(), QString::number(*equivalentAirDepth(18, 40, 67, GasCalcContext{})));
     // Gas 0 too.
     w.ShowGasDetail(0);
     w.Slider1[0]->setValue(32);
