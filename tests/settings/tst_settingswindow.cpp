@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -155,6 +156,10 @@ private slots:
     void zemoRules();
     void varrowenTickRule();
     void loadingAppliesTheSavedSettings();
+    void clickedCheckBoxesWriteOneAndZero_data();
+    void clickedCheckBoxesWriteOneAndZero();
+    void recordTicksCheckBoxesWhole_data();
+    void recordTicksCheckBoxesWhole();
     void settingsSurviveCloseAndReload();
     void freshProgramKeepsItsSettings();
     void closingHandsOverTheGasPart();
@@ -698,6 +703,94 @@ void TestSettingsWindow::loadingAppliesTheSavedSettings()
     QVERIFY(w.Check2[3]->isChecked());
     // The gas table comes from GasData (empty here): the design gases stay.
     QCOMPARE(w.Text1[1]->text(), QStringLiteral("99"));
+}
+
+namespace {
+
+// The one-character value of a settings field in a record.
+QString fieldValue(const QString &record, QChar letter)
+{
+    const int at = record.indexOf(letter, GasPartLength);
+    return at < 0 ? QString() : record.mid(at + 1, 1);
+}
+
+// A click on the box's indicator, as the user gives it.
+void clickBox(QCheckBox *box)
+{
+    const int side = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(side / 2 + 1, box->height() / 2));
+}
+
+} // namespace
+
+// Each system settings box ticked and cleared by real clicks in the shown window: its field
+// holds "1" and then "0", never Qt's check state 2; X and Y carry the same value.
+void TestSettingsWindow::clickedCheckBoxesWriteOneAndZero_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("letters");
+    QTest::newRow("Big Graphics") << 0 << "R";
+    QTest::newRow("HUD HI") << 1 << "O";
+    QTest::newRow("Silent mode") << 2 << "Q";
+    QTest::newRow("Closed Circuit") << 3 << "XY";
+}
+
+void TestSettingsWindow::clickedCheckBoxesWriteOneAndZero()
+{
+    QFETCH(int, box);
+    QFETCH(QString, letters);
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCheckBox *check = w.Check2[box];
+    QVERIFY(check->isVisible());
+    if (check->isChecked())
+        clickBox(check);
+    QCOMPARE(check->checkState(), Qt::Unchecked);
+    for (const bool ticked : {true, false}) {
+        clickBox(check);
+        QCOMPARE(check->checkState(), ticked ? Qt::Checked : Qt::Unchecked);
+        w.Timer5_Timer();
+        QCOMPARE(w.Text7->text().size(), GasRecordLength);
+        for (const QChar letter : letters)
+            QCOMPARE(fieldValue(w.Text7->text(), letter), ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    QVERIFY(c.texts().isEmpty());
+}
+
+// A record read at the loading sets the boxes two-state: "1" ticks them whole, not partly;
+// the "2" that a ticked box once wrote ticks them too and is written back as "1".
+void TestSettingsWindow::recordTicksCheckBoxesWhole_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<Qt::CheckState>("state");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("0") << 0 << Qt::Unchecked << "0";
+    QTest::newRow("1") << 1 << Qt::Checked << "1";
+    QTest::newRow("2 of earlier versions") << 2 << Qt::Checked << "1";
+}
+
+void TestSettingsWindow::recordTicksCheckBoxesWhole()
+{
+    QFETCH(int, stored);
+    QFETCH(Qt::CheckState, state);
+    QFETCH(QString, written);
+    WindowCase c;
+    GasRecord r = savedRecord();
+    r.hudHi = r.silent = r.bigGraphics = r.closedCircuit = stored;
+    QVERIFY(test::writeFile(c.folder.file(QStringLiteral("gdatalast.mit")),
+                            lastGasFileBytes(encodeGasRecord(r))));
+    SettingsWindow &w = c.window();
+    QVERIFY(c.texts().isEmpty());
+    for (QCheckBox *check : w.Check2) {
+        QCOMPARE(check->checkState(), state);
+        QVERIFY(!check->isTristate());
+    }
+    w.show();
+    w.Timer5_Timer();
+    for (const QChar letter : QStringLiteral("OQRXY"))
+        QCOMPARE(fieldValue(w.Text7->text(), letter), written);
 }
 
 void TestSettingsWindow::settingsSurviveCloseAndReload()
