@@ -91,9 +91,12 @@ QString deviceTimeText(const QString &seconds)
 QString durationText(double startSeconds, double finishSeconds)
 {
     const double duration = finishSeconds - startSeconds;
-    const double minutes = std::floor(duration / 60.0);
-    const double seconds = duration - 60.0 * minutes;
-    return QString::number(qint64(minutes)) + QLatin1Char(':') + QString::number(qint64(seconds));
+    // The minutes are a 32-bit whole number; a duration beyond them is an overflow.
+    const std::optional<int> minutes = cLng(std::floor(duration / 60.0));
+    if (!minutes)
+        throw std::overflow_error("Overflow");
+    const double seconds = duration - 60.0 * *minutes;
+    return QString::number(*minutes) + QLatin1Char(':') + QString::number(qint64(seconds));
 }
 
 QString storedDateSortKey(const QString &text)

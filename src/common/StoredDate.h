@@ -32,6 +32,7 @@ QString deviceTimeText(const QString &seconds);
 
 // The duration of a dive from its start to its finish in seconds: whole minutes (rounded
 // down), ":" and the seconds left, neither padded (2707 s: "45:7"; -30 s: "-1:30").
+// Throws std::overflow_error when the minutes lie beyond the 32-bit whole numbers.
 QString durationText(double startSeconds, double finishSeconds);
 
 // The sort key of a stored date text: "yyyy-mm-dd hh:mm:ss", so that dates order by time and

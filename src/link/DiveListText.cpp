@@ -110,7 +110,8 @@ DiveListParse parseDiveList(const QByteArray &text)
         } else if (keyword == "Finish") {
             if (const std::optional<QString> date = convertedTime(v))
                 row->cells[3] = *date;
-            row->cells[4] = durationText(val(lastStart), val(v));
+            // A duration too long for its minutes leaves the cell empty.
+            skipOnError([&] { row->cells[4] = durationText(val(lastStart), val(v)); });
         } else if (keyword == "MaxD") {
             row->cells[6] = v;
         } else if (keyword == "Status") {

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace marlune {
 
@@ -14,13 +15,15 @@ double val(const QString &text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
             s += c;
     if (s.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
-        long long v = 0;
+        quint64 v = 0;
         int i = 2;
         for (; i < s.size(); ++i) {
             const int d = QString(s.at(i)).toInt(nullptr, 16);
             if (!s.at(i).isLetterOrNumber() || (d == 0 && s.at(i) != QLatin1Char('0')))
                 break;
-            v = v * 16 + d;
+            v = v * 16 + quint64(d);
+            if (v > 0xFFFFFFFFu)
+                throw std::overflow_error("Overflow");
         }
         return double(v);
     }
@@ -79,19 +82,34 @@ double roundHalfEven(double value, int decimals)
     return std::nearbyint(value * scale) / scale;
 }
 
-std::optional<int> cInt16(const QString &text)
+namespace {
+
+std::optional<int> roundedWithin(double value, double low, double high)
 {
-    if (!isNumeric(text))
-        return std::nullopt;
-    const double v = roundHalfEven(val(text));
-    if (!std::isfinite(v) || v < -32768 || v > 32767)
+    const double v = roundHalfEven(value);
+    // Written so that a NaN fails too.
+    if (!(v >= low && v <= high))
         return std::nullopt;
     return int(v);
 }
 
-long long cLng(double value)
+} // namespace
+
+std::optional<int> cLng(double value)
 {
-    return static_cast<long long>(roundHalfEven(value));
+    return roundedWithin(value, -2147483648.0, 2147483647.0);
+}
+
+std::optional<int> cInt(double value)
+{
+    return roundedWithin(value, -32768.0, 32767.0);
+}
+
+std::optional<int> cInt16(const QString &text)
+{
+    if (!isNumeric(text))
+        return std::nullopt;
+    return cInt(val(text));
 }
 
 std::optional<double> cDbl(const QString &text)

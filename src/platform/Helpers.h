@@ -12,6 +12,8 @@ namespace marlune {
 // The leading number of a text, as VB's Val reads it: leading blanks, tabs and line feeds
 // skipped, an optional sign, digits with at most one decimal point, an optional exponent;
 // "&H" hexadecimal; 0 when there is no number. Blanks inside the digits are skipped too.
+// A hexadecimal number beyond 32 bits (above &HFFFFFFFF) is an overflow, as it is for VB's Val:
+// std::overflow_error, for the caller's error handling.
 double val(const QString &text);
 
 // Whether the text is a number, allowing white space (blank, tab, CR, LF) around it.
@@ -19,9 +21,12 @@ bool isNumeric(const QString &text);
 
 // Rounds half to even, as VB's CInt/CLng and Round do.
 double roundHalfEven(double value, int decimals = 0);
+// A number as CLng and CInt take it: rounded half to even, then within 32 or 16 bits; nothing
+// when the rounded number lies outside them or is not finite (VB's overflow).
+std::optional<int> cLng(double value);
+std::optional<int> cInt(double value);
 // A text read as CInt reads it: numeric text only, rounded half to even, within 16 bits.
 std::optional<int> cInt16(const QString &text);
-long long cLng(double value);
 // A text read as CDbl reads it: numeric text only, finite; nothing when it is not a number.
 std::optional<double> cDbl(const QString &text);
 // Whether the text is one or more ASCII digits and nothing else.

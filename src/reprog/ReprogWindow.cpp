@@ -33,6 +33,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <stdexcept>
+
 namespace marlune {
 
 namespace {
@@ -57,6 +60,18 @@ QColor paintColour(Paint paint)
 void paint(QWidget *widget, Paint colour)
 {
     setBackColor(widget, paintColour(colour));
+}
+
+// Whether the stored port number and the one in use differ as whole numbers (the fraction
+// dropped; a text without a number is 0). A stored text whose number is too large to read
+// differs from every port.
+bool portNumbersDiffer(const QString &stored, const QString &inUse)
+{
+    try {
+        return std::trunc(val(stored)) != std::trunc(val(inUse));
+    } catch (const std::overflow_error &) {
+        return true;
+    }
 }
 
 // The watch's way to the window.
@@ -427,7 +442,7 @@ void ReprogWindow::formUnload()
         QString stored;
         readComPortRecord(comPortFilePath(), &stored);
         const QString inUse = m_screen.text8;
-        if (qint64(val(stored)) != qint64(val(inUse)))
+        if (portNumbersDiffer(stored, inUse))
             writeComPortRecord(comPortFilePath(), inUse);
     }
     if (MSComm1->isOpen())

@@ -8,9 +8,10 @@ namespace marlune {
 
 namespace {
 
-int nearest(double x)
+// The nearest whole number, halves to even, within 32 bits; nothing beyond them (an overflow).
+std::optional<int> nearest(double x)
 {
-    return int(roundHalfEven(x));
+    return cLng(x);
 }
 
 } // namespace
@@ -21,11 +22,8 @@ std::optional<int> modForO2(double o2, const GasCalcContext &ctx)
         return std::nullopt;
     // 100.0000001 and the surface pressure's last digit nudge exact cases upwards; taking 0.4999
     // off before rounding gives the whole number below.
-    const double depth =
-        (ctx.maxPpo2 * 100.0000001 / o2 - ctx.surfacePressure) * ctx.depthPerBar - 0.4999;
-    if (!std::isfinite(depth) || std::fabs(depth) > 2147483647.0)
-        return std::nullopt;
-    return nearest(depth);
+    return nearest((ctx.maxPpo2 * 100.0000001 / o2 - ctx.surfacePressure) * ctx.depthPerBar
+                   - 0.4999);
 }
 
 double ppo2AtModRounded(double o2, double mod, const GasCalcContext &ctx)
@@ -38,9 +36,10 @@ double ppo2AtMod(double o2, double mod, const GasCalcContext &ctx)
     return o2 * (mod / ctx.depthPerBar + ctx.surfacePressure) / 100;
 }
 
-int equivalentAirDepth(double o2, double he, double mod, const GasCalcContext &ctx)
+std::optional<int> equivalentAirDepth(double o2, double he, double mod, const GasCalcContext &ctx)
 {
-    return int(std::trunc(((mod + ctx.depthPerBar) * (100 - he - o2)) / 79 - ctx.depthPerBar));
+    // Already whole: only the 32-bit range is checked.
+    return cLng(std::trunc(((mod + ctx.depthPerBar) * (100 - he - o2)) / 79 - ctx.depthPerBar));
 }
 
 QString ppo2Text(double ppo2)
@@ -66,7 +65,8 @@ GasMarking markForPpo2(double ppo2)
 
 std::optional<GasMarking> markForMod(double mod)
 {
-    if (nearest(mod) < 0)
+    const std::optional<int> whole = nearest(mod);
+    if (whole && *whole < 0)
         return GasMarking{GasMark::Error, GasMarkReason::NegativeMod};
     return std::nullopt;
 }
@@ -78,15 +78,20 @@ std::optional<GasDetail> showGasDetail(int gas, const GasRow &row, const GasCalc
     const std::optional<double> mod = cDbl(row.mod);
     if (!o2 || !he || !mod)
         return std::nullopt;
+    const std::optional<int> eand = equivalentAirDepth(*o2, *he, *mod, ctx);
+    const std::optional<int> o2Whole = nearest(*o2);
+    const std::optional<int> heWhole = nearest(*he);
+    if (!eand || !o2Whole || !heWhole)
+        return std::nullopt;
     GasDetail d;
     d.gas = gas;
-    d.eand = equivalentAirDepth(*o2, *he, *mod, ctx);
-    d.o2Height = nearest(*o2) * TwipsPerPercent;
-    d.heHeight = nearest(*he) * TwipsPerPercent;
+    d.eand = *eand;
+    d.o2Height = *o2Whole * TwipsPerPercent;
+    d.heHeight = *heWhole * TwipsPerPercent;
     d.heTop = BarTop + BarHeight - d.heHeight;
     d.caption = QStringLiteral("G\r\nA\r\nS\r\n") + QString::number(gas);
-    d.o2Slider = nearest(*o2);
-    d.heSlider = nearest(*he);
+    d.o2Slider = *o2Whole;
+    d.heSlider = *heWhole;
     return d;
 }
 

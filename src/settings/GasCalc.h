@@ -35,8 +35,9 @@ std::optional<int> modForO2(double o2, const GasCalcContext &ctx);
 // PPO2 at a MOD to hundredths (the recomputation) and at full precision (the edit reactions).
 double ppo2AtModRounded(double o2, double mod, const GasCalcContext &ctx);
 double ppo2AtMod(double o2, double mod, const GasCalcContext &ctx);
-// Equivalent air narcosis depth, the fraction dropped towards zero.
-int equivalentAirDepth(double o2, double he, double mod, const GasCalcContext &ctx);
+// Equivalent air narcosis depth, the fraction dropped towards zero; nothing when it lies beyond
+// the 32-bit whole numbers (a MOD of 1e12, say).
+std::optional<int> equivalentAirDepth(double o2, double he, double mod, const GasCalcContext &ctx);
 
 // "#.00": two decimals, no leading zero before the point (0.9 gives ".90", 2 gives "2.00").
 QString ppo2Text(double ppo2);
@@ -54,7 +55,8 @@ struct GasMarking {
 // The PPO2 box's verdict: a PPO2 of 2.0 or more is an error, anything lower is sound.
 GasMarking markForPpo2(double ppo2);
 // The MOD box's verdict: a MOD that is negative taken to the nearest whole number is an error;
-// nothing otherwise (the MOD box leaves the colours as they are).
+// nothing otherwise (the MOD box leaves the colours as they are). A MOD beyond the 32-bit whole
+// numbers is no number at all: the MOD box refuses it before it asks.
 std::optional<GasMarking> markForMod(double mod);
 
 // The detail panel of one gas: narcosis label, composition bar (twips), caption and sliders.
@@ -71,7 +73,8 @@ struct GasDetail {
     int o2Slider = 0;          // Slider1(0)
     int heSlider = 0;          // Slider1(1)
 };
-// Nothing when a box of the gas cannot be read: the panel stays as it was.
+// Nothing when a box of the gas cannot be read, or a figure lies beyond the 32-bit whole
+// numbers: the panel stays as it was.
 std::optional<GasDetail> showGasDetail(int gas, const GasRow &row, const GasCalcContext &ctx);
 
 // The recomputation of every gas from the maximum PPO2 box.

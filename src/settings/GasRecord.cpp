@@ -15,10 +15,7 @@ std::optional<long long> boxWholeNumber(const QString &text)
     const std::optional<double> v = cDbl(text);
     if (!v)
         return std::nullopt;
-    const double r = roundHalfEven(*v);
-    if (r < -2147483648.0 || r > 2147483647.0)
-        return std::nullopt;
-    return static_cast<long long>(r);
+    return cLng(*v);
 }
 
 // Pads a number's text to three characters with leading zeros, as the gas entry does.
@@ -44,8 +41,9 @@ int settingsFieldIndex(QChar letter)
 
 QString zeroPadded(long long value, int digits)
 {
-    const QString magnitude =
-        QString::number(value < 0 ? -value : value).rightJustified(digits, QLatin1Char('0'));
+    // The magnitude as an unsigned number, which holds that of the lowest value too.
+    const quint64 size = value < 0 ? 0 - quint64(value) : quint64(value);
+    const QString magnitude = QString::number(size).rightJustified(digits, QLatin1Char('0'));
     return value < 0 ? QStringLiteral("-") + magnitude : magnitude;
 }
 
@@ -218,8 +216,10 @@ settingsFieldValues(const SettingsControls &c, bool metric, const QDateTime &now
     v[2] = QString::number(c.backlightIndex);
     v[3] = QString::number(metric ? c.lastStopMetricIndex : c.lastStopImperialIndex);
     v[4] = QString::number(c.hudHi);
+    // A set point whose hundredths lie beyond the 32-bit whole numbers gives no value.
     if (const std::optional<double> sp = cDbl(c.setPoint))
-        v[5] = zeroPadded(static_cast<long long>(roundHalfEven(*sp * 100)), 3);
+        if (const std::optional<int> hundredths = cLng(*sp * 100))
+            v[5] = zeroPadded(*hundredths, 3);
     v[6] = QString::number(c.silent);
     v[7] = QString::number(c.bigGraphics);
     v[8] = metric ? QStringLiteral("1") : QStringLiteral("3");

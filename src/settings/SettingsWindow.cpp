@@ -546,7 +546,9 @@ void SettingsWindow::formLoad()
 }
 
 // Puts the settings fields of an opened record into their controls, in the record's order; the
-// units field only when `withUnits` (the saved settings keep following DisplayUnits).
+// units field only when `withUnits` (the saved settings keep following DisplayUnits). The check
+// boxes are two-state: "0" clears them, "1" ticks them, and so does the "2" that a box ticked in
+// earlier versions of the window wrote.
 void SettingsWindow::applyOpenedSettings(const OpenedSettings &o, bool withUnits)
 {
     if (o.k)
@@ -560,13 +562,13 @@ void SettingsWindow::applyOpenedSettings(const OpenedSettings &o, bool withUnits
         List1[3]->setCurrentIndex(*o.lastStopIndex);
     }
     if (o.hudHi)
-        Check2[1]->setCheckState(Qt::CheckState(*o.hudHi));
+        Check2[1]->setChecked(*o.hudHi != 0);
     if (o.setPoint)
         sptext->setText(*o.setPoint);
     if (o.silent)
-        Check2[2]->setCheckState(Qt::CheckState(*o.silent));
+        Check2[2]->setChecked(*o.silent != 0);
     if (o.bigGraphics)
-        Check2[0]->setCheckState(Qt::CheckState(*o.bigGraphics));
+        Check2[0]->setChecked(*o.bigGraphics != 0);
     if (withUnits && o.metric) {
         if (*o.metric)
             mnuMeters_Click();
@@ -582,7 +584,7 @@ void SettingsWindow::applyOpenedSettings(const OpenedSettings &o, bool withUnits
     if (o.homeTimeout)
         HomeText->setText(*o.homeTimeout);
     if (o.closedCircuit)
-        Check2[3]->setCheckState(Qt::CheckState(*o.closedCircuit));
+        Check2[3]->setChecked(*o.closedCircuit != 0);
 }
 
 void SettingsWindow::applySavedSettings()
@@ -813,10 +815,11 @@ void SettingsWindow::RefreshRecord()
     c.lastStopImperialIndex = List1[3]->currentIndex();
     c.cnsIndex = List1[4]->currentIndex();
     c.safetyIndex = List1[5]->currentIndex();
-    c.bigGraphics = Check2[0]->checkState();
-    c.hudHi = Check2[1]->checkState();
-    c.silent = Check2[2]->checkState();
-    c.closedCircuit = Check2[3]->checkState();
+    // The boxes are two-state and their fields hold "0" or "1".
+    c.bigGraphics = Check2[0]->isChecked() ? 1 : 0;
+    c.hudHi = Check2[1]->isChecked() ? 1 : 0;
+    c.silent = Check2[2]->isChecked() ? 1 : 0;
+    c.closedCircuit = Check2[3]->isChecked() ? 1 : 0;
     c.setPoint = sptext->text();
     c.screenSaver = ScreenSaveText->text();
     c.homeTimeout = HomeText->text();
@@ -1141,8 +1144,11 @@ void SettingsWindow::Text3_Change(int i)
     if (depth.tooDeep())
         return;
     const GasCalcContext ctx{MaxPPO2, SurfacePressure, DepthPerBar};
-    bool ok = true;
-    if (!Text3[i]->text().isEmpty() && !Text1[i]->text().isEmpty()) {
+    // A MOD whose nearest whole number lies beyond 32 bits fails at once, before its PPO2 is
+    // written, as a He beyond them does.
+    const std::optional<double> typed = cDbl(Text3[i]->text());
+    bool ok = !typed || cLng(*typed).has_value();
+    if (ok && !Text3[i]->text().isEmpty() && !Text1[i]->text().isEmpty()) {
         const std::optional<double> o2 = cDbl(Text1[i]->text());
         const std::optional<double> mod = cDbl(Text3[i]->text());
         if (o2 && mod)

@@ -29,8 +29,11 @@ QString diveFileName(const QString &seriesName, const QString &diveNumberText)
 {
     if (!isNumeric(diveNumberText))
         throw std::invalid_argument("Type mismatch");
-    const long long number = cLng(val(diveNumberText));
-    return seriesName + QString::number(number) + QStringLiteral(".txt");
+    // A number beyond the 32-bit whole numbers gives no name either.
+    const std::optional<int> number = cLng(val(diveNumberText));
+    if (!number)
+        throw std::overflow_error("Overflow");
+    return seriesName + QString::number(*number) + QStringLiteral(".txt");
 }
 
 QString backupFileName(int k)

@@ -22,7 +22,8 @@ void writeFramedDiveFile(const QString &path, const QByteArray &body);
 
 // The name of a downloaded dive: the series name, the dive number read as a whole number
 // (rounded; "007" gives 7), ".txt". Throws std::invalid_argument when the number text holds no
-// number, so no file name can be made.
+// number, and std::overflow_error when the rounded number lies beyond the 32-bit whole numbers
+// ("1e30"), so no file name can be made.
 QString diveFileName(const QString &seriesName, const QString &diveNumberText);
 
 // "backdive" k ".txt".

@@ -26,9 +26,11 @@ QString twoDigits(int v)
     return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
-QString wholeText(double v)
+// A temperature in whole degrees; one beyond the 32-bit whole numbers is no temperature and is
+// written as unknown.
+QString wholeText(std::optional<int> v)
 {
-    return QString::number(static_cast<long long>(roundHalfEven(v)));
+    return v ? QString::number(*v) : QString(kNull);
 }
 
 } // namespace
@@ -142,14 +144,14 @@ DanFile danDl7(const DanDive &dive, const ProfileChannels &channels, bool channe
     out += QStringLiteral("ZDH|1|") + number + QStringLiteral("|I|Q")
            + QString::number(*interval, 'g', 15) + QStringLiteral("S|") + stamp(dive.start)
            + QLatin1Char('|')
-           + (dive.airTemperature ? wholeText(*dive.airTemperature) : QString(kNull))
+           + (dive.airTemperature ? wholeText(cLng(*dive.airTemperature)) : QString(kNull))
            + QLatin1Char('|') + kEnd;
     out += QStringLiteral("ZDP{") + kEnd;
 
     const double minutesPerRecord = *interval / 60;
     double previousDepth = 0;
     std::optional<int> previousGas;
-    std::optional<double> lowestTemp;
+    std::optional<int> lowestTemp;
     for (int p = 4, k = 0; p <= channels.samplecount; ++p, ++k) {
         const SampleUnits u = sampleUnits(channels, p, channelsFeet);
         const double depth = roundHalfEven(u.depthMetres, 2);
@@ -175,8 +177,9 @@ DanFile danDl7(const DanDive &dive, const ProfileChannels &channels, bool channe
         const bool fast = minutesPerRecord > 0 && (previousDepth - depth) / minutesPerRecord > 10.0;
         previousDepth = depth;
 
-        const double temp = roundHalfEven(u.tempC);
-        lowestTemp = lowestTemp ? std::min(*lowestTemp, temp) : temp;
+        const std::optional<int> temp = cLng(u.tempC);
+        if (temp)
+            lowestTemp = lowestTemp ? std::min(*lowestTemp, *temp) : *temp;
 
         out += QLatin1Char('|') + danElapsedText(k * *interval / 60) + QLatin1Char('|')
                + danDepthText(depth) + QLatin1Char('|') + gasCode + QLatin1Char('|') + po2Text
@@ -190,7 +193,7 @@ DanFile danDl7(const DanDive &dive, const ProfileChannels &channels, bool channe
     out += QStringLiteral("ZDT|1|") + number + QLatin1Char('|')
            + (maxDepth ? danDepthText(*maxDepth) : QString(kNull)) + QLatin1Char('|')
            + (dive.exit.isValid() ? stamp(dive.exit) : QString(kNull)) + QLatin1Char('|')
-           + (lowestTemp ? wholeText(*lowestTemp) : QString(kNull)) + QLatin1Char('|') + kEnd;
+           + wholeText(lowestTemp) + QLatin1Char('|') + kEnd;
     file.bytes = out.toLatin1();
     return file;
 }

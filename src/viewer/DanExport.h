@@ -2,7 +2,8 @@
 // The DAN DL7 file (".zxu") of a dive: file and dive-computer headers, the dive header, one
 // profile line per shown sample from the first real sample (position 4) to the last shown one,
 // and the dive trailer. Depths in metres of sea water (MSWG), temperatures in whole degrees
-// Celsius, lines ended by CR LF. Unknown values are written as the explicit null `""`.
+// Celsius, lines ended by CR LF. Unknown values are written as the explicit null `""`; so is a
+// temperature beyond the 32-bit whole numbers, which the lowest temperature leaves out.
 
 #include "viewer/ProfileChannels.h"
 

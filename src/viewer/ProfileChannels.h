@@ -1,8 +1,8 @@
 #pragma once
 // The viewer's per-sample channels: 65 single-precision arrays and the alarm texts, indexed by
 // sample position. The first sample of a dive is at position 4; positions 1 to 3 stay zero.
-// The arrays keep their values from one dive to the next: a reading writes only the positions
-// it parses, and the viewer reads positions 1 to `samplecount` only.
+// A reading writes only the positions it parses, and the viewer reads positions 1 to
+// `samplecount` only; the viewer hands the reading empty channels at every opening.
 
 #include <QString>
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace marlune {
@@ -65,13 +66,13 @@ bool plainWholeNumber(const Field &f)
     return true;
 }
 
-// CInt: halves to even, within 16 bits.
+// CInt: halves to even, within 16 bits; an overflow ends the reading.
 int cInt(double x)
 {
-    const double r = roundHalfEven(x);
-    if (!std::isfinite(r) || r < -32768 || r > 32767)
+    const std::optional<int> v = marlune::cInt(x);
+    if (!v)
         throw StopReading{};
-    return int(r);
+    return *v;
 }
 
 // A depth or ceiling in display units: metres as they are, feet to one decimal.
@@ -95,6 +96,9 @@ public:
         try {
             m_r.end = readAll();
         } catch (const StopReading &) {
+            m_r.end = ProfileEnd::Stopped;
+        } catch (const std::overflow_error &) {
+            // A field's number too large to read ("&H" beyond 32 bits) fails like any other.
             m_r.end = ProfileEnd::Stopped;
         }
         return m_r;

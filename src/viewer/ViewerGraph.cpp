@@ -416,10 +416,13 @@ void ViewerWindow::panFromMenu(bool forward)
 void ViewerWindow::determinexaxis()
 {
     const ViewerState &v = viewerState();
-    const std::array<QString, 5> labels = timeLabels(
-        txtinterval->text(), v.channels.samplecount, ZoomPan{v.zoomfactor, v.panpage});
-    for (int k = 1; k <= 5; ++k)
-        Text[k]->setText(labels[k - 1]);
+    // An interval too large to read (a long "&H" number) is passed over: the labels stay.
+    skipOnError([&] {
+        const std::array<QString, 5> labels = timeLabels(
+            txtinterval->text(), v.channels.samplecount, ZoomPan{v.zoomfactor, v.panpage});
+        for (int k = 1; k <= 5; ++k)
+            Text[k]->setText(labels[k - 1]);
+    });
 }
 
 } // namespace marlune

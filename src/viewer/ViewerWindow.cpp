@@ -302,7 +302,11 @@ bool ViewerWindow::loadDive()
     AppState &s = app();
     ViewerState &v = viewerState();
 
-    // 1 to 3: the window's state for a new dive.
+    // 1 to 3: the window's state for a new dive. Every opening starts from an empty dive, as a
+    // new window would: no samples, and all gases zero. A dive without samples or gas rows
+    // never shows those of the dive opened before it.
+    v.channels = ProfileChannels();
+    v.gases = ViewerGases();
     v.playbusy = 0;
     for (int k = 2; k <= 13; ++k)
         Check[k]->hide();

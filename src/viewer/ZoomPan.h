@@ -34,7 +34,8 @@ inline bool canPanForward(const ZoomPan &view) { return view.panpage != PanPages
 QString zoomCaption(const ZoomPan &view);
 
 // The five time labels for a record interval (the leading number of the interval box's text,
-// 0 when it holds none) and `samplecount` samples.
+// 0 when it holds none) and `samplecount` samples. Throws std::overflow_error when that number
+// is too large to read, as val does.
 std::array<QString, 5> timeLabels(const QString &intervalText, int samplecount,
                                   const ZoomPan &view);
 

@@ -139,13 +139,22 @@ private slots:
         QTest::newRow("none") << 100.0 << 100.0 << "0:0";
         QTest::newRow("finish before start") << 30.0 << 0.0 << "-1:30";
         QTest::newRow("fraction of a second") << 0.0 << 59.5 << "0:59";
+        // The minutes are a 32-bit whole number: both sides of each bound.
+        QTest::newRow("most minutes") << 0.0 << 2147483647.0 * 60 + 59 << "2147483647:59";
+        QTest::newRow("one minute more") << 0.0 << 2147483648.0 * 60 << "overflow";
+        QTest::newRow("fewest minutes") << 2147483648.0 * 60 << 0.0 << "-2147483648:0";
+        QTest::newRow("one second less") << 2147483648.0 * 60 + 1 << 0.0 << "overflow";
+        QTest::newRow("finish digits past 19 digits") << 140000000.0 << 1.23456789012e22 << "overflow";
     }
     void duration()
     {
         QFETCH(double, start);
         QFETCH(double, finish);
         QFETCH(QString, text);
-        QCOMPARE(durationText(start, finish), text);
+        if (text == QLatin1String("overflow"))
+            QVERIFY_THROWS_EXCEPTION(std::overflow_error, durationText(start, finish));
+        else
+            QCOMPARE(durationText(start, finish), text);
     }
 };
 

@@ -109,6 +109,14 @@ void TestDiveList::readsTheReply_data()
     QTest::newRow("finish 3600 s after the start")
         << head + line("Start", "1016359200") + line("Finish", "1016362800")
         << QStringList{"0=Dive1", "1=1016359200", "2=Mar/15/2024 10:00:00", "3=Mar/15/2024 11:00:00", "4=60:0"};
+    // The minutes are a 32-bit whole number; a duration beyond them leaves the cell empty.
+    QTest::newRow("most minutes")
+        << head + line("Start", "0") + line("Finish", "128849018879")
+        << QStringList{"0=Dive1", "1=0", "2=Dec/31/1991 00:00:00", "3=Jan/22/6075 02:07:59",
+                       "4=2147483647:59"};
+    QTest::newRow("one second more: no duration")
+        << head + line("Start", "0") + line("Finish", "128849018880")
+        << QStringList{"0=Dive1", "1=0", "2=Dec/31/1991 00:00:00", "3=Jan/22/6075 02:08:00"};
     QTest::newRow("depth keeps points and letters, the counts keep digits")
         << head + line("MaxD", "12.3") + line("Status", "1a2") + line("OTU", "2.7")
                + line("Descend prob", "x3")

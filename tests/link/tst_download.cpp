@@ -139,6 +139,7 @@ private slots:
     void dive74IsNeverRequested();
     void seriesNameLeavingTheFolderIsRefused();
     void singleDiveThatCannotBeWrittenEndsOnce();
+    void diveNumberBeyondTheLongRangeWritesNoFile();
     void brokenBackupKeepsItsFirstRecords();
     void backup();
     void backupNeedsConnected();
@@ -656,6 +657,25 @@ void TestDownload::singleDiveThatCannotBeWrittenEndsOnce()
     QCOMPARE(c.folder().dialogs().boxes.size(), 1);
     QCOMPARE(w.SingleDiveMode, 0);
     QCOMPARE(w.DiveCount->text(), before);
+}
+
+// The dive number edited to the fuzzer's "1e30" while the reply arrived: no file name can be
+// made, as for a number that is no number; the download's message once, the single dive ends.
+void TestDownload::diveNumberBeyondTheLongRangeWritesNoFile()
+{
+    LinkCase c;
+    LinkWindow &w = c.refreshed(16, kSoundDives);
+    w.DiveSeriesName->setText(QString());
+    w.startdivenum->setText(QStringLiteral("1"));
+    w.Command1_Click();
+    QVERIFY(c.waitForReceivedSize(diveReply(kSoundDives.at(0)).size()));
+    w.startdivenum->setText(QStringLiteral("1e30"));
+    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    for (int tick = 0; tick < 3; ++tick)
+        w.Timer1_Timer();
+    QCOMPARE(c.folder().dialogs().boxes.size(), 1);
+    QCOMPARE(w.SingleDiveMode, 0);
+    QVERIFY(newFiles(c).isEmpty());
 }
 
 void TestDownload::brokenBackupKeepsItsFirstRecords()

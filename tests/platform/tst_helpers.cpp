@@ -2,6 +2,10 @@
 #include "platform/Helpers.h"
 
 #include <QTest>
+#include <QVariant>
+
+#include <limits>
+#include <stdexcept>
 
 using namespace marlune;
 
@@ -29,6 +33,72 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, expected);
         QCOMPARE(val(text), expected);
+    }
+
+    // Hexadecimal beyond 32 bits overflows rather than wrapping; the fuzzer's "&H" and 17
+    // digits among them.
+    void valHexadecimalWithin32Bits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("overflow");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("8 digits, the largest") << "&HFFFFFFFF" << false << 4294967295.0;
+        QTest::newRow("lower case") << "&hffffffffx" << false << 4294967295.0;
+        QTest::newRow("leading zeros count nothing") << "&H0000000000000000001F" << false << 31.0;
+        QTest::newRow("9 digits, one more") << "&H100000000" << true << 0.0;
+        QTest::newRow("16 digits") << "&HFFFFFFFFFFFFFFFF" << true << 0.0;
+        QTest::newRow("fuzzer: 17 digits") << "&H11111111111111111" << true << 0.0;
+        QTest::newRow("40 digits") << "&H" + QString(40, QLatin1Char('F')) << true << 0.0;
+    }
+    void valHexadecimalWithin32Bits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, overflow);
+        QFETCH(double, expected);
+        if (overflow)
+            QVERIFY_THROWS_EXCEPTION(std::overflow_error, val(text));
+        else
+            QCOMPARE(val(text), expected);
+    }
+
+    // CLng and CInt: rounded half to even first, then the 32- or 16-bit range; both sides of
+    // each bound.
+    void wholeNumbersWithinTheirRanges_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<QVariant>("expected");   // invalid: an overflow
+        const QVariant overflow;
+        const QVariant lowest(std::numeric_limits<int>::min());
+        QTest::newRow("long: largest") << 2147483647.0 << 32 << QVariant(2147483647);
+        QTest::newRow("long: half below the largest, to even")
+            << 2147483646.5 << 32 << QVariant(2147483646);
+        QTest::newRow("long: half above the largest, to even") << 2147483647.5 << 32 << overflow;
+        QTest::newRow("long: one above") << 2147483648.0 << 32 << overflow;
+        QTest::newRow("long: lowest") << -2147483648.0 << 32 << lowest;
+        QTest::newRow("long: half below the lowest, to even") << -2147483648.5 << 32 << lowest;
+        QTest::newRow("long: rounds below the lowest") << -2147483648.6 << 32 << overflow;
+        QTest::newRow("long: one below") << -2147483649.0 << 32 << overflow;
+        QTest::newRow("long: 1e30") << 1e30 << 32 << overflow;
+        QTest::newRow("long: infinite") << qInf() << 32 << overflow;
+        QTest::newRow("long: not a number") << qQNaN() << 32 << overflow;
+        QTest::newRow("int: largest") << 32767.0 << 16 << QVariant(32767);
+        QTest::newRow("int: half above the largest") << 32767.5 << 16 << overflow;
+        QTest::newRow("int: half below the largest") << 32766.5 << 16 << QVariant(32766);
+        QTest::newRow("int: lowest") << -32768.0 << 16 << QVariant(-32768);
+        QTest::newRow("int: half below the lowest") << -32768.5 << 16 << QVariant(-32768);
+        QTest::newRow("int: one below") << -32769.0 << 16 << overflow;
+        QTest::newRow("int: 1e12") << 1e12 << 16 << overflow;
+    }
+    void wholeNumbersWithinTheirRanges()
+    {
+        QFETCH(double, value);
+        QFETCH(int, bits);
+        QFETCH(QVariant, expected);
+        const std::optional<int> got = bits == 32 ? cLng(value) : cInt(value);
+        QCOMPARE(got.has_value(), expected.isValid());
+        if (got)
+            QCOMPARE(*got, expected.toInt());
     }
 
     void numberTestAllowsWhiteSpace_data()

@@ -199,6 +199,7 @@ private slots:
     void refusedImageWritesNothingOfIt();
     void portRecordOnClosing_data();
     void portRecordOnClosing();
+    void unreadablePortRecordIsReplacedOnClosing();
     void baudRate();
     void cancelledChoiceStillLooksUpTheChecksum();
     void panelFieldsGoOutOnTheWindowsPort_data();
@@ -462,6 +463,30 @@ void TestReprogWindow::portRecordOnClosing()
     QString record;
     QVERIFY(readComPortRecord(comPortFilePath(), &record));
     QCOMPARE(record, stored);
+    second.stop();
+}
+
+// A port record whose number is too large to read ("&H" and 17 digits: an overflow) opens no
+// port and differs from any: closing writes the port chosen since over it.
+void TestReprogWindow::unreadablePortRecordIsReplacedOnClosing()
+{
+    ReprogCase c(QStringLiteral("&H11111111111111111"));
+    InstrumentSim second;
+    second.setPresenceInterval(0);
+    QVERIFY(second.start(c.folder.path(), 4));
+    c.folder.dialogs().expectBox(LoadWarning);
+    c.folder.dialogs().expectBox(QStringLiteral(
+        "Choose different com port number. Check which comport the serial port is using windows "
+        "System control panel.\r\nExit ReProg and check comport number!"));
+    ReprogWindow &w = form<ReprogWindow>();
+    w.Timer1->stop();
+    QVERIFY(!w.MSComm1->isOpen());
+    w.Text7->setText(QStringLiteral("4"));
+    QVERIFY(w.MSComm1->isOpen());
+    WindowRegistry::instance().unload(QString::fromLatin1(ReprogWindow::FormName));
+    QString record;
+    QVERIFY(readComPortRecord(comPortFilePath(), &record));
+    QCOMPARE(record, QStringLiteral("4"));
     second.stop();
 }
 

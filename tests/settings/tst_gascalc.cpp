@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace marlune;
 
 Q_DECLARE_METATYPE(marlune::GasMark)
@@ -46,6 +48,8 @@ private slots:
     void marks();
     void detailPanel();
     void detailPanelStopsAtAnUnreadableBox();
+    void figuresBeyondTheLongRange_data();
+    void figuresBeyondTheLongRange();
     void unitSettings();
 };
 
@@ -262,6 +266,41 @@ void TestGasCalc::detailPanelStopsAtAnUnreadableBox()
     QVERIFY(!showGasDetail(1, GasRow{QStringLiteral("21"), QString(), QStringLiteral("56"), true}, ctx));
     QVERIFY(!showGasDetail(1, GasRow{QStringLiteral("21"), QStringLiteral("0"), QStringLiteral("MOD"), true}, ctx));
     QVERIFY(!showGasDetail(1, GasRow{QStringLiteral("-"), QStringLiteral("0"), QStringLiteral("56"), true}, ctx));
+}
+
+// The EAND is a 32-bit whole number: air keeps it equal to the MOD, so the MOD's bounds are
+// the EAND's; beyond them the detail panel cannot be formed, and a MOD beyond them is never
+// marked as negative.
+void TestGasCalc::figuresBeyondTheLongRange_data()
+{
+    QTest::addColumn<QString>("mod");
+    QTest::addColumn<bool>("formed");
+    QTest::addColumn<int>("eand");
+    QTest::addColumn<bool>("negative");   // the MOD box's mark
+    QTest::newRow("largest") << "2147483647" << true << 2147483647 << false;
+    QTest::newRow("one above") << "2147483648" << false << 0 << false;
+    QTest::newRow("lowest") << "-2147483648" << true << std::numeric_limits<int>::min() << true;
+    QTest::newRow("one below") << "-2147483649" << false << 0 << false;
+    QTest::newRow("fuzzer: MOD 1e12") << "1e12" << false << 0 << false;
+    QTest::newRow("MOD -1e12") << "-1e12" << false << 0 << false;
+}
+
+void TestGasCalc::figuresBeyondTheLongRange()
+{
+    QFETCH(QString, mod);
+    QFETCH(bool, formed);
+    QFETCH(int, eand);
+    QFETCH(bool, negative);
+    const GasCalcContext ctx = context(true);
+    const std::optional<GasDetail> d =
+        showGasDetail(2, GasRow{QStringLiteral("21"), QStringLiteral("0"), mod, true}, ctx);
+    QCOMPARE(d.has_value(), formed);
+    QCOMPARE(equivalentAirDepth(21, 0, mod.toDouble(), ctx).has_value(), formed);
+    if (formed) {
+        QCOMPARE(d->eand, eand);
+        QCOMPARE(*equivalentAirDepth(21, 0, mod.toDouble(), ctx), eand);
+    }
+    QCOMPARE(markForMod(mod.toDouble()).has_value(), negative);
 }
 
 void TestGasCalc::unitSettings()

@@ -208,6 +208,18 @@ void TestGasRecord::settingsFields_data()
     QTest::newRow("set point tie down") << with([](SettingsControls &c) { c.setPoint = "0.125"; }) << true << QChar('P') << "012";
     QTest::newRow("set point tie up") << with([](SettingsControls &c) { c.setPoint = "0.405"; }) << true << QChar('P') << "040";
     QTest::newRow("set point letters") << with([](SettingsControls &c) { c.setPoint = "x"; }) << true << QChar('P') << "none";
+    // Hundredths beyond the 32-bit whole numbers form no value (the field is left as it is).
+    const auto setPoint = [&](const char *text) {
+        return with([text](SettingsControls &c) { c.setPoint = QString::fromLatin1(text); });
+    };
+    QTest::newRow("set point, hundredths the largest")
+        << setPoint("21474836.47") << true << QChar('P') << "2147483647";
+    QTest::newRow("set point, hundredths one above") << setPoint("21474836.48") << true << QChar('P') << "none";
+    QTest::newRow("set point, hundredths the lowest")
+        << setPoint("-21474836.48") << true << QChar('P') << "-2147483648";
+    QTest::newRow("set point, hundredths one below") << setPoint("-21474836.49") << true << QChar('P') << "none";
+    QTest::newRow("set point 1e30 (fuzzer)") << setPoint("1e30") << true << QChar('P') << "none";
+    QTest::newRow("set point -1e30") << setPoint("-1e30") << true << QChar('P') << "none";
     QTest::newRow("silent") << with([](SettingsControls &c) { c.silent = 1; }) << true << QChar('Q') << "1";
     QTest::newRow("big graphics") << with([](SettingsControls &c) { c.bigGraphics = 1; }) << true << QChar('R') << "1";
     QTest::newRow("units metric") << design << true << QChar('S') << "1";

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -134,6 +135,9 @@ private slots:
     void clearingABoxShowsNothing_data();
     void clearingABoxShowsNothing();
     void pastedNegativeModStaysRed();
+    void modWithinTheLongRange_data();
+    void modWithinTheLongRange();
+    void setPointBeyondTheLongRangeLeavesItsField();
     void ppo2Box_data();
     void ppo2Box();
     void maxPpo2Box_data();
@@ -153,6 +157,10 @@ private slots:
     void zemoRules();
     void varrowenTickRule();
     void loadingAppliesTheSavedSettings();
+    void clickedCheckBoxesWriteOneAndZero_data();
+    void clickedCheckBoxesWriteOneAndZero();
+    void recordTicksCheckBoxesWhole_data();
+    void recordTicksCheckBoxesWhole();
     void settingsSurviveCloseAndReload();
     void freshProgramKeepsItsSettings();
     void closingHandsOverTheGasPart();
@@ -286,6 +294,71 @@ void TestSettingsWindow::pastedNegativeModStaysRed()
     w.BuildGasRecord();
     QCOMPARE(w.GasPart.size(), GasPartLength);
     QCOMPARE(w.GasPart.mid(4 * 16 + 9, 4), QStringLiteral("0000"));
+}
+
+// A MOD whose nearest whole number, or whose EAND, lies beyond the 32-bit whole numbers fails
+// as a MOD that is no number does; both sides of each bound, typed into gas 4 (40 % O2).
+void TestSettingsWindow::modWithinTheLongRange_data()
+{
+    QTest::addColumn<QString>("o2");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("messages");   // "Enter numbers only!"; the MOD box then holds 0
+    QTest::addColumn<QString>("eand");   // refused: that of the MOD 0 left in the box
+    QTest::newRow("largest") << "40" << "2147483647" << 0 << "1631000235";
+    QTest::newRow("rounds above the largest") << "40" << "2147483647.5" << 1 << "-2";
+    QTest::newRow("lowest") << "40" << "-2147483648" << 0 << "-1631000241";
+    QTest::newRow("rounds below the lowest") << "40" << "-2147483648.6" << 1 << "-2";
+    QTest::newRow("fuzzer: MOD 1e12") << "40" << "1e12" << 1 << "-2";
+    QTest::newRow("EAND at the largest") << "0" << "1696512079.8" << 0 << "2147483647";
+    // The MOD itself fits: its PPO2 is written first, and the PPO2 box's reaction meets the
+    // same EAND and refuses it too (twice, as its own format rewrite runs it again).
+    QTest::newRow("EAND one above") << "0" << "1696512080" << 3 << "2";
+}
+
+void TestSettingsWindow::modWithinTheLongRange()
+{
+    QFETCH(QString, o2);
+    QFETCH(QString, typed);
+    QFETCH(int, messages);
+    QFETCH(QString, eand);
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    w.Text1[4]->setText(o2);
+    QVERIFY(c.texts().isEmpty());
+    for (int k = 0; k < messages; ++k)
+        c.folder.dialogs().expectBox(NumbersOnly);
+    w.Text3[4]->setText(typed);
+    QCOMPARE(w.Text3[4]->text(), messages == 0 ? typed : QStringLiteral("0"));
+    QCOMPARE(c.texts(), QStringList(messages, NumbersOnly));
+    QCOMPARE(w.lblEan[4]->text(), eand);
+    // The record's MOD field keeps its four digits.
+    w.BuildGasRecord();
+    QCOMPARE(w.GasPart.size(), GasPartLength);
+}
+
+// The fuzzer's set point 1e30 typed into the shown window: the tick leaves the P field as it
+// was and the record keeps its length.
+void TestSettingsWindow::setPointBeyondTheLongRangeLeavesItsField()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    w.show();
+    w.Timer5_Timer();
+    const QString before = w.Text7->text();
+    QCOMPARE(before.size(), GasRecordLength);
+    const int p = before.indexOf(QLatin1Char('P'), GasPartLength);
+    QVERIFY(p > 0);
+    w.sptext->selectAll();
+    QTest::keyClicks(w.sptext, QStringLiteral("1e30"));
+    QCOMPARE(w.sptext->text(), QStringLiteral("1e30"));
+    w.Timer5_Timer();
+    QCOMPARE(w.Text7->text().size(), GasRecordLength);
+    QCOMPARE(w.Text7->text().mid(p, 4), before.mid(p, 4));
+    // A set point that fits is written again.
+    w.sptext->setText(QStringLiteral("1.25"));
+    w.Timer5_Timer();
+    QCOMPARE(w.Text7->text().mid(p, 4), QStringLiteral("P125"));
+    QVERIFY(c.texts().isEmpty());
 }
 
 void TestSettingsWindow::ppo2Box_data()
@@ -431,7 +504,7 @@ void TestSettingsWindow::slidersWriteTheGasShown()
     QCOMPARE(w.Shape7[2]->geometry().bottom(), w.Shape7[1]->geometry().bottom());
     w.Slider1[1]->setValue(40);
     QCOMPARE(w.Text2[7]->text(), QStringLiteral("40"));
-    QCOMPARE(w.lblEan[7]->text(), QString::number(equivalentAirDepth(18, 40, 67, GasCalcContext{})));
+    QCOMPARE(w.lblEan[7]->text(), QString::number(*equivalentAirDepth(18, 40, 67, GasCalcContext{})));
     // Gas 0 too.
     w.ShowGasDetail(0);
     w.Slider1[0]->setValue(32);
@@ -634,6 +707,94 @@ void TestSettingsWindow::loadingAppliesTheSavedSettings()
     QVERIFY(w.Check2[3]->isChecked());
     // The gas table comes from GasData (empty here): the design gases stay.
     QCOMPARE(w.Text1[1]->text(), QStringLiteral("99"));
+}
+
+namespace {
+
+// The one-character value of a settings field in a record.
+QString fieldValue(const QString &record, QChar letter)
+{
+    const int at = record.indexOf(letter, GasPartLength);
+    return at < 0 ? QString() : record.mid(at + 1, 1);
+}
+
+// A click on the box's indicator, as the user gives it.
+void clickBox(QCheckBox *box)
+{
+    const int side = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(side / 2 + 1, box->height() / 2));
+}
+
+} // namespace
+
+// Each system settings box ticked and cleared by real clicks in the shown window: its field
+// holds "1" and then "0", never Qt's check state 2; X and Y carry the same value.
+void TestSettingsWindow::clickedCheckBoxesWriteOneAndZero_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("letters");
+    QTest::newRow("Big Graphics") << 0 << "R";
+    QTest::newRow("HUD HI") << 1 << "O";
+    QTest::newRow("Silent mode") << 2 << "Q";
+    QTest::newRow("Closed Circuit") << 3 << "XY";
+}
+
+void TestSettingsWindow::clickedCheckBoxesWriteOneAndZero()
+{
+    QFETCH(int, box);
+    QFETCH(QString, letters);
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCheckBox *check = w.Check2[box];
+    QVERIFY(check->isVisible());
+    if (check->isChecked())
+        clickBox(check);
+    QCOMPARE(check->checkState(), Qt::Unchecked);
+    for (const bool ticked : {true, false}) {
+        clickBox(check);
+        QCOMPARE(check->checkState(), ticked ? Qt::Checked : Qt::Unchecked);
+        w.Timer5_Timer();
+        QCOMPARE(w.Text7->text().size(), GasRecordLength);
+        for (const QChar letter : letters)
+            QCOMPARE(fieldValue(w.Text7->text(), letter), ticked ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    QVERIFY(c.texts().isEmpty());
+}
+
+// A record read at the loading sets the boxes two-state: "1" ticks them whole, not partly;
+// the "2" that a ticked box once wrote ticks them too and is written back as "1".
+void TestSettingsWindow::recordTicksCheckBoxesWhole_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<Qt::CheckState>("state");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("0") << 0 << Qt::Unchecked << "0";
+    QTest::newRow("1") << 1 << Qt::Checked << "1";
+    QTest::newRow("2 of earlier versions") << 2 << Qt::Checked << "1";
+}
+
+void TestSettingsWindow::recordTicksCheckBoxesWhole()
+{
+    QFETCH(int, stored);
+    QFETCH(Qt::CheckState, state);
+    QFETCH(QString, written);
+    WindowCase c;
+    GasRecord r = savedRecord();
+    r.hudHi = r.silent = r.bigGraphics = r.closedCircuit = stored;
+    QVERIFY(test::writeFile(c.folder.file(QStringLiteral("gdatalast.mit")),
+                            lastGasFileBytes(encodeGasRecord(r))));
+    SettingsWindow &w = c.window();
+    QVERIFY(c.texts().isEmpty());
+    for (QCheckBox *check : w.Check2) {
+        QCOMPARE(check->checkState(), state);
+        QVERIFY(!check->isTristate());
+    }
+    w.show();
+    w.Timer5_Timer();
+    for (const QChar letter : QStringLiteral("OQRXY"))
+        QCOMPARE(fieldValue(w.Text7->text(), letter), written);
 }
 
 void TestSettingsWindow::settingsSurviveCloseAndReload()

@@ -20,6 +20,8 @@ private slots:
     void downloadedDiveNames_data();
     void downloadedDiveNames();
     void numberWithoutDigitsGivesNoName();
+    void numberBeyondTheLongRangeGivesNoName_data();
+    void numberBeyondTheLongRangeGivesNoName();
     void writingReplacesAFileAndFailsOnAMissingFolder();
     void writingReplacesAPlantedLink_data();
     void writingReplacesAPlantedLink();
@@ -69,6 +71,37 @@ void TestDiveFile::numberWithoutDigitsGivesNoName()
 {
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, diveFileName("MyLatestDives", "1x"));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, diveFileName("MyLatestDives", ""));
+}
+
+// The number is rounded half to even first, then held to the 32-bit whole numbers; beyond
+// them there is no name, as for a number text without digits.
+void TestDiveFile::numberBeyondTheLongRangeGivesNoName_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");   // empty: no name
+    QTest::newRow("largest") << "2147483647" << "S2147483647.txt";
+    QTest::newRow("half below the largest") << "2147483646.5" << "S2147483646.txt";
+    QTest::newRow("half above the largest") << "2147483647.5" << "";
+    QTest::newRow("one above") << "2147483648" << "";
+    QTest::newRow("lowest") << "-2147483648" << "S-2147483648.txt";
+    QTest::newRow("half below the lowest") << "-2147483648.5" << "S-2147483648.txt";
+    QTest::newRow("one below") << "-2147483649" << "";
+    QTest::newRow("fuzzer: 1e30") << "1e30" << "";
+    QTest::newRow("-1e30") << "-1e30" << "";
+}
+
+void TestDiveFile::numberBeyondTheLongRangeGivesNoName()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    if (name.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, diveFileName("S", number));
+        QTemporaryDir dir;
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, writeDiveFile(dir.path(), "S", number, "x"));
+        QVERIFY(QDir(dir.path()).isEmpty());
+    } else {
+        QCOMPARE(diveFileName("S", number), name);
+    }
 }
 
 void TestDiveFile::writingReplacesAFileAndFailsOnAMissingFolder()

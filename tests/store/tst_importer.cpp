@@ -61,6 +61,8 @@ private slots:
     void fallbacks();
     void refusals_data();
     void refusals();
+    void durationBeyondTheLongRange_data();
+    void durationBeyondTheLongRange();
     void stopDuringARun();
     void secondCallWhileRunning();
     void lowerFileCountEndsTheRun();
@@ -289,6 +291,42 @@ void TestImporter::fallbacks()
     QCOMPARE(count("GAS"), 1);
     QCOMPARE(count("tissue"), 16);
     QVERIFY(m_log->files("new").isEmpty());
+}
+
+// The Duration's minutes are a 32-bit whole number: a finish beyond them fails the writer and
+// the field keeps what it held. Without a "Start" line the start is 140000000; the interval's
+// line passes over the two bytes after its CR.
+void TestImporter::durationBeyondTheLongRange_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QVariant>("duration");   // Null: never written
+    QTest::newRow("most minutes")
+        << framed("Recint=20\r\n Finish     ,128989018879\r\n") << QVariant("2147483647:59");
+    QTest::newRow("one second more")
+        << framed("Recint=20\r\n Finish     ,128989018880\r\n") << QVariant();
+    // The fuzzer's file of 104 bytes: a finish beyond the calendar stays digits, so the digits
+    // of the three lines add up (12, 24 and 36 digits); no duration fits.
+    QTest::newRow("fuzzer: three finish lines")
+        << framed("Recint=20\r\n Finish     ,999999999999\r\nFinish     ,999999999999\r\n"
+                  "Finish   ,999999999999\r\n")
+        << QVariant();
+}
+
+void TestImporter::durationBeyondTheLongRange()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QVariant, duration);
+    if (QTest::currentDataTag() == QLatin1String("fuzzer: three finish lines"))
+        QCOMPARE(file.size(), 104);
+    m_log->addNewFile("MyLatestDives1.txt", file);
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(count("main"), 1);
+    const QVariant stored = mainField("D0000002", "Duration");
+    QCOMPARE(stored.isNull(), duration.isNull());
+    if (!duration.isNull())
+        QCOMPARE(stored.toString(), duration.toString());
+    QCOMPARE(mainField("D0000002", "Interval").toString(), QStringLiteral("20"));
 }
 
 void TestImporter::refusals_data()

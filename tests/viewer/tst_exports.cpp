@@ -167,7 +167,7 @@ QString dl7Fault(const QByteArray &file)
                         && (f[4].isEmpty() || number.match(f[4]).hasMatch())
                         && (f[5] == QLatin1String("T") || f[5] == QLatin1String("F"))
                         && f[6] == QLatin1String("F") && f[7].isEmpty()
-                        && whole.match(f[8]).hasMatch();
+                        && (isNull(f[8]) || whole.match(f[8]).hasMatch());
         if (!ok)
             return QStringLiteral("profile line: ") + l[i];
         if (i == 5 && (f[1] != QLatin1String("0.0") || f[3].isEmpty()))
@@ -245,6 +245,9 @@ private slots:
     void dl7Ascent();
     void dl7UnknownValues();
     void dl7FromFeetChannels();
+    void dl7TemperatureWithinTheLongRange_data();
+    void dl7TemperatureWithinTheLongRange();
+    void dl7TemperatureBeyondTheLongRangeFromTheViewer();
 
     void cancelWritesNothing_data();
     void cancelWritesNothing();
@@ -557,6 +560,86 @@ void TestExports::dl7FromFeetChannels()
     const DanFile file = danDl7(dive, ch, true, kExportTime);
     QCOMPARE(file.bytes,
              test::readFile(test::testData(QStringLiteral("viewer/small-dive.zxu"))));
+}
+
+// A temperature is written as a whole number only within the 32-bit range; beyond it, as
+// unknown, and the trailer's lowest temperature leaves it out. Channels hold singles: 2147483520
+// is the largest below 2^31, -2147483904 the next below -2^31.
+void TestExports::dl7TemperatureWithinTheLongRange_data()
+{
+    QTest::addColumn<float>("temp");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("lowest");   // the trailer, with a second sample at 18
+    QTest::newRow("largest") << 2147483520.0f << "2147483520" << "18";
+    QTest::newRow("2^31") << 2147483648.0f << "\"\"" << "18";
+    QTest::newRow("lowest") << -2147483648.0f << "-2147483648" << "-2147483648";
+    QTest::newRow("below the lowest") << -2147483904.0f << "\"\"" << "18";
+    QTest::newRow("fuzzer: T-1e20") << -1e20f << "\"\"" << "18";
+    QTest::newRow("1e30") << 1e30f << "\"\"" << "18";
+}
+
+void TestExports::dl7TemperatureWithinTheLongRange()
+{
+    QFETCH(float, temp);
+    QFETCH(QString, written);
+    QFETCH(QString, lowest);
+    ProfileChannels ch;
+    ch.set(WaterTemp, 4, temp);
+    ch.set(WaterTemp, 5, 18);
+    ch.samplecount = 5;
+    DanDive dive;
+    dive.diveId = QStringLiteral("D1");
+    dive.interval = QStringLiteral("10");
+    dive.start = kExportTime;
+    dive.gases = {{79, 0}};
+    const DanFile file = danDl7(dive, ch, false, kExportTime);
+    QVERIFY(file.error.isEmpty());
+    const QStringList l = lines(file.bytes);
+    QCOMPARE(l.size(), 9);
+    QCOMPARE(l[5].split(QLatin1Char('|'))[8], written);
+    QCOMPARE(l[6].split(QLatin1Char('|'))[8], QStringLiteral("18"));
+    QCOMPARE(l.last().split(QLatin1Char('|'))[5], lowest);
+}
+
+// The fuzzer's sample "T-1e20" through the viewer: the dive loads whole and its DL7 file holds
+// the sample with an unknown temperature.
+void TestExports::dl7TemperatureBeyondTheLongRangeFromTheViewer()
+{
+    resetViewerState();
+    test::DiveLogFolder log;
+    registerForm<CaptureWindow>();
+    QByteArray dive = test::readFile(test::testData(QStringLiteral("viewer/viewer-dive.txt")));
+    const QByteArray sample = "\n5,124,0,128,M0,T14,";
+    QVERIFY(dive.contains(sample));
+    dive.replace(sample, "\n5,124,0,128,M0,T-1e20,");
+    log.addNewFile(QStringLiteral("MyDive.txt"), dive);
+    log.dialogs().expectBox(QStringLiteral("Dive(s) put into database."));
+    test::RecordingHost host;
+    Importer importer(host);
+    importer.setClock(test::fixedTime);
+    importer.run();
+    app().CurrentSystemID = QStringLiteral("QK3");
+    app().FeatureFlag = 1;
+    showForm<ViewerWindow>();
+    auto *w = static_cast<ViewerWindow *>(
+        WindowRegistry::instance().loadedForm(QStringLiteral("rbinterface")));
+    QVERIFY(w);
+    QCOMPARE(viewerState().channels.samplecount, 363);
+    QCOMPARE(viewerState().channels.at(WaterTemp, 9), -1e20f);
+
+    const QString zxu = log.path(QStringLiteral("dive.zxu"));
+    log.dialogs().expectFile(zxu);
+    w->findChild<QAction *>(QStringLiteral("mnudivedan"))->trigger();
+    const QByteArray dl7 = test::readFile(zxu);
+    QCOMPARE(dl7Fault(dl7), QString());
+    const QStringList l = lines(dl7);
+    // Position 9 is the sixth profile line; its neighbours keep their temperatures.
+    QCOMPARE(l[10].split(QLatin1Char('|'))[8], QStringLiteral("\"\""));
+    QCOMPARE(l[9].split(QLatin1Char('|'))[8], QStringLiteral("14"));
+    QCOMPARE(l[11].split(QLatin1Char('|'))[8], QStringLiteral("14"));
+    // The lowest temperature of the dive is that of the other samples.
+    QCOMPARE(l.last().split(QLatin1Char('|'))[5], QStringLiteral("9"));
+    QVERIFY(log.dialogs().unexpected.isEmpty());
 }
 
 // ---- Dialogs and failures ----

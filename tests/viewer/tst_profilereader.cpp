@@ -533,6 +533,15 @@ void TestProfileReader::boundsEndTheReading_data()
     QTest::newRow("largest single gas") << QByteArray("1,128,1e38,0") << false << false;
     QTest::newRow("co2 at -10 m") << QByteArray("1,-106.6666667,1,0,M0,T20,C0,z100") << false
                                   << true;
+    // Hexadecimal numbers are read within 32 bits; beyond, the reading ends as on a failure.
+    QTest::newRow("battery of 8 hexadecimal digits") << QByteArray("1,128,1,0,M0,T20,C0,B&H11111111")
+                                                     << false << false;
+    QTest::newRow("battery of 9 hexadecimal digits") << QByteArray("1,128,1,0,M0,T20,C0,B&H111111111")
+                                                     << false << true;
+    QTest::newRow("fuzzer: 17 hexadecimal digits")
+        << QByteArray("1,128,1,0,M0,T20,C0,D&H11111111111111111") << false << true;
+    QTest::newRow("depth of 17 hexadecimal digits") << QByteArray("1,&H11111111111111111,1,0")
+                                                    << false << true;
 }
 
 void TestProfileReader::boundsEndTheReading()

@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "viewer/Capture.h"
 #include "viewer/ChartView.h"
+#include "viewer/ProfileChart.h"
 #include "viewer/ProfileReader.h"
 #include "viewer/ViewerState.h"
 #include "viewer/ViewerWindow.h"
@@ -51,6 +52,25 @@ QByteArray diveOfLines(int lines)
         out += QByteArray::number(i) + ",107,1,130,M0,T20,C0,B310\r\n";
     out += "End\r\n\r\n";
     return out;
+}
+
+// A dive of one gas (air) whose 30 samples name gas 0 and gas 2, which it does not have.
+QByteArray oneGasDive()
+{
+    const QByteArray whole = viewerDive();
+    QByteArray out = whole.left(whole.indexOf("Gas 0001"));
+    out += "Gas 0001, 79, 0, 560, 1\r\nProfile\r\n";
+    for (int i = 0; i < 30; ++i)
+        out += QByteArray::number(i) + ",213," + (i < 20 ? "0" : "2") + ",0,M0,T18,C0\r\n";
+    out += "End\r\n\r\n";
+    return out;
+}
+
+// The viewer dive's header and gases without a "Profile" section.
+QByteArray diveWithoutProfile()
+{
+    const QByteArray whole = viewerDive();
+    return whole.left(whole.indexOf("Profile\r\n")) + "End\r\n\r\n";
 }
 
 ViewerWindow *viewer()
@@ -124,9 +144,15 @@ private slots:
     void missingDisplayRowIsAdded();
     void closingKeepsTheMembers();
     void closingDuringTheReadingCancelsIt();
+    void everyOpeningStartsFromAnEmptyDive_data();
+    void everyOpeningStartsFromAnEmptyDive();
+    void intervalTooLargeToReadLeavesTheTimeLabels();
     void unitChangeDuringTheReadingWaitsForIt();
 
 private:
+    // What the open viewer shows of its dive: grid, chart, strip, time labels, gas list, and
+    // the point text (with the PPO2 computed from depth and gas) of every sample.
+    QStringList shownDive(ViewerWindow &w);
     // Imports `bytes` as `name` and returns its DiveID.
     QString import(const QByteArray &bytes, const QString &name = QStringLiteral("MyDive.txt"));
     // Imports the viewer dive and opens the viewer on it.
@@ -666,6 +692,107 @@ void TestViewerWindow::closingDuringTheReadingCancelsIt()
     // The next opening reads the whole dive.
     showForm<ViewerWindow>();
     QCOMPARE(viewerState().channels.samplecount, 5002);
+}
+
+QStringList TestViewerWindow::shownDive(ViewerWindow &w)
+{
+    QStringList shown;
+    shown << QStringLiteral("samplecount %1, rows %2")
+                 .arg(viewerState().channels.samplecount)
+                 .arg(w.gridRows());
+    for (int r = 1; r < w.gridRows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c <= 5; ++c)
+            cells << w.gridText(r, c);
+        shown << cells.join(QLatin1Char('|'));
+    }
+    const ChartArray &data = w.chart().chartData();
+    shown << QStringLiteral("chart rows %1, depth used %2").arg(data.lastRow()).arg(data.columnUsed(1));
+    for (int r = 1; r <= data.lastRow(); ++r)
+        shown << QString::number(data.at(r, 1));
+    shown << QStringLiteral("strip ") + w.txtGas->text();
+    for (int k = 1; k <= 5; ++k)
+        shown << QStringLiteral("label ") + w.Text[k]->text();
+    shown << w.gasList->toPlainText();
+    for (int p = 1; p <= viewerState().channels.samplecount; ++p) {
+        w.showpointinfo(p);
+        shown << w.Text8->text();
+    }
+    return shown;
+}
+
+// Each opening starts from an empty dive, as a new window does: a dive shows the same, whatever
+// dive the viewer showed before it. Dive 1 has three gases and 361 samples; dive 2 one gas and
+// samples naming a gas it lacks; dive 3 no "Profile" section.
+void TestViewerWindow::everyOpeningStartsFromAnEmptyDive_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("more gases, then fewer") << 1 << 2;
+    QTest::newRow("fewer gases, then more") << 2 << 1;
+    QTest::newRow("with a profile, then without") << 1 << 3;
+    QTest::newRow("without a profile, then with") << 3 << 1;
+}
+
+void TestViewerWindow::everyOpeningStartsFromAnEmptyDive()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    const QString ids[4] = {QString(), import(viewerDive(), QStringLiteral("Three.txt")),
+                            import(oneGasDive(), QStringLiteral("One.txt")),
+                            import(diveWithoutProfile(), QStringLiteral("None.txt"))};
+    app().CurrentSystemID = QStringLiteral("QK3");
+    const auto open = [&](int dive) -> ViewerWindow & {
+        app().CurrentDiveID = ids[dive];
+        if (dive == 3)
+            m_log->dialogs().expectBox(QStringLiteral("end of file unexpected"));
+        showForm<ViewerWindow>();
+        return *viewer();
+    };
+
+    // The second dive in a new window.
+    const QStringList alone = shownDive(open(second));
+    unloadForm<ViewerWindow>();
+    resetViewerState();
+
+    open(first);
+    unloadForm<ViewerWindow>();
+    ViewerWindow &w = open(second);
+    QCOMPARE(shownDive(w), alone);
+    if (second == 2) {
+        // Gas 2 is no gas of this dive: all zero, as in a new window.
+        QCOMPARE(w.gasList->toPlainText().split(QLatin1Char('\n')).mid(0, 3),
+                 (QStringList{"0: Air  56m  On", "1: NX0  0m  Off", "2: NX0  0m  Off"}));
+        QCOMPARE(w.gridText(25, 2), QStringLiteral("NX0"));
+        w.showpointinfo(25);
+        QVERIFY2(w.Text8->text().contains(QStringLiteral("PPO2: 0.00bar")), qPrintable(w.Text8->text()));
+    }
+    if (second == 3) {
+        QCOMPARE(viewerState().channels.samplecount, 0);
+        QCOMPARE(w.gridRows(), 1);
+        QVERIFY(!w.chart().chartData().columnUsed(1));
+        QCOMPARE(w.Text[5]->text(), QStringLiteral("00:00:00"));
+    }
+}
+
+// An interval field holding a number too large to read ("&H" and 17 digits: an overflow) is
+// passed over: the dive loads, the time labels keep their texts and the grid has no times.
+void TestViewerWindow::intervalTooLargeToReadLeavesTheTimeLabels()
+{
+    const QString id = import(viewerDive());
+    app().db().execute(QStringLiteral("UPDATE main SET Interval = ? WHERE DiveID = ?"),
+                       {QStringLiteral("&H11111111111111111"), id});
+    app().CurrentSystemID = QStringLiteral("QK3");
+    showForm<ViewerWindow>();
+    ViewerWindow &w = *viewer();
+    QCOMPARE(w.txtinterval->text(), QStringLiteral("&H11111111111111111"));
+    QCOMPARE(w.gridRows(), 364);
+    QCOMPARE(w.gridText(4, 0), QString());
+    QCOMPARE(w.gridText(4, 1), QStringLiteral("0"));
+    QCOMPARE(w.Text[5]->text(), QString());
+    w.Picture6_Click();   // zoomed: the labels are worked out again
+    QCOMPARE(viewerState().zoomfactor, 10);
+    QCOMPARE(w.Text[5]->text(), QString());
 }
 
 void TestViewerWindow::unitChangeDuringTheReadingWaitsForIt()
