@@ -234,8 +234,13 @@ private slots:
         openDetails();
         unloadForm<DetailsWindow>();
         QCOMPARE(mainField(kDive, QStringLiteral("Divenote")).toString(), diveNoteTemplate());
-        QCOMPARE(mainField(kDive, QStringLiteral("site")).toString(), QString());
-        QVERIFY(!mainField(kDive, QStringLiteral("site")).isNull());
+        // The Null fields come back as empty text, the note boxes' included.
+        for (const char *name : {"Username", "department", "site", "Location", "weather", "Suit",
+                                 "sitenote", "Coments"}) {
+            const QVariant stored = mainField(kDive, QString::fromLatin1(name));
+            QVERIFY2(!stored.isNull(), name);
+            QCOMPARE(stored.toString(), QString());
+        }
     }
 
     void typingStopsAtTheNoteLimit()
