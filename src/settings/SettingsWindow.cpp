@@ -632,7 +632,7 @@ void SettingsWindow::mnuDebugOff_Click()
 
 MsgAnswer SettingsWindow::tickBox(const QString &text, MsgButtons buttons, const QString &title)
 {
-    // No tick runs while a box of the tick is open.
+    // No tick runs while this box is open: the tick's own boxes, and those the tick would repeat.
     const QScopedValueRollback<bool> open(m_tickBoxOpen, true);
     return msgBox(text, buttons, title);
 }
@@ -1212,7 +1212,8 @@ void SettingsWindow::Check1_Click(int i)
         for (QCheckBox *c : Check1)
             active += c->checkState() == Qt::Checked;
         if (active < 2) {
-            msgBox(kVarrowenRule);
+            // A tick running under this box would find the same shortfall and say it again.
+            tickBox(kVarrowenRule, MsgButtons::Ok);
             const QScopedValueRollback<bool> retick(m_varrRetick[i], true);
             Check1[i]->setChecked(true);
             for (QLineEdit *box : {Text1[i], Text2[i], Text3[i]})
