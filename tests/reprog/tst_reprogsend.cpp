@@ -38,6 +38,8 @@ struct Run {
     QByteArray wire;
     QList<QByteArray> writes;
     QList<Event> events;
+    QStringList shownTexts;   // Text4 at each change passed on after the file
+    QString verdictText;      // Text4 as the verdict comes
     QList<QPair<qint64, QByteArray>> schedule;   // absolute times
     QList<QPair<qint64, QByteArray>> afterEnd;   // times after the end of the file
     int lineRate = 0;
@@ -77,6 +79,10 @@ struct Run {
                 writes << step.write;
             }
             events += step.events;
+            if (step.events.contains(Event::TextChanged))
+                shownTexts << send.text4();
+            if (step.events.contains(Event::Verified) || step.events.contains(Event::NotVerified))
+                verdictText = send.text4();
             if (step.events.contains(Event::EndReached))
                 endAt = now;
             now += std::min<qint64>(step.waitMsecs, 50);
@@ -120,6 +126,9 @@ private slots:
     void endTestUsesTheBytesRead();
     void blinkShowsTwoUpdatesAndHidesOne();
     void paceKeepsToTheLine();
+    void sendingNotice_data();
+    void sendingNotice();
+    void roundsShowTheInstrumentsText();
     void paddedValues_data();
     void paddedValues();
 };
@@ -424,6 +433,52 @@ void TestReprogSend::paceKeepsToTheLine()
     QVERIFY2(run.endAt - started >= lineMsecs - 200 * 1000 / 3840,
              qPrintable(QStringLiteral("end after %1 ms, line time %2 ms").arg(run.endAt - started).arg(lineMsecs)));
     QVERIFY(run.endAt - started <= lineMsecs + 100);
+}
+
+void TestReprogSend::sendingNotice_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<char>("first");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("* image") << "/r/Reprog/fw.sog" << '*' << true;
+    QTest::newRow("& image") << "/r/Reprog/fw.sog" << '&' << false;
+    QTest::newRow("& file that is no image") << "/r/book.txt" << '&' << true;
+}
+
+// "Wait....." and "Sending..." come with a "*" image and a file that is no image, not with an
+// image that starts with "&".
+void TestReprogSend::sendingNotice()
+{
+    QFETCH(QString, path);
+    QFETCH(char, first);
+    QFETCH(bool, notice);
+    Run run;
+    run.afterEnd << qMakePair(qint64(1200), countLine(0xFFFFFFF));
+    run.go(imageRequest(patternFile(first, 1 + 129 * 3), path));
+    QCOMPARE(run.events.contains(Event::Sending), notice);
+    QVERIFY(run.events.contains(Event::Verified));
+}
+
+// A count too small in every round: each round passes the instrument's text on, "Wait....."
+// goes before the first round, and the verdict comes over the last round's text.
+void TestReprogSend::roundsShowTheInstrumentsText()
+{
+    Run run;
+    const QByteArray tooSmall = countLine(0x30);
+    for (qint64 at = 300; at < SendIdleMsecs + 12 * VerifyRoundMsecs; at += 300)
+        run.afterEnd << qMakePair(at, tooSmall);
+    run.go(imageRequest(patternFile('&', 1 + 129 * 3)));
+    QVERIFY(run.events.contains(Event::NotVerified));
+
+    const qsizetype roundsStart = run.events.indexOf(Event::RoundsStart);
+    QVERIFY(roundsStart > run.events.indexOf(Event::EndReached));
+    QVERIFY(roundsStart < run.events.indexOf(Event::CountTooSmall));
+    QCOMPARE(run.events.count(Event::RoundsStart), 1);
+    // Eleven rounds, each with the count shown.
+    QVERIFY2(run.shownTexts.filter(QStringLiteral("Prog")).size() >= VerifyRoundCount,
+             qPrintable(run.shownTexts.join(QLatin1Char('|'))));
+    QVERIFY2(run.verdictText.contains(QString::fromLatin1(tooSmall.trimmed())),
+             qPrintable(run.verdictText));
 }
 
 void TestReprogSend::paddedValues_data()
