@@ -5,27 +5,6 @@
 
 namespace marlune {
 
-namespace {
-constexpr int PersonalDataLength = 32;
-constexpr int IntervalDigits = 3;
-} // namespace
-
-QString paddedSendValue(SendOption option, const QString &value)
-{
-    if (option == SendOption::PersonalData)
-        return value.leftJustified(PersonalDataLength, QLatin1Char(' '));
-    if (option == SendOption::IntervalSend)
-        return value.rightJustified(IntervalDigits, QLatin1Char('0'));
-    return value;
-}
-
-QString sendCommandText(const QString &prefix, const QString &value, const QString &suffix)
-{
-    if (value.isEmpty())
-        return suffix.isEmpty() ? QString() : prefix + suffix;
-    return prefix + value + suffix;
-}
-
 void ReprogSend::start(const Request &request, qint64 now)
 {
     m_request = request;

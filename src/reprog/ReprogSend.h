@@ -41,19 +41,12 @@ inline constexpr char SendingCaption[] = "Sending. This can take 10mins+..";
 // The command panel's options that change a send.
 enum class SendOption { Plain, IntervalSend, BookUpload, PersonalData };
 
-// The value box as it goes out: "Send Personal Data" pads it with blanks to 32 characters,
-// "Interval Send" puts zeros in front up to 3 characters.
-QString paddedSendValue(SendOption option, const QString &value);
-// The command text after the letter: prefix, value and suffix; only prefix and suffix when the
-// value is empty, and nothing when the suffix is empty too.
-QString sendCommandText(const QString &prefix, const QString &value, const QString &suffix);
-
 class ReprogSend {
 public:
     struct Request {
         QString command;        // Text3: written alone first
         QString trigger;        // Text6: awaited after the command ("" none)
-        QString commandText;    // prefix, padded value and suffix (sendCommandText)
+        QString commandText;    // prefix, padded value and suffix (optionCommandText)
         QString filePath;       // Text5 ("" sends no file)
         QByteArray file;        // the file's bytes as read
         qint64 fileLength = 0;  // the file's length when opened: the end test's limit

@@ -10,8 +10,6 @@
 using namespace marlune;
 using Event = ReprogSend::Event;
 
-Q_DECLARE_METATYPE(marlune::SendOption)
-
 namespace {
 
 // A file of `length` bytes starting with `first`, the rest a repeating pattern.
@@ -129,8 +127,6 @@ private slots:
     void sendingNotice_data();
     void sendingNotice();
     void roundsShowTheInstrumentsText();
-    void paddedValues_data();
-    void paddedValues();
 };
 
 void TestReprogSend::wireOfAVerifiedImage_data()
@@ -282,8 +278,7 @@ void TestReprogSend::triggerWait()
     ReprogSend::Request r;
     r.command = QStringLiteral("S");
     r.trigger = QStringLiteral("s");
-    r.commandText = sendCommandText(QString(), paddedSendValue(SendOption::IntervalSend, QStringLiteral("5")),
-                                    QStringLiteral("F\r\n"));
+    r.commandText = QStringLiteral("005F\r\n");
     r.option = SendOption::IntervalSend;
     const qint64 started = run.now;
     run.go(r);
@@ -479,32 +474,6 @@ void TestReprogSend::roundsShowTheInstrumentsText()
              qPrintable(run.shownTexts.join(QLatin1Char('|'))));
     QVERIFY2(run.verdictText.contains(QString::fromLatin1(tooSmall.trimmed())),
              qPrintable(run.verdictText));
-}
-
-void TestReprogSend::paddedValues_data()
-{
-    QTest::addColumn<SendOption>("option");
-    QTest::addColumn<QString>("prefix");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("interval 5") << SendOption::IntervalSend << "" << "5" << "F\r\n" << "005F\r\n";
-    QTest::newRow("interval 120") << SendOption::IntervalSend << "" << "120" << "F\r\n" << "120F\r\n";
-    QTest::newRow("personal data")
-        << SendOption::PersonalData << "^" << "Ann Diver" << "B*@ " + QString(30, QLatin1Char('C')) + "\r\n"
-        << "^Ann Diver" + QString(23, QLatin1Char(' ')) + "B*@ " + QString(30, QLatin1Char('C')) + "\r\n";
-    QTest::newRow("empty value, suffix alone") << SendOption::Plain << "^" << "" << "X" << "^X";
-    QTest::newRow("empty value and suffix") << SendOption::Plain << "^" << "" << "" << "";
-}
-
-void TestReprogSend::paddedValues()
-{
-    QFETCH(SendOption, option);
-    QFETCH(QString, prefix);
-    QFETCH(QString, value);
-    QFETCH(QString, suffix);
-    QFETCH(QString, text);
-    QCOMPARE(sendCommandText(prefix, paddedSendValue(option, value), suffix), text);
 }
 
 QTEST_MAIN(TestReprogSend)

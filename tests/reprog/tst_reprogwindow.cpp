@@ -453,7 +453,8 @@ void TestReprogWindow::cancelledChoiceStillLooksUpTheChecksum()
     QVERIFY(w.screen().userChoseFile);
     QCOMPARE(w.Text13->text(), QStringLiteral("0ABC"));
     QCOMPARE(w.Text15->text(), QStringLiteral("2377"));
-    QCOMPARE(c.folder.dialogs().fileDialogs.last().filter, QString::fromLatin1(SogFileFilter));
+    QCOMPARE(c.folder.dialogs().fileDialogs.last().filter,
+             QStringLiteral("Text Files (*.sog)|*.sog|All Files (*.*)|*.*"));
     QCOMPARE(c.folder.dialogs().fileDialogs.last().initialFolder, reprogFolder());
 }
 
