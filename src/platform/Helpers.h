@@ -30,7 +30,7 @@ std::optional<double> cDbl(const QString &text);
 // Whether the text is one or more ASCII digits and nothing else.
 bool allDigits(const QString &text);
 
-// Part of a text by 1-based position: mid(s, start) takes the rest; a start beyond the end
+// A piece of a text by 1-based position: mid(s, start) takes the rest; a start beyond the end
 // gives "".
 QString mid(const QString &text, int start, int length = -1);
 // The 1-based position of `what` in `text` from `start`, 0 when absent.
