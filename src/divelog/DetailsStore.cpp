@@ -15,6 +15,13 @@ int countOf(Database &db, const QString &statement, const QVariantList &values)
     return count.value(0).toInt();
 }
 
+// A box's text as stored: an empty box is empty text, never Null (a box that loaded a Null
+// field, or was never set, holds a null string).
+QString boxText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 // Adds a row holding `text` to a one-field lookup table unless a row already has it.
 void addLookupRow(Database &db, const QString &table, const QString &countStatement,
                   const QString &text)
@@ -41,15 +48,15 @@ void writeDetails(Database &db, const QString &diveId, const DiveDetails &d)
     dive.open(db, QStringLiteral("SELECT * FROM main WHERE DiveID = ?"), {diveId});
     dive.moveFirst();
     dive.edit();
-    dive.setValue(QStringLiteral("UserName"), d.UserName);
-    dive.setValue(QStringLiteral("department"), d.department);
-    dive.setValue(QStringLiteral("site"), d.site);
-    dive.setValue(QStringLiteral("Location"), d.Location);
-    dive.setValue(QStringLiteral("weather"), d.weather);
-    dive.setValue(QStringLiteral("Suit"), d.Suit);
-    dive.setValue(QStringLiteral("divenote"), d.divenote);
-    dive.setValue(QStringLiteral("sitenote"), d.sitenote);
-    dive.setValue(QStringLiteral("Coments"), d.Coments);
+    dive.setValue(QStringLiteral("UserName"), boxText(d.UserName));
+    dive.setValue(QStringLiteral("department"), boxText(d.department));
+    dive.setValue(QStringLiteral("site"), boxText(d.site));
+    dive.setValue(QStringLiteral("Location"), boxText(d.Location));
+    dive.setValue(QStringLiteral("weather"), boxText(d.weather));
+    dive.setValue(QStringLiteral("Suit"), boxText(d.Suit));
+    dive.setValue(QStringLiteral("divenote"), boxText(d.divenote));
+    dive.setValue(QStringLiteral("sitenote"), boxText(d.sitenote));
+    dive.setValue(QStringLiteral("Coments"), boxText(d.Coments));
     dive.update();
 
     addLookupRowUnlessBlank(

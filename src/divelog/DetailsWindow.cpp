@@ -345,7 +345,9 @@ void DetailsWindow::buildUi()
     connectGuarded(cmdclose, &QPushButton::clicked, this, close);
     connectGuarded(cmdadd, &QPushButton::clicked, this, &DetailsWindow::cmdadd_Click);
     connectGuarded(mnubuddyadd, &QAction::triggered, this, &DetailsWindow::cmdadd_Click);
-    cbobuddy->lineEdit()->installEventFilter(this);
+    // An editable combo box keeps the keyboard focus itself (its line edit hands it on), so
+    // Enter is caught on the box.
+    cbobuddy->installEventFilter(this);
     connectGuarded(cmdremove, &QPushButton::clicked, this, &DetailsWindow::cmdremove_Click);
     connectGuarded(mnubuddyremove, &QAction::triggered, this, &DetailsWindow::cmdremove_Click);
     connectGuarded(Txtdiver, &QLineEdit::returnPressed, this, &DetailsWindow::Txtdiver_KeyPress);
@@ -361,7 +363,7 @@ bool DetailsWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == Txtdiver && event->type() == QEvent::FocusOut)
         Txtdiver_LostFocus();
     // Enter in the buddy box adds its text to the list.
-    if (watched == cbobuddy->lineEdit() && event->type() == QEvent::KeyPress) {
+    if (watched == cbobuddy && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             cmdadd_Click();

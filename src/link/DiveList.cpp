@@ -86,7 +86,7 @@ void LinkWindow::cmdstore_Click()
     Shape1->hide();
     // Send.
     Command2_Click();
-    // 4, 5.
+    // The dive grid's headings; the refresh sequence starts again and the tick watches for it.
     InitDiveGrid();
     refreshSequence.restart();
     Timer2->start();

@@ -593,7 +593,7 @@ void LinkWindow::formLoad()
             Text7->setText(QString::fromLatin1(data.read(500)));
     });
 
-    // 13, 14. Start the port search with an empty buffer.
+    // Start the port search with an empty buffer.
     ReceiveBuffer.clear();
     skipOnError([this] { mnuFindQK_Click(); });
 

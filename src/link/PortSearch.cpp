@@ -28,7 +28,7 @@ void LinkWindow::mnuFindQK_Click()
         Mgrid->setCols(1);
         Mgrid->setRows(1);
     });
-    // 2, 3. All scan ports closed; an empty port number closes the instrument port.
+    // All scan ports closed; an empty port number closes the instrument port.
     closeScanPorts(0, ScanPortCount - 1);
     skipOnError([this] { ComNum->setText(QString()); });
     // Listen on ports 1 to 16; a missing or busy port takes no part.

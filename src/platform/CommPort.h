@@ -1,7 +1,7 @@
 #pragma once
-// The serial port of the link and reprogramming windows, as the comm control offered it:
-// a port number 1 to 16, a settings text such as "9600,N,8,1", open and close, writes, a read
-// of everything waiting, the count of bytes waiting and a receive signal.
+// The serial port of the link and reprogramming windows: a port number 1 to 16, a settings text
+// such as "9600,N,8,1", open and close, writes, a read of everything waiting, the count of bytes
+// waiting and a receive signal.
 //
 // Port numbers: when the ports folder the port is given (the program folder's `ports`) exists,
 // port N is the device that its link `comN` points to, and a number without a link has no port.
@@ -60,8 +60,9 @@ public:
     static qint64 totalBytesRead();
     qint64 bytesWaiting();
     // Waits up to msecs for bytes to be waiting; true when there are. The receive signal is
-    // held back during the wait, as the comm control raised no event inside a loop; bytes that
-    // are still waiting after it raise the signal from the event loop.
+    // held back during the wait, so that a loop waiting for bytes never runs the receive
+    // reaction inside it; bytes that are still waiting after it raise the signal from the event
+    // loop.
     bool waitForReadyRead(int msecs);
 
     // The device of port `number` (1 to 16), or an empty text when the number has no port.
@@ -79,7 +80,7 @@ public:
     void setGatherMsecs(int msecs);
 
 signals:
-    // Bytes arrived (the comm control's receive event with a threshold of 1).
+    // Bytes arrived, however few.
     void received();
 
 private:

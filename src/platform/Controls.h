@@ -37,8 +37,8 @@ void setBackColor(QWidget *widget, const QColor &color);
 void setForeColor(QWidget *widget, const QColor &color);
 QColor backColor(const QWidget *widget);
 
-// A control's own visible state, as the original's Visible property read it: true when the
-// control is set visible, even while its window is hidden.
+// Whether a control is set visible: true even while its window is hidden, where isVisible()
+// would say false.
 bool shown(const QWidget *control);
 
 // The file list control: lists the files of `folder` matching `pattern` into `list`, sorted by

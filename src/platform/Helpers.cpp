@@ -9,7 +9,7 @@ namespace marlune {
 
 double val(const QString &text)
 {
-    // Blanks, tabs and line feeds are skipped anywhere in the number, as VB's Val does.
+    // Blanks, tabs and line feeds are skipped anywhere in the number, not only in front.
     QString s;
     for (QChar c : text)
         if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))

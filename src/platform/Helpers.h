@@ -9,30 +9,32 @@
 
 namespace marlune {
 
-// The leading number of a text, as VB's Val reads it: leading blanks, tabs and line feeds
-// skipped, an optional sign, digits with at most one decimal point, an optional exponent;
-// "&H" hexadecimal; 0 when there is no number. Blanks inside the digits are skipped too.
-// A hexadecimal number beyond 32 bits (above &HFFFFFFFF) is an overflow, as it is for VB's Val:
-// std::overflow_error, for the caller's error handling.
+// The leading number of a text: leading blanks, tabs and line feeds skipped, an optional sign,
+// digits with at most one decimal point, an optional exponent; "&H" hexadecimal; 0 when there is
+// no number. Blanks inside the digits are skipped too. A hexadecimal number beyond 32 bits
+// (above &HFFFFFFFF) is an overflow: std::overflow_error, for the caller's error handling.
 double val(const QString &text);
 
 // Whether the text is a number, allowing white space (blank, tab, CR, LF) around it.
 bool isNumeric(const QString &text);
 
-// Rounds half to even, as VB's CInt/CLng and Round do.
+// Rounds half to even (2.5 to 2, 3.5 to 4): every conversion of the program to a whole number
+// rounds so.
 double roundHalfEven(double value, int decimals = 0);
-// A number as CLng and CInt take it: rounded half to even, then within 32 or 16 bits; nothing
-// when the rounded number lies outside them or is not finite (VB's overflow).
+// A number rounded half to even to a whole number within 32 bits (cLng) or 16 bits (cInt);
+// nothing when the rounded number lies outside them or is not finite: an overflow.
 std::optional<int> cLng(double value);
 std::optional<int> cInt(double value);
-// A text read as CInt reads it: numeric text only, rounded half to even, within 16 bits.
+// A numeric text as a whole number, rounded half to even; nothing when the text is not a number
+// or the result needs more than 16 bits.
 std::optional<int> cInt16(const QString &text);
-// A text read as CDbl reads it: numeric text only, finite; nothing when it is not a number.
+// A numeric text as a finite number; nothing when it is not a number.
 std::optional<double> cDbl(const QString &text);
 // Whether the text is one or more ASCII digits and nothing else.
 bool allDigits(const QString &text);
 
-// 1-based Mid and InStr. mid(s, start) takes the rest; a start beyond the end gives "".
+// A piece of a text by 1-based position: mid(s, start) takes the rest; a start beyond the end
+// gives "".
 QString mid(const QString &text, int start, int length = -1);
 // The 1-based position of `what` in `text` from `start`, 0 when absent.
 int inStr(int start, const QString &text, const QString &what,

@@ -30,7 +30,7 @@ public:
     // Unloads this window through the registry (the close box does the same).
     void unloadMe();
 
-    // VB's window state: normal or minimised.
+    // Back to the normal window state: neither minimised nor maximised.
     void setWindowStateNormal();
 
     // Moves the shown window back inside the available area of its screen when its placement or

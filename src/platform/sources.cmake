@@ -1,4 +1,5 @@
-# Sources of platform/: the stand-ins for the original platform.
+# Sources of platform/: the windows, controls, dialogs, database, serial port and helpers the
+# rest of the program is built on.
 list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Database.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Helpers.cpp

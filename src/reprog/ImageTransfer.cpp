@@ -21,6 +21,13 @@ FirstByte firstByteHandling(const QString &path, char first)
     return path.contains(QLatin1String("sog")) ? FirstByte::AfterLead : FirstByte::Plain;
 }
 
+bool showsSendingNotice(const QString &path, char first)
+{
+    if (firstByteHandling(path, first) == FirstByte::Refused)
+        return false;
+    return !(isImagePath(path) && first == TransferLeadByte);
+}
+
 QByteArray ImageFrames::wireBytes() const
 {
     QByteArray bytes = lead;

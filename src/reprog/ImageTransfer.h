@@ -37,6 +37,11 @@ bool isImagePath(const QString &path);
 enum class FirstByte { Refused, Plain, AfterLead };
 FirstByte firstByteHandling(const QString &path, char first);
 
+// Whether "Wait....." and "Sending. This can take 10mins+.." show while a file the transfer takes
+// goes out: for an image starting with "*" and for any file that is no image; an image starting
+// with "&" goes out without them. Never for a refused file.
+bool showsSendingNotice(const QString &path, char first);
+
 // The writes of one file, in order.
 struct ImageFrames {
     QByteArray lead;            // "&" written before the first byte, or empty

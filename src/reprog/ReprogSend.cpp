@@ -5,27 +5,6 @@
 
 namespace marlune {
 
-namespace {
-constexpr int PersonalDataLength = 32;
-constexpr int IntervalDigits = 3;
-} // namespace
-
-QString paddedSendValue(SendOption option, const QString &value)
-{
-    if (option == SendOption::PersonalData)
-        return value.leftJustified(PersonalDataLength, QLatin1Char(' '));
-    if (option == SendOption::IntervalSend)
-        return value.rightJustified(IntervalDigits, QLatin1Char('0'));
-    return value;
-}
-
-QString sendCommandText(const QString &prefix, const QString &value, const QString &suffix)
-{
-    if (value.isEmpty())
-        return suffix.isEmpty() ? QString() : prefix + suffix;
-    return prefix + value + suffix;
-}
-
 void ReprogSend::start(const Request &request, qint64 now)
 {
     m_request = request;
@@ -40,6 +19,7 @@ void ReprogSend::start(const Request &request, qint64 now)
     m_endReached = false;
     m_round = 0;
     m_verified = false;
+    m_afterExtraLead = false;
     m_lineBusyUntil = double(now);
     m_state = request.withCommand ? State::Command : State::Prepare;
 }
@@ -131,6 +111,15 @@ void ReprogSend::checkRound(Step &step)
     }
 }
 
+// Text4 after the file: what the instrument said is passed on to the window as it comes.
+void ReprogSend::showText(Step &step, const QString &text)
+{
+    if (text == m_text4)
+        return;
+    m_text4 = text;
+    step.events << Event::TextChanged;
+}
+
 void ReprogSend::setLineRate(int bytesPerSecond, int outputBuffer)
 {
     m_lineRate = std::max(0, bytesPerSecond);
@@ -213,7 +202,8 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
         m_nextWrite = 0;
         m_progressDots = QStringLiteral("   .");
         m_phase = 0;
-        step.events << Event::Sending;
+        if (showsSendingNotice(m_request.filePath, m_request.file.at(0)))
+            step.events << Event::Sending;
         step.write = m_frames->lead;
         m_state = State::Blocks;
         return step;
@@ -249,7 +239,7 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
 
     case State::Closing:
         step.write = QByteArray(1, TransferLeadByte);
-        m_text4 = takeInput();
+        showText(step, takeInput());
         startWait(now, m_waits.idle / 2);
         m_state = State::IdleFirst;
         return step;
@@ -274,25 +264,31 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
             step.waitMsecs = m_wait.remaining(now);
             return step;
         }
-        m_text4 += takeInput();
+        showText(step, m_text4 + takeInput());
+        step.events << Event::RoundsStart;
         m_round = 0;
         m_state = State::RoundCheck;
         return step;
 
     case State::RoundCheck:
+        if (m_afterExtraLead) {
+            // What answered the previous round's extra "&" is the text this round checks.
+            m_afterExtraLead = false;
+            showText(step, takeInput());
+        }
         checkRound(step);
         if (m_verified) {
             m_state = State::Verdict;
             return step;
         }
         step.write = QByteArray(1, TransferLeadByte);
-        m_text4 = takeInput();
+        showText(step, takeInput());
         startWait(now, m_waits.verifyRound);
         m_state = State::RoundListen;
         return step;
 
     case State::RoundListen:
-        m_text4 += takeInput();
+        showText(step, m_text4 + takeInput());
         if (!m_wait.expired(now)) {
             step.waitMsecs = m_wait.remaining(now);
             return step;
@@ -313,8 +309,11 @@ ReprogSend::Step ReprogSend::advance(qint64 now)
             m_state = State::Verdict;
             return step;
         }
+        // The round's text stays in view until the next round takes the answer to this "&": after
+        // the last round the verdict's message comes over what the instrument said, not over the
+        // blank of an answer that has not arrived yet.
         step.write = QByteArray(1, TransferLeadByte);
-        m_text4 = takeInput();
+        m_afterExtraLead = true;
         m_round += 1;
         m_state = m_round < VerifyRoundCount ? State::RoundCheck : State::Verdict;
         return step;

@@ -41,19 +41,12 @@ inline constexpr char SendingCaption[] = "Sending. This can take 10mins+..";
 // The command panel's options that change a send.
 enum class SendOption { Plain, IntervalSend, BookUpload, PersonalData };
 
-// The value box as it goes out: "Send Personal Data" pads it with blanks to 32 characters,
-// "Interval Send" puts zeros in front up to 3 characters.
-QString paddedSendValue(SendOption option, const QString &value);
-// The command text after the letter: prefix, value and suffix; only prefix and suffix when the
-// value is empty, and nothing when the suffix is empty too.
-QString sendCommandText(const QString &prefix, const QString &value, const QString &suffix);
-
 class ReprogSend {
 public:
     struct Request {
         QString command;        // Text3: written alone first
         QString trigger;        // Text6: awaited after the command ("" none)
-        QString commandText;    // prefix, padded value and suffix (sendCommandText)
+        QString commandText;    // prefix, padded value and suffix (optionCommandText)
         QString filePath;       // Text5 ("" sends no file)
         QByteArray file;        // the file's bytes as read
         qint64 fileLength = 0;  // the file's length when opened: the end test's limit
@@ -67,12 +60,15 @@ public:
         Prepared,       // the file part starts: keys and "Send to QK" disabled, light 4 red
         NoFile,         // nothing to send: the keys come back; the send ends
         BadFile,        // "Bad input file..."; the send ends
-        Sending,        // the file goes out: "Wait....." and "Sending..." shown
+        Sending,        // the file goes out with "Wait....." and "Sending..." shown (not for
+                        // an image starting with "&")
         Progress,       // a progress update: Text4, the position, the bar
         BlinkShow,      // the do-not-switch-off window comes up (status watch stopped)
         BlinkHide,      // it goes away
         Aborted,        // the instrument left the transfer: the window closes
         EndReached,     // the file was read to its end (end test passed or not: phase 1 or -1)
+        TextChanged,    // after the file, the instrument's text in Text4 changed: shown at once
+        RoundsStart,    // the closing writes and the idle time are over: "Wait....." goes away
         CountTooSmall,  // a count below the byte sum came (phase -2)
         Verified,       // "y" went out; phase 2
         NotVerified,    // "n" went out: "Not reprogrammed!..."; phase 0
@@ -138,6 +134,7 @@ private:
     void progress(Step &step);
     Step finish(Step step);
     void checkRound(Step &step);
+    void showText(Step &step, const QString &text);
 
     State m_state = State::Idle;
     Request m_request;
@@ -155,8 +152,8 @@ private:
     int m_phase = 0;
     bool m_endReached = false;
     int m_round = 0;
-    int m_closingWrites = 0;
     bool m_verified = false;
+    bool m_afterExtraLead = false;   // the next round reads the answer to an extra "&"
     Waits m_waits;
     int m_lineRate = 0;
     int m_outputBuffer = 0;

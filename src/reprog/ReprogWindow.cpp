@@ -698,6 +698,12 @@ void ReprogWindow::sendEvent(ReprogSend::Event event)
         m_screen.text4 = m_send.text4();
         m_screen.codeSent = true;
         break;
+    case E::TextChanged:
+        m_screen.text4 = m_send.text4();
+        break;
+    case E::RoundsStart:
+        Label5->hide();
+        break;
     case E::CountTooSmall:
         m_screen.phase = m_send.phase();
         break;

@@ -86,21 +86,21 @@ bool memoriesProgrammed(const QString &text4)
 
 void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
 {
-    // 1. Default image.
+    // The default image while the file box is empty.
     if (s.text5.isEmpty())
         s.chooseImage(host.imagePath(QString::fromLatin1(DefaultImageRb)), host.checksumListPath());
 
-    // 2. Layout: the instruction panels cover the command panel unless Advanced is checked.
+    // Layout: the instruction panels cover the command panel unless Advanced is checked.
     s.instructionsVisible = !s.advanced;
     s.command7Visible = s.advanced;
 
-    // 3. Dive capture.
+    // A dive asked for with "Get Dive": captured for "Store Dive Text".
     if (host.portOpen() && s.getDiveMode) {
         s.command3Enabled = s.text4.contains(QLatin1String(DiveProfileMarker));
         s.text4 += QString::fromLatin1(host.readInput());
     }
 
-    // 4. Keys.
+    // The keys: held while the instrument shows its menu or the port is not ready.
     if (s.text4.contains(QLatin1String(ReprogMenuMarker)) || !s.portReady) {
         s.keyBack[KeyEnterReprog] = Paint::Yellow;
         for (const int key : {0, 1, 2, 4, 7})
@@ -118,11 +118,11 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
             && s.refreshTicks < AutoRefreshHoldFrom;
     }
 
-    // 5. Reading.
+    // What the instrument said.
     if (host.portOpen() && s.portReady)
         s.text4 += QString::fromLatin1(host.readInput());
 
-    // 6. Port in use, the file box, the book index.
+    // Port in use, the file box, the book index.
     if (host.portNumber() > 0)
         s.text8 = QString::number(host.portNumber());
     if (!s.sogFileShown.isEmpty())
@@ -131,7 +131,7 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
     if (s.text5.isEmpty())
         s.command2Enabled = false;
 
-    // 7. Light 4, programmed state.
+    // Light 4, programmed state.
     s.lights[4] = {Paint::Red, QStringLiteral("QK Not Programmed")};
     s.keyBack[KeyRestart] = Paint::Face;
     if (memoriesProgrammed(s.text4)) {
@@ -152,7 +152,7 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
         s.keyEnabled[KeyRestart] = false;
     }
 
-    // 8. Light 0, port.
+    // Light 0, port.
     if (s.portReady) {
         s.lights[0] = {Paint::Green, QStringLiteral("OK")};
         s.text7Back = Paint::Face;
@@ -164,7 +164,7 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
         s.command2Back = Paint::Face;
     }
 
-    // 9. Light 1, the instrument talking.
+    // Light 1, the instrument talking.
     if (s.text4.size() > 20) {
         s.lights[1] = {Paint::Green, QStringLiteral("OK")};
         if (s.keyBack[KeyRefresh] != Paint::Face) {
@@ -177,20 +177,20 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
             s.keyBack[KeyRefresh] = Paint::Yellow;
     }
 
-    // 10. Light 2, reprogramming mode.
+    // Light 2, reprogramming mode.
     if (s.text4.contains(QLatin1String(ReprogMenuMarker)) || s.text4.size() < 50 || !s.portReady)
         s.lights[2] = {Paint::Red, QStringLiteral("??")};
     else
         s.lights[2] = {Paint::Green, QStringLiteral("OK")};
 
-    // 11. Light 3, ready to send.
+    // Light 3, ready to send.
     if (s.command2Enabled)
         s.lights[3] = {Paint::Green, QStringLiteral("Ready to Send")};
     else
         s.lights[3] = {Paint::Red, s.text5.size() < 5 ? QStringLiteral("Choose File") : QStringLiteral("QK not Ready")};
 
-    // 12. The checksum the instrument reports, compared as a number; nothing to compare with
-    //     leaves it neutral.
+    // The checksum the instrument reports, compared as a number; nothing to compare with
+    // leaves it neutral.
     if (const auto reported = reportedChecksum(s.text4)) {
         s.text14 = *reported;
         switch (compareChecksums(s.text14, s.text13, s.text15)) {
@@ -207,7 +207,7 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
         }
     }
 
-    // 13. Automatic refresh, only with the port ready.
+    // Automatic refresh, only with the port ready.
     if (s.autoRefresh && s.portReady) {
         s.refreshTicks += 1;
         if (s.refreshTicks > AutoRefreshEvery) {
@@ -216,9 +216,9 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
         }
     }
 
-    // 14. The repaint: the window draws the lamps from the lights.
+    // The window repaints after the tick, drawing the lamps from the lights.
 
-    // 15. Automatic entry into reprogramming mode, only with the port ready.
+    // Automatic entry into reprogramming mode, only with the port ready.
     if (s.portReady && s.lights[1].colour == Paint::Green && !s.userChoseFile
         && s.lights[2].colour == Paint::Red) {
         host.pressKey(KeyEnterReprog);
@@ -226,10 +226,10 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
         s.sogFileShown.clear();
     }
 
-    // 16. The length of Text4.
+    // The length of Text4.
     s.label10 = QString::number(s.text4.size());
 
-    // 17. Automatic image choice from what the instrument says it is.
+    // Automatic image choice from what the instrument says it is.
     if (s.lights[2].colour == Paint::Green && !s.userChoseFile && (s.text5.isEmpty() || !s.advanced)) {
         QString name;
         if (s.text4.contains(QLatin1String("rb"), Qt::CaseInsensitive))
@@ -242,7 +242,7 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
         }
     }
 
-    // 18. Final tasks and recovery.
+    // Final tasks and recovery.
     s.finalTasksVisible = false;
     if (s.phase <= 0)
         return;

@@ -16,7 +16,7 @@ constexpr char kEsc = 27;
 constexpr int kPad = 14;
 constexpr int kReadLimit = 20000;
 
-// A field read as CInt reads it; nothing when it is not a number.
+// A field as a whole number (cInt16); nothing when it is not a number.
 std::optional<int> wholeNumber(const QString &text)
 {
     return cInt16(text);

@@ -501,27 +501,27 @@ int SettingsWindow::widthTwips() const
 void SettingsWindow::formLoad()
 {
     AppState &s = app();
-    // 1.
+    // Its place, and an empty record box until the record is read below.
     move(twipsToPixels(2955), twipsToPixels(760));
     Text7->setText(QString());
-    // 2. The box's reaction computes the MODs of the design gases and rebuilds the gas part,
-    // which replaces GasData: the gas table the last closing left is taken before.
+    // The maximum PPO2 box's reaction computes the MODs of the design gases and rebuilds the gas
+    // part, which replaces GasData: the gas table the last closing left is taken before.
     const QString storedGasData = s.GasData;
     MaxPPO2 = 1.4;
     SurfacePressure = 1.0000000000001;
     DepthPerBar = 10.0;
     Text5->setText(QString::number(MaxPPO2));
-    // 3.
+    // The gas table from the stored gas data when there is any, else the design gases' MODs.
     if (storedGasData.size() > 161) {
         s.GasData = storedGasData;
         gas_openupdate();
     }
     else
         RecalcMods();
-    // 4.
+    // A Varrowen always has its first bailout gas active; each gas's boxes follow its active
+    // box, and the rows are labelled for the instrument type.
     if (s.ProductType == QLatin1String("VARR"))
         Check1[5]->setChecked(true);
-    // 5.
     for (int i = 0; i < GasCount; ++i) {
         Check1_Click(i);
         if (s.ProductType == QLatin1String("VARR"))
@@ -529,19 +529,18 @@ void SettingsWindow::formLoad()
         else
             Label1[i]->setText(QStringLiteral("Gas ") + QString::number(i));
     }
-    // 6.
+    // The program's units, and the narrow window without the debug boxes.
     if (s.DisplayUnits == QLatin1String("metre"))
         mnuMeters_Click();
     else
         mnuFeet_Click();
-    // 7.
     mnuDebugOff_Click();
-    // 9. The record, and the settings it holds (the units stay with DisplayUnits).
+    // The record, and the settings it holds (the units stay with DisplayUnits).
     skipOnError([this] {
         Text7->setText(loadRecordText(programFolder()));
         applySavedSettings();
     });
-    // 10.
+    // The units word the tick compares with the program's units.
     Label12[1]->setText(s.DisplayUnits);
 }
 
@@ -634,7 +633,7 @@ void SettingsWindow::mnuDebugOff_Click()
 
 MsgAnswer SettingsWindow::tickBox(const QString &text, MsgButtons buttons, const QString &title)
 {
-    // No tick runs while a box of the tick is open.
+    // No tick runs while this box is open: the tick's own boxes, and those the tick would repeat.
     const QScopedValueRollback<bool> open(m_tickBoxOpen, true);
     return msgBox(text, buttons, title);
 }
@@ -653,10 +652,10 @@ void SettingsWindow::Timer5_Timer()
         return;
     const QScopedValueRollback<int> depth(m_tickDepth, m_tickDepth + 1);
     AppState &s = app();
-    // 1.
+    // Nothing while dives are imported.
     if (s.ImportRunning)
         return;
-    // 2.
+    // While shown: the record, the starting gas kept active and shown, the units, the clock.
     if (isVisible()) {
         skipOnError([this] { BuildGasRecord(); });
         bool detailInactive = false;
@@ -688,7 +687,7 @@ void SettingsWindow::Timer5_Timer()
         });
         skipOnError([this] { RefreshRecord(); });
     }
-    // 3.
+    // The link's status.
     SettingsLink *link = settingsLink();
     if (!link)
         return;
@@ -696,7 +695,8 @@ void SettingsWindow::Timer5_Timer()
         Label7->setText(link->statusCaption());
         setBackColor(Label7, link->statusColour());
     });
-    // 4.
+    // Connected: the instrument type, asked of the user when the instrument does not say it,
+    // and the type's rules.
     if (Label7->text() != QLatin1String("Connected"))
         return;
     skipOnError([this] { detectType(); });
@@ -1218,7 +1218,8 @@ void SettingsWindow::Check1_Click(int i)
         for (QCheckBox *c : Check1)
             active += c->checkState() == Qt::Checked;
         if (active < 2) {
-            msgBox(kVarrowenRule);
+            // A tick running under this box would find the same shortfall and say it again.
+            tickBox(kVarrowenRule, MsgButtons::Ok);
             const QScopedValueRollback<bool> retick(m_varrRetick[i], true);
             Check1[i]->setChecked(true);
             for (QLineEdit *box : {Text1[i], Text2[i], Text3[i]})
@@ -1308,13 +1309,12 @@ void SettingsWindow::Command1_Click()
     SettingsLink *link = settingsLink();
     if (!link)
         return;
-    // 1, 2.
+    // The link window with its settings option; the record goes into its data box.
     link->show();
     link->dooptioncheck();
-    // 3, 4.
     s.GasData = Text7->text() + kEsc;
     link->setDataBox(s.GasData);
-    // 5.
+    // A record with a comma, a full stop or "Y" anywhere but its place is not sent.
     if (s.GasData.contains(QLatin1Char(','))) {
         msgBox(kBadData + QStringLiteral("No data updated!,,"));
         return;
@@ -1328,7 +1328,7 @@ void SettingsWindow::Command1_Click()
         msgBox(s.GasData);
         return;
     }
-    // 6.
+    // Sent only to a connected instrument.
     if (s.LinkConnected == 1) {
         if (!link->send_data())
             msgBox(QStringLiteral("QK/Corva port closed - no data sent!\r\nSave to file using File menu.."));

@@ -33,7 +33,8 @@ private:
     StripDrawing m_drawing;
 };
 
-// The mouse button and shift state of an event as the original's events number them.
+// The mouse button (1 left, 2 right, 4 middle) and shift state (1 Shift, 2 Ctrl, 4 Alt) of an
+// event, as the viewer's mouse reactions take them.
 int mouseButtonNumber(Qt::MouseButton button);
 int shiftStateNumber(Qt::KeyboardModifiers modifiers);
 

@@ -25,7 +25,7 @@ constexpr char LF = '\n';
 // A value the channels cannot hold ends the reading with the samples so far.
 struct StopReading {};
 
-// The leading number of a field, as Val reads it. Plain whole numbers (nearly every field)
+// The leading number of a field, as val() reads it. Plain whole numbers (nearly every field)
 // are read directly; anything else goes through the general reading.
 double fieldVal(const char *s, qsizetype n)
 {
@@ -66,7 +66,7 @@ bool plainWholeNumber(const Field &f)
     return true;
 }
 
-// CInt: halves to even, within 16 bits; an overflow ends the reading.
+// A number as a whole number: halves to even, within 16 bits; an overflow ends the reading.
 int cInt(double x)
 {
     const std::optional<int> v = marlune::cInt(x);

@@ -302,9 +302,9 @@ bool ViewerWindow::loadDive()
     AppState &s = app();
     ViewerState &v = viewerState();
 
-    // 1 to 3: the window's state for a new dive. Every opening starts from an empty dive, as a
-    // new window would: no samples, and all gases zero. A dive without samples or gas rows
-    // never shows those of the dive opened before it.
+    // The window's state for a new dive. Every opening starts from an empty dive, as a new
+    // window would: no samples, and all gases zero. A dive without samples or gas rows never
+    // shows those of the dive opened before it.
     v.channels = ProfileChannels();
     v.gases = ViewerGases();
     v.playbusy = 0;
@@ -321,12 +321,12 @@ bool ViewerWindow::loadDive()
     move(0, twipsToPixels(760));
     setBusyCursor(true);
 
-    // 4: the dive, or the newest of its kind.
+    // The dive, or the newest of its kind.
     if (s.CurrentDiveID.isEmpty())
         skipOnError([&] { s.CurrentDiveID = newestDiveId(s.db(), s.CurrentSystemID); });
     txtdiveid->setText(s.CurrentDiveID);
 
-    // 5: its main row.
+    // Its main row.
     Recordset rs;
     bool haveRow = false;
     skipOnError([&] {
@@ -345,7 +345,7 @@ bool ViewerWindow::loadDive()
         v.dbtxtfile.clear();   // never the text file of the dive shown before
     }
 
-    // 6: units.
+    // The units: the viewer's own choice, else the stored one.
     const auto takeUnits = [&] {
         if (v.ViewerUnits == QLatin1String("Feet") || v.ViewerUnits == QLatin1String("metre"))
             s.DisplayUnits = v.ViewerUnits;
@@ -354,7 +354,7 @@ bool ViewerWindow::loadDive()
     };
     takeUnits();
 
-    // 7: the header boxes and the caption.
+    // The header boxes and the caption.
     if (haveRow) {
         skipOnError([&] {
             const MaxDepthText depth = maxDepthText(field("maxdepth"), feet());
@@ -378,11 +378,11 @@ bool ViewerWindow::loadDive()
         });
     }
 
-    // 8: the gas list box and the gases.
+    // The gas list box and the gases.
     gaslistCheck_Click();
     loadgaslist();
 
-    // 9: the samples.
+    // The samples.
     v.badfile = 0;
     {
         const QPointer<ViewerWindow> self(this);
@@ -416,10 +416,10 @@ bool ViewerWindow::loadDive()
         return false;
     }
 
-    // 10: gas names.
+    // Gas names.
     nameGases(v.gases);
 
-    // 11: grid columns, units and the unit options.
+    // Grid columns, units and the unit options.
     MSFlexGrid1->setCols(GridColumnCount);
     for (int c = 0; c < GridColumnCount; ++c) {
         MSFlexGrid1->setColWidth(c, gridColumnWidth(c, MSFlexGrid1->fontMetrics(), v.gases));
@@ -435,32 +435,32 @@ bool ViewerWindow::loadDive()
         mnuunitsmeters->setChecked(true);
     }
 
-    // 12: the grid's rows: samplecount rows in all, the header included.
+    // The grid's rows: samplecount rows in all, the header included.
     int &n = v.channels.samplecount;
     MSFlexGrid1->setCellProvider(std::make_shared<ViewerGridCells>(txtinterval->text()));
     MSFlexGrid1->setRows(std::max(1, n));
     MSFlexGrid1->doItemsLayout();   // its scroll range now, so that the top row can be set
     n = std::max(0, n - 1);
 
-    // 13: time labels and the first plot.
+    // Time labels and the first plot.
     determinexaxis();
     v.loadstage += 1;
     Check[1]->setChecked(true);
     setBusyCursor(false);
     drawalarmstrip();
 
-    // 14: the gas list text.
+    // The gas list text.
     // The box breaks its lines at each CR LF of the list.
     gasList->setPlainText(gasListText(v.gases, feet()).replace(QLatin1String("\r\n"),
                                                               QLatin1String("\n")));
 
-    // 15: sample 1 is the current point.
+    // Sample 1 is the current point.
     if (MSFlexGrid1->rows() > 1) {
         MSFlexGrid1->setCurrentCell(1, 1);
         MSFlexGrid1_Click();
     }
 
-    // 16: the dive's kind.
+    // The dive's kind.
     if (s.CurrentSystemID != QLatin1String("QK3")) {
         s.CurrentSystemID = QStringLiteral("Vezezuded");
         Check[13]->setChecked(true);
@@ -468,7 +468,7 @@ bool ViewerWindow::loadDive()
         Check[1]->setChecked(true);
     }
 
-    // 17.
+    // The chart shows; the point box and its marker line wait for a point.
     MSChart1->show();
     Text8->hide();
     Text10->hide();

@@ -7,6 +7,7 @@
 #include "platform/Controls.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QImage>
@@ -233,8 +234,13 @@ private slots:
         openDetails();
         unloadForm<DetailsWindow>();
         QCOMPARE(mainField(kDive, QStringLiteral("Divenote")).toString(), diveNoteTemplate());
-        QCOMPARE(mainField(kDive, QStringLiteral("site")).toString(), QString());
-        QVERIFY(!mainField(kDive, QStringLiteral("site")).isNull());
+        // The Null fields come back as empty text, the note boxes' included.
+        for (const char *name : {"Username", "department", "site", "Location", "weather", "Suit",
+                                 "sitenote", "Coments"}) {
+            const QVariant stored = mainField(kDive, QString::fromLatin1(name));
+            QVERIFY2(!stored.isNull(), name);
+            QCOMPARE(stored.toString(), QString());
+        }
     }
 
     void typingStopsAtTheNoteLimit()
@@ -325,10 +331,19 @@ private slots:
         addDive(kDive);
         DetailsWindow &w = openDetails();
         w.cmdadd_Click();                        // empty box: an empty entry
-        w.cbobuddy->setEditText(QStringLiteral(" Ann "));
-        QTest::keyClick(w.cbobuddy->lineEdit(), Qt::Key_Return);
+        // Typed into the buddy box as a user does: a click into it, the name, Enter; the keys
+        // go wherever the focus is.
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.cbobuddy->lineEdit(), Qt::LeftButton);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QTest::keyClicks(focused, QStringLiteral(" Ann "));
+        QTest::keyClick(focused, Qt::Key_Return);
         QCOMPARE(entries(w.List1), (QStringList{"", " Ann "}));
         QCOMPARE(w.cbobuddy->currentText(), QStringLiteral(" Ann "));
+        QCOMPARE(w.cbobuddy->count(), 0);        // the box's own list is not added to
         w.List1->clearSelection();
         w.cmdremove_Click();                     // nothing selected: nothing removed
         QCOMPARE(w.List1->count(), 2);

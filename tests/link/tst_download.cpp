@@ -41,6 +41,7 @@ const QStringList kSoundDives = {
 };
 
 const QString kCountMessage = QStringLiteral("  Dives Downloaded.");
+const QString kDownloadError = QStringLiteral("Error downloading.. Click Refresh and try again!");
 const QString kImportQuestion = QStringLiteral("It is advised to import downloaded dives into database now. Proceed?");
 const QString kManualImport = QStringLiteral("To put dives into database manually, close this PC_Link "
                                              "window. Dives will not be updated while link screen is open!");
@@ -386,9 +387,9 @@ void TestDownload::silentInstrumentEndsTheWait()
     QVERIFY(c.folder().dialogs().boxes.isEmpty());
 
     now = waitFrom + LinkWindow::DownloadSilenceMsecs;
-    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    c.folder().dialogs().expectBox(kDownloadError);
     w.Timer3_Timer();
-    QCOMPARE(boxTexts(c), QStringList{LinkWindow::downloadErrorText()});
+    QCOMPARE(boxTexts(c), QStringList{kDownloadError});
     QVERIFY(!w.Timer3->isActive());
     QCOMPARE(w.BackupMode, 0);
     QVERIFY(!shown(w.Frame5));
@@ -588,14 +589,14 @@ void TestDownload::dive74IsNeverRequested()
     w.Mgrid->setTextMatrix(1, 0, QStringLiteral("Dive74"));
     w.Mgrid->setRow(1);
     w.Mgrid_MouseUp(1, 0);
-    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    c.folder().dialogs().expectBox(kDownloadError);
     w.cmddownload_Click();
     QCOMPARE(c.folder().dialogs().pending(), 0);
     QVERIFY(!w.Timer3->isActive());
     // Reached by the watcher after another dive: the download stops with the message.
     w.Mgrid->setTextMatrix(1, 0, QStringLiteral("Dive1"));
     w.Mgrid->setTextMatrix(2, 0, QStringLiteral("Dive74"));
-    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    c.folder().dialogs().expectBox(kDownloadError);
     w.cmddownloadall_Click();
     QVERIFY(finishDive(c, diveReply(kSoundDives.at(0))));
     QCOMPARE(c.folder().dialogs().pending(), 0);
@@ -616,7 +617,7 @@ void TestDownload::seriesNameLeavingTheFolderIsRefused()
         w.DiveSeriesName->setText(name);
         w.Mgrid->setRow(1);
         w.Mgrid_MouseUp(1, 0);
-        c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+        c.folder().dialogs().expectBox(kDownloadError);
         w.cmddownload_Click();
         QVERIFY(finishDive(c, reply));
         QCOMPARE(c.folder().dialogs().pending(), 0);
@@ -630,7 +631,7 @@ void TestDownload::seriesNameLeavingTheFolderIsRefused()
     w.startdivenum->setText(QStringLiteral("1"));
     w.Command1_Click();
     QVERIFY(c.waitForReceivedSize(reply.size()));
-    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    c.folder().dialogs().expectBox(kDownloadError);
     w.Timer1_Timer();
     w.Timer1_Timer();
     QCOMPARE(c.folder().dialogs().pending(), 0);
@@ -651,7 +652,7 @@ void TestDownload::singleDiveThatCannotBeWrittenEndsOnce()
     w.startdivenum->setText(QStringLiteral("1"));
     w.Command1_Click();
     QVERIFY(c.waitForReceivedSize(diveReply(kSoundDives.at(0)).size()));
-    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    c.folder().dialogs().expectBox(kDownloadError);
     for (int tick = 0; tick < 4; ++tick)
         w.Timer1_Timer();
     QCOMPARE(c.folder().dialogs().boxes.size(), 1);
@@ -699,7 +700,7 @@ void TestDownload::brokenBackupKeepsItsFirstRecords()
         return w.ReceiveBuffer.contains(IdleRunMarker);
     }, 5000));
     QVERIFY(!w.ReceiveBuffer.contains("backsenddone"));
-    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    c.folder().dialogs().expectBox(kDownloadError);
     w.Timer3_Timer();
     QCOMPARE(c.folder().dialogs().pending(), 0);
     QCOMPARE(c.folder().dialogs().boxes.size(), 1);

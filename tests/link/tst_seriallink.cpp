@@ -108,7 +108,9 @@ void TestSerialLink::loadingByMode()
     LinkWindow &w = c.load(mode);
     QCOMPARE(w.lblheading->text(), heading);
     // The saved port was open for the first command; the search then closed it.
-    QCOMPARE(commandArrived(instrument, "M", sendsList ? 3000 : 500), sendsList);
+    // Everything written has reached the instrument and been answered: "M" came or never will.
+    QVERIFY(c.settle());
+    QCOMPARE(instrument.commands().contains("M"), sendsList);
     QCOMPARE(w.CommandTicks, sendsList ? 0 : 100);
     QVERIFY(!w.MSComm1->isOpen());
     QCOMPARE(w.ComNum->text(), QString());

@@ -65,15 +65,19 @@ void TestImageTransfer::firstByte_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<char>("first");
     QTest::addColumn<FirstByte>("handling");
-    QTest::newRow("image with *") << "/r/Reprog/fw.sog" << '*' << FirstByte::AfterLead;
-    QTest::newRow("image with &") << "/r/Reprog/fw.sog" << '&' << FirstByte::Plain;
-    QTest::newRow("image in capitals with *") << "/r/FW.SOG" << '*' << FirstByte::AfterLead;
-    QTest::newRow("image with a letter") << "/r/fw.sog" << 'A' << FirstByte::Refused;
-    QTest::newRow("image with zero") << "/r/fw.sog" << '\0' << FirstByte::Refused;
-    QTest::newRow("text with &") << "/r/note.txt" << '&' << FirstByte::Plain;
-    QTest::newRow("text with & in a sog folder") << "/r/sogs/note.txt" << '&' << FirstByte::AfterLead;
-    QTest::newRow("text with *") << "/r/note.txt" << '*' << FirstByte::Refused;
-    QTest::newRow(".Sog is no image") << "/r/fw.Sog" << '*' << FirstByte::Refused;
+    QTest::addColumn<bool>("notice");   // "Wait....." and "Sending..." while it goes out
+    QTest::newRow("image with *") << "/r/Reprog/fw.sog" << '*' << FirstByte::AfterLead << true;
+    QTest::newRow("image with &") << "/r/Reprog/fw.sog" << '&' << FirstByte::Plain << false;
+    QTest::newRow("image in capitals with *") << "/r/FW.SOG" << '*' << FirstByte::AfterLead << true;
+    QTest::newRow("image in capitals with &") << "/r/FW.SOG" << '&' << FirstByte::Plain << false;
+    QTest::newRow("image with a letter") << "/r/fw.sog" << 'A' << FirstByte::Refused << false;
+    QTest::newRow("image with zero") << "/r/fw.sog" << '\0' << FirstByte::Refused << false;
+    QTest::newRow("text with &") << "/r/note.txt" << '&' << FirstByte::Plain << true;
+    QTest::newRow("text with & in a sog folder")
+        << "/r/sogs/note.txt" << '&' << FirstByte::AfterLead << true;
+    QTest::newRow("text with *") << "/r/note.txt" << '*' << FirstByte::Refused << false;
+    QTest::newRow(".Sog is no image") << "/r/fw.Sog" << '*' << FirstByte::Refused << false;
+    QTest::newRow(".Sog with & is no image") << "/r/fw.Sog" << '&' << FirstByte::Plain << true;
 }
 
 void TestImageTransfer::firstByte()
@@ -81,7 +85,9 @@ void TestImageTransfer::firstByte()
     QFETCH(QString, path);
     QFETCH(char, first);
     QFETCH(FirstByte, handling);
+    QFETCH(bool, notice);
     QCOMPARE(firstByteHandling(path, first), handling);
+    QCOMPARE(showsSendingNotice(path, first), notice);
 }
 
 void TestImageTransfer::refusedFiles_data()

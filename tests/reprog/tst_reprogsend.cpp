@@ -10,8 +10,6 @@
 using namespace marlune;
 using Event = ReprogSend::Event;
 
-Q_DECLARE_METATYPE(marlune::SendOption)
-
 namespace {
 
 // A file of `length` bytes starting with `first`, the rest a repeating pattern.
@@ -38,6 +36,8 @@ struct Run {
     QByteArray wire;
     QList<QByteArray> writes;
     QList<Event> events;
+    QStringList shownTexts;   // Text4 at each change passed on after the file
+    QString verdictText;      // Text4 as the verdict comes
     QList<QPair<qint64, QByteArray>> schedule;   // absolute times
     QList<QPair<qint64, QByteArray>> afterEnd;   // times after the end of the file
     int lineRate = 0;
@@ -77,6 +77,10 @@ struct Run {
                 writes << step.write;
             }
             events += step.events;
+            if (step.events.contains(Event::TextChanged))
+                shownTexts << send.text4();
+            if (step.events.contains(Event::Verified) || step.events.contains(Event::NotVerified))
+                verdictText = send.text4();
             if (step.events.contains(Event::EndReached))
                 endAt = now;
             now += std::min<qint64>(step.waitMsecs, 50);
@@ -120,8 +124,9 @@ private slots:
     void endTestUsesTheBytesRead();
     void blinkShowsTwoUpdatesAndHidesOne();
     void paceKeepsToTheLine();
-    void paddedValues_data();
-    void paddedValues();
+    void sendingNotice_data();
+    void sendingNotice();
+    void roundsShowTheInstrumentsText();
 };
 
 void TestReprogSend::wireOfAVerifiedImage_data()
@@ -273,8 +278,7 @@ void TestReprogSend::triggerWait()
     ReprogSend::Request r;
     r.command = QStringLiteral("S");
     r.trigger = QStringLiteral("s");
-    r.commandText = sendCommandText(QString(), paddedSendValue(SendOption::IntervalSend, QStringLiteral("5")),
-                                    QStringLiteral("F\r\n"));
+    r.commandText = QStringLiteral("005F\r\n");
     r.option = SendOption::IntervalSend;
     const qint64 started = run.now;
     run.go(r);
@@ -426,30 +430,50 @@ void TestReprogSend::paceKeepsToTheLine()
     QVERIFY(run.endAt - started <= lineMsecs + 100);
 }
 
-void TestReprogSend::paddedValues_data()
+void TestReprogSend::sendingNotice_data()
 {
-    QTest::addColumn<SendOption>("option");
-    QTest::addColumn<QString>("prefix");
-    QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("interval 5") << SendOption::IntervalSend << "" << "5" << "F\r\n" << "005F\r\n";
-    QTest::newRow("interval 120") << SendOption::IntervalSend << "" << "120" << "F\r\n" << "120F\r\n";
-    QTest::newRow("personal data")
-        << SendOption::PersonalData << "^" << "Ann Diver" << "B*@ " + QString(30, QLatin1Char('C')) + "\r\n"
-        << "^Ann Diver" + QString(23, QLatin1Char(' ')) + "B*@ " + QString(30, QLatin1Char('C')) + "\r\n";
-    QTest::newRow("empty value, suffix alone") << SendOption::Plain << "^" << "" << "X" << "^X";
-    QTest::newRow("empty value and suffix") << SendOption::Plain << "^" << "" << "" << "";
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<char>("first");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("* image") << "/r/Reprog/fw.sog" << '*' << true;
+    QTest::newRow("& image") << "/r/Reprog/fw.sog" << '&' << false;
+    QTest::newRow("& file that is no image") << "/r/book.txt" << '&' << true;
 }
 
-void TestReprogSend::paddedValues()
+// "Wait....." and "Sending..." come with a "*" image and a file that is no image, not with an
+// image that starts with "&".
+void TestReprogSend::sendingNotice()
 {
-    QFETCH(SendOption, option);
-    QFETCH(QString, prefix);
-    QFETCH(QString, value);
-    QFETCH(QString, suffix);
-    QFETCH(QString, text);
-    QCOMPARE(sendCommandText(prefix, paddedSendValue(option, value), suffix), text);
+    QFETCH(QString, path);
+    QFETCH(char, first);
+    QFETCH(bool, notice);
+    Run run;
+    run.afterEnd << qMakePair(qint64(1200), countLine(0xFFFFFFF));
+    run.go(imageRequest(patternFile(first, 1 + 129 * 3), path));
+    QCOMPARE(run.events.contains(Event::Sending), notice);
+    QVERIFY(run.events.contains(Event::Verified));
+}
+
+// A count too small in every round: each round passes the instrument's text on, "Wait....."
+// goes before the first round, and the verdict comes over the last round's text.
+void TestReprogSend::roundsShowTheInstrumentsText()
+{
+    Run run;
+    const QByteArray tooSmall = countLine(0x30);
+    for (qint64 at = 300; at < SendIdleMsecs + 12 * VerifyRoundMsecs; at += 300)
+        run.afterEnd << qMakePair(at, tooSmall);
+    run.go(imageRequest(patternFile('&', 1 + 129 * 3)));
+    QVERIFY(run.events.contains(Event::NotVerified));
+
+    const qsizetype roundsStart = run.events.indexOf(Event::RoundsStart);
+    QVERIFY(roundsStart > run.events.indexOf(Event::EndReached));
+    QVERIFY(roundsStart < run.events.indexOf(Event::CountTooSmall));
+    QCOMPARE(run.events.count(Event::RoundsStart), 1);
+    // Eleven rounds, each with the count shown.
+    QVERIFY2(run.shownTexts.filter(QStringLiteral("Prog")).size() >= VerifyRoundCount,
+             qPrintable(run.shownTexts.join(QLatin1Char('|'))));
+    QVERIFY2(run.verdictText.contains(QString::fromLatin1(tooSmall.trimmed())),
+             qPrintable(run.verdictText));
 }
 
 QTEST_MAIN(TestReprogSend)

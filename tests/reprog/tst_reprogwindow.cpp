@@ -13,11 +13,14 @@
 #include "reprog/SogChecksum.h"
 #include "support/Fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -208,6 +211,9 @@ private slots:
     void optionsEmptyTheImageBoxUntilTheNextTick();
     void getDiveCapturesTheDiveForStoring();
     void advancedShowsTheCommandFrame();
+    void roundsShowTheInstrumentsTextUnderTheVerdict();
+    void sendingNoticeFollowsTheFirstByte_data();
+    void sendingNoticeFollowsTheFirstByte();
 };
 
 void TestReprogWindow::loadingOpensTheSavedPortAndRefreshes()
@@ -510,7 +516,8 @@ void TestReprogWindow::cancelledChoiceStillLooksUpTheChecksum()
     QVERIFY(w.screen().userChoseFile);
     QCOMPARE(w.Text13->text(), QStringLiteral("0ABC"));
     QCOMPARE(w.Text15->text(), QStringLiteral("2377"));
-    QCOMPARE(c.folder.dialogs().fileDialogs.last().filter, QString::fromLatin1(SogFileFilter));
+    QCOMPARE(c.folder.dialogs().fileDialogs.last().filter,
+             QStringLiteral("Text Files (*.sog)|*.sog|All Files (*.*)|*.*"));
     QCOMPARE(c.folder.dialogs().fileDialogs.last().initialFolder, reprogFolder());
 }
 
@@ -634,6 +641,99 @@ void TestReprogWindow::advancedShowsTheCommandFrame()
     QVERIFY(!w.Frame3->isVisible());
     QVERIFY(w.panel->Frame1->isVisible());
     QVERIFY(w.panel->SendCh[KeyRefresh]->isVisible());
+}
+
+// The instrument reports a count too small: its text shows in the receive box round by round,
+// "Wait....." is gone before the rounds, and "Not reprogrammed!" (Qt's own box) comes over the
+// instrument's last text.
+void TestReprogWindow::roundsShowTheInstrumentsTextUnderTheVerdict()
+{
+    ReprogCase c;
+    c.instrument.setFirmwareFault(InstrumentSim::FirmwareFault::WrongCount);
+    ReprogWindow &w = c.load();
+    // Rounds long enough for the instrument's answer to come inside each on a busy machine.
+    ReprogSend::Waits waits = quickWaits();
+    waits.verifyRound = 300;
+    w.setSendWaits(waits);
+    QVERIFY(c.readyToSend(w));
+    w.show();
+    c.folder.dialogs().showRealBoxes();
+    c.folder.dialogs().boxes.clear();
+    struct Seen {
+        bool countShown = false;       // a round's count in the box while the send runs
+        bool waitWithCount = false;    // "Wait....." still up while it was
+        QString boxText;               // the receive box when the box came
+        bool waitUnderBox = true;
+    } seen;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen.boxText = w.Text4->toPlainText();
+            seen.waitUnderBox = w.Label5->isVisible();
+            box->button(QMessageBox::Ok)->click();
+            return;
+        }
+        if (w.transferring() && w.Text4->toPlainText().contains(QStringLiteral("Prog"))) {
+            seen.countShown = true;
+            seen.waitWithCount = seen.waitWithCount || w.Label5->isVisible();
+        }
+    });
+    watch.start();
+    w.Command2_Click();
+    watch.stop();
+
+    QCOMPARE(c.folder.dialogs().boxes.size(), 1);
+    QCOMPARE(c.folder.dialogs().boxes.first().text, NotReprogrammed);
+    QVERIFY(seen.countShown);
+    QVERIFY(!seen.waitWithCount);
+    QVERIFY2(seen.boxText.contains(QStringLiteral("00000030  Prog count")),
+             qPrintable(seen.boxText));
+    QVERIFY(!seen.waitUnderBox);
+    QCOMPARE(w.screen().phase, 0);
+}
+
+void TestReprogWindow::sendingNoticeFollowsTheFirstByte_data()
+{
+    QTest::addColumn<char>("first");
+    QTest::addColumn<bool>("notice");
+    QTest::newRow("image starting with *") << '*' << true;
+    QTest::newRow("image starting with &") << '&' << false;
+}
+
+// "Wait....." and "Sending. This can take 10mins+.." show while a "*" image goes out, not while
+// one starting with "&" does.
+void TestReprogWindow::sendingNoticeFollowsTheFirstByte()
+{
+    QFETCH(char, first);
+    QFETCH(bool, notice);
+    ReprogCase c;
+    QByteArray bytes = image(ImageRecords, 0x0123);
+    bytes[0] = first;
+    test::writeFile(c.imagePath, bytes);
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    w.show();
+    bool sending = false;
+    bool wait = false;
+    bool caption = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, &w, [&] {
+        if (!w.transferring())
+            return;
+        sending = true;
+        wait = wait || w.Label5->isVisible();
+        caption = caption
+            || w.Label4[3]->text() == QStringLiteral("Sending. This can take 10mins+..");
+    });
+    probe.start();
+    w.Command2_Click();
+    probe.stop();
+    QVERIFY(sending);
+    QCOMPARE(wait, notice);
+    QCOMPARE(caption, notice);
+    QCOMPARE(w.screen().phase, 2);
 }
 
 QTEST_MAIN(TestReprogWindow)

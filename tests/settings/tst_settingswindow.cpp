@@ -13,10 +13,13 @@
 #include "settings/SettingsWindow.h"
 #include "support/Fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSlider>
 #include <QStyle>
@@ -148,6 +151,7 @@ private slots:
     void slidersWriteTheGasShown();
     void unitsMenusRecomputeAndSwitchTheLists();
     void varrowenKeepsTwoGasesActive();
+    void varrowenRuleShowsOnceWhileTheTickRuns();
     void otherTypesSetNoMinimum();
     void typeFromTheLinkText_data();
     void typeFromTheLinkText();
@@ -541,6 +545,54 @@ void TestSettingsWindow::varrowenKeepsTwoGasesActive()
     QVERIFY(c.texts().isEmpty());
     c.folder.dialogs().expectBox(VarrowenRule);
     w.Check1[1]->setChecked(false);
+    QCOMPARE(c.texts(), QStringList{VarrowenRule});
+    QVERIFY(w.Check1[0]->isChecked());
+    QVERIFY(w.Check1[1]->isChecked());
+    QVERIFY(w.Text1[1]->isEnabled());
+}
+
+// Qt's own box runs a loop in which the window's one-second tick goes on; the tick finds the same
+// single active gas under the box and must not say so a second time.
+void TestSettingsWindow::varrowenRuleShowsOnceWhileTheTickRuns()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    c.link->caption = QStringLiteral("Connected");
+    c.link->received = QStringLiteral("VARR");
+    w.Check1[1]->setChecked(true);
+    w.Timer5_Timer();   // the type is found; two gases are active: nothing to say
+    QCOMPARE(app().ProductType, QStringLiteral("VARR"));
+    QVERIFY(c.texts().isEmpty());
+    w.show();
+    c.folder.dialogs().showRealBoxes();
+
+    // Under the first box the tick runs once, as its timer does; every box is closed with OK
+    // once that tick is over.
+    QMessageBox *first = nullptr;
+    bool ticked = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (!first) {
+            first = box;
+            QTimer::singleShot(0, &w, [&] {
+                w.Timer5_Timer();
+                ticked = true;
+            });
+            return;
+        }
+        if (box == first && !ticked)
+            return;
+        box->button(QMessageBox::Ok)->click();
+    });
+    watch.start();
+    w.Check1[1]->setChecked(false);
+    watch.stop();
+
+    QVERIFY(ticked);
     QCOMPARE(c.texts(), QStringList{VarrowenRule});
     QVERIFY(w.Check1[0]->isChecked());
     QVERIFY(w.Check1[1]->isChecked());

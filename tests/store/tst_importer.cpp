@@ -690,7 +690,8 @@ void TestImporter::waitingFileKeepsItsCopy()
     copies.removeIf([](const QString &name) { return name.contains("AStopped"); });
     QCOMPARE(copies.size(), copiesAfterThreeRuns);
     QVERIFY(copies.contains(QString("1FFCBDAEMyLatestDives1.txt")));
-    QCOMPARE(copies.contains(dbtxtCopyName(runIdAt(runs.last()), waiting)), copiesAfterThreeRuns == 3);
+    // The third run's copy is named by its time, a day after the first's.
+    QCOMPARE(copies.contains(QString("1FFE444EMyLatestDives1.txt")), copiesAfterThreeRuns == 3);
     // One copy holds the file as it is now.
     bool latestFound = false;
     for (const QString &c : copies)

@@ -6,18 +6,22 @@
 #include "common/ProgramFolder.h"
 #include "platform/Controls.h"
 #include "platform/Desktop.h"
+#include "platform/QtDialogs.h"
 #include "platform/WindowRegistry.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPrinter>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 namespace marlune::test {
 
@@ -39,6 +43,8 @@ void ScriptedDialogs::expectPrinter(bool accept, const QString &pdfPath)
 MsgAnswer ScriptedDialogs::messageBox(const MsgBoxRequest &request)
 {
     boxes.append(request);
+    if (m_realBoxes)
+        return QtDialogs().messageBox(request);
     for (int i = 0; i < m_boxes.size(); ++i) {
         if (request.text == m_boxes.at(i).first) {
             const MsgAnswer answer = m_boxes.at(i).second;
@@ -85,6 +91,24 @@ std::shared_ptr<QPrinter> ScriptedDialogs::printerDialog()
     return printer;
 }
 
+namespace {
+
+// A case that ends the program (its main window unloaded) asks the application to quit, and a
+// quitting application's loops return at once: a real box of a later case would close before
+// anyone saw it. One short run of the main loop takes the quit and clears it.
+void clearPendingQuit()
+{
+    QCoreApplication::processEvents();
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+    if (probe.exec() != -1)
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+} // namespace
+
 ProgramFolder::ProgramFolder(bool layOut)
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -103,6 +127,10 @@ ProgramFolder::ProgramFolder(bool layOut)
     // machine's own serial ports.
     QDir(m_dir.path()).mkpath(QStringLiteral("ports"));
     QDir::setCurrent(m_dir.path());
+    // As in the program, closing the last window ends nothing; and a case before that ended the
+    // program leaves no quit behind.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    clearPendingQuit();
     auto scripted = std::make_unique<ScriptedDialogs>();
     m_dialogs = scripted.get();
     installDialogs(std::move(scripted));

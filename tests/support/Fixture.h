@@ -27,6 +27,9 @@ public:
     QString openFile(const FileDialogRequest &request) override;
     QString saveFile(const FileDialogRequest &request) override;
     std::shared_ptr<QPrinter> printerDialog() override;
+    // From now on message boxes are Qt's own, each running its loop as in the program; they are
+    // recorded in `boxes` and matched against no expectation: the test presses their buttons.
+    void showRealBoxes() { m_realBoxes = true; }
 
     QList<MsgBoxRequest> boxes;            // every box shown, in order
     QList<FileDialogRequest> fileDialogs;  // every file dialog shown
@@ -38,6 +41,7 @@ private:
     QList<QPair<QString, MsgAnswer>> m_boxes;
     QStringList m_files;
     QList<QPair<bool, QString>> m_printers;
+    bool m_realBoxes = false;
 };
 
 // A fresh program folder (MARLUNE_HOME) laid out as on first start, a reset shared state, no
