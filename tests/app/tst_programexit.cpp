@@ -54,7 +54,10 @@ const QStringList kDives = {QStringLiteral("sound-dive.txt"), QStringLiteral("so
 
 // ---- The driver inside a child ----
 
-QString g_wayOut;
+// The way the child ends the program: "menu-exit" (the menu's Exit once the dive list is open),
+// "reprog" (the reprogramming hand-over, then the close boxes of both windows) or "boxes" (only
+// the boxes are answered; one of them ends the program).
+QString g_ending;
 
 // Ends the child at once with status 3 after saying why; the test shows it.
 [[noreturn]] void driverFails(const QString &why)
@@ -64,8 +67,9 @@ QString g_wayOut;
     std::_Exit(3);
 }
 
-// Does what a person would, one step per tick, while the program runs: answers the boxes the way
-// out expects and clicks or closes the windows it names.
+// Does what a person would, one step per tick, while the program runs: answers every box, No
+// where it has a No and OK otherwise, writing its text to the output ("box: " and the text on
+// one line), and takes the way out.
 class WayOutDriver : public QObject {
 public:
     WayOutDriver() : QObject(QCoreApplication::instance())
@@ -85,20 +89,17 @@ private:
         return loaded(MainWindow::FormName) && loaded(DiveListWindow::FormName);
     }
 
-    void answer(QMessageBox *box)
+    static void answer(QMessageBox *box)
     {
-        const QString text = box->text();
-        QMessageBox::StandardButton button = QMessageBox::NoButton;
-        if (g_wayOut == QLatin1String("unusable-no")
-            && text.startsWith(QLatin1String("The dive log ")))
-            button = QMessageBox::No;
-        else if (g_wayOut == QLatin1String("reprog")
-                 && (text.startsWith(QLatin1String("CLOSE ALL OTHER PROGRAMS"))
-                     || text.startsWith(QLatin1String("Choose different com port number"))))
-            button = QMessageBox::Ok;
-        if (button == QMessageBox::NoButton || !box->button(button))
-            driverFails(QStringLiteral("unexpected box: ") + text);
-        box->button(button)->click();
+        QString text = box->text();
+        std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\n'), QLatin1String("\\n"))));
+        std::fflush(stdout);
+        QAbstractButton *button = box->button(QMessageBox::No);
+        if (!button)
+            button = box->button(QMessageBox::Ok);
+        if (!button)
+            driverFails(QStringLiteral("a box with neither No nor OK: ") + text);
+        button->click();
     }
 
     // What a person clicks runs apart from the tick, which must go on in the loop of a box the
@@ -122,10 +123,10 @@ private:
         }
         if (openDialogCount() > 0)
             return;
-        if (g_wayOut == QLatin1String("menu-exit")) {
+        if (g_ending == QLatin1String("menu-exit")) {
             if (m_phase == 0 && diveListOpen())
                 later(1, [] { form<MainWindow>().mnuexit->trigger(); });
-        } else if (g_wayOut == QLatin1String("reprog")) {
+        } else if (g_ending == QLatin1String("reprog")) {
             if (m_phase == 0 && diveListOpen())
                 later(1, [] { form<MainWindow>().mnuReprogIR->trigger(); });
             // The reprogramming window took over; its close box shows the main window again.
@@ -224,15 +225,27 @@ void startMarlune(QProcess &process, const test::ProgramFolder &folder)
     QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
 }
 
-// This test program as a child that runs the program and takes `way` out of it.
-void startDriven(QProcess &process, const test::ProgramFolder &folder, const QString &way)
+// Runs this test program as a child that runs the program and ends it by `ending`; the texts of
+// the boxes it answered, in order. The child must end with status 0.
+QStringList runDriven(const test::ProgramFolder &folder, const QString &ending)
 {
+    QProcess child;
     QProcessEnvironment env = programEnvironment(folder);
-    env.insert(QString::fromLatin1(kWayOutVariable), way);
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {});
-    QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
+    env.insert(QString::fromLatin1(kWayOutVariable), ending);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    [&] { QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString())); }();
+    const bool ended = child.waitForFinished(120000);
+    QStringList boxes;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("box: "))
+            boxes << QString::fromUtf8(line.mid(5)).replace(QLatin1String("\\n"), QLatin1String("\n"));
+    [&] {
+        QVERIFY2(ended, "the program did not end");
+        QCOMPARE(shellStatus(child), 0);
+    }();
+    return boxes;
 }
 
 class ListingHost : public ImportHost {
@@ -378,32 +391,72 @@ private slots:
     // The ways out a person takes inside the program, each in a child running the program.
     void waysOutInside_data()
     {
-        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("ending");
         QTest::addColumn<bool>("unusableLog");
-        QTest::newRow("menu's Exit") << "menu-exit" << false;
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("menu's Exit") << "menu-exit" << false << QStringList();
         QTest::newRow("reprogramming window closed after the hand-over, then the main window")
-            << "reprog" << false;
-        QTest::newRow("No on the unusable-log question") << "unusable-no" << true;
+            << "reprog" << false
+            << QStringList{"CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR "
+                           "KEYBOARD WHEN UNIT IS PROGRAMMING."};
+        QTest::newRow("No on the unusable-log question")
+            << "boxes" << true
+            << QStringList{"The dive log %1 does not open as a dive log: it is damaged, empty or "
+                           "another kind of file. Its backups have not been changed.\n\nRestore "
+                           "the newest backup that opens as a dive log? The unusable file will be "
+                           "kept as rb.mdb.unusable-1.\nNo ends Marlune and leaves every file as "
+                           "it is."};
     }
     void waysOutInside()
     {
-        QFETCH(QString, way);
+        QFETCH(QString, ending);
         QFETCH(bool, unusableLog);
+        QFETCH(QStringList, boxes);
         test::ProgramFolder folder;
         prepare(folder, true);
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
         if (unusableLog)
-            QVERIFY(test::writeFile(folder.file(QStringLiteral("rb.mdb")), "not a dive log\r\n"));
-        QProcess child;
-        startDriven(child, folder, way);
-        QVERIFY(child.waitForFinished(120000));
-        QCOMPARE(shellStatus(child), 0);
+            QVERIFY(test::writeFile(log, "not a dive log\r\n"));
+        const QStringList shown = runDriven(folder, ending);
+        if (QTest::currentTestFailed())
+            return;
+        for (QString &box : boxes)
+            box.replace(QLatin1String("%1"), log);
+        QCOMPARE(shown, boxes);
         if (unusableLog) {
-            QCOMPARE(test::readFile(folder.file(QStringLiteral("rb.mdb"))),
-                     QByteArray("not a dive log\r\n"));
+            QCOMPARE(test::readFile(log), QByteArray("not a dive log\r\n"));
         } else {
             QVERIFY(sortFileWritten(folder));
             QCOMPARE(storedDives(folder), kDives.size());
         }
+    }
+
+    // The whole program started on a folder where the backup cannot be written: the user is told
+    // in a real box, every generation stays as it was, and the program goes on to its end.
+    void failedBackupIsShown()
+    {
+        test::ProgramFolder folder;
+        prepare(folder, true);
+        for (int g = 1; g <= 9; ++g)
+            QVERIFY(QFile::copy(folder.file(QStringLiteral("rb.mdb")),
+                                folder.file(g == 1 ? QStringLiteral("backup.mdb")
+                                                   : QStringLiteral("backup%1.mdb").arg(g))));
+        QVERIFY(QDir().mkpath(folder.file(QStringLiteral("backup.mdb.part/kept"))));
+        auto backups = [&] {
+            auto files = snapshot(folder.path());
+            for (auto it = files.begin(); it != files.end();)
+                it = it.key().startsWith(QLatin1String("backup")) ? std::next(it) : files.erase(it);
+            return files;
+        };
+        const auto before = backups();
+        const QStringList shown = runDriven(folder, QStringLiteral("menu-exit"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, QStringList{QStringLiteral(
+            "The dive log %1 could not be backed up: %2 could not be written (File exists). Every "
+            "earlier backup was left as it was.")
+            .arg(folder.file(QStringLiteral("rb.mdb")), folder.file(QStringLiteral("backup.mdb.part")))});
+        QCOMPARE(backups(), before);
     }
 
     // The steps of an ending from outside after the hand-over: the reprogramming window first,
@@ -438,8 +491,8 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    g_wayOut = qEnvironmentVariable(kWayOutVariable);
-    if (!g_wayOut.isEmpty()) {
+    g_ending = qEnvironmentVariable(kWayOutVariable);
+    if (!g_ending.isEmpty()) {
         qAddPreRoutine(startWayOutDriver);
         return runProgram(argc, argv);
     }

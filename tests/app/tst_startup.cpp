@@ -875,6 +875,63 @@ private slots:
         QFile::setPermissions(log, readOnly | QFile::WriteOwner);
     }
 
+    // A backup that cannot be made leaves every generation as it was and says so: the copy is
+    // written before any generation moves.
+    void failedBackupKeepsEveryGeneration_data()
+    {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("copy cannot be written") << "backup.mdb.part" << "File exists" << false;
+        QTest::newRow("copy cannot be written, read-only log")
+            << "backup.mdb.part" << "File exists" << true;
+        QTest::newRow("oldest generation cannot be set aside")
+            << "backup9.mdb.old" << "Is a directory" << false;
+    }
+    void failedBackupKeepsEveryGeneration()
+    {
+        QFETCH(QString, inTheWay);
+        QFETCH(QString, reason);
+        QFETCH(bool, readOnly);
+        test::ProgramFolder folder;
+        startRun();
+        writeNineBackups();
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        const QString blocker = folder.file(inTheWay);
+        QFile::remove(blocker);
+        QVERIFY(QDir().mkpath(blocker + QStringLiteral("/kept")));
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const auto before = backupsOnly(snapshot(folder.path()));
+        folder.dialogs().expectBox(
+            QStringLiteral("The dive log %1 could not be backed up: %2 could not be written (%3). "
+                           "Every earlier backup was left as it was.")
+                .arg(log, blocker, reason));
+        if (readOnly)
+            folder.dialogs().expectBox(
+                QStringLiteral("The dive log %1 is read-only. It was backed up but not compacted, "
+                               "and no change can be stored in it until it can be written.")
+                    .arg(log));
+        startRun();
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(folder.dialogs().boxes.size(), readOnly ? 2 : 1);
+        QCOMPARE(folder.dialogs().boxes.first().icon, MsgIcon::Exclamation);
+        QCOMPARE(backupsOnly(snapshot(folder.path())), before);
+
+        // Once the way is clear, the next start makes the generation.
+        QVERIFY(QDir(blocker).removeRecursively());
+        if (readOnly)
+            folder.dialogs().expectBox(folder.dialogs().boxes.last().text);
+        startRun();
+        QCOMPARE(folder.dialogs().boxes.size(), readOnly ? 3 : 1);
+        QCOMPARE(test::readFile(folder.file(QStringLiteral("backup.mdb"))), test::readFile(log));
+        QCOMPARE(markers(folder.file(QStringLiteral("backup2.mdb"))), 1);
+        QCOMPARE(markers(folder.file(QStringLiteral("backup9.mdb"))), 8);
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("backup.mdb.part"))));
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("backup9.mdb.old"))));
+        QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     // Each table's widening is one transaction: a failure part way adds no field at all.
     void wideningIsAllOrNothing_data()
     {
