@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/sendfile.h>
-#include <sys/stat.h>
 #include <filesystem>
 #include <functional>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace marlune {
@@ -172,9 +172,7 @@ bool isDiveLog(const QString &path)
 
 bool isReadOnly(const QString &path)
 {
-    const QFileInfo info(path);
-    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return !info.isWritable() || !(info.permissions() & anyWrite);
+    return Database::markedReadOnly(path);
 }
 
 QString setAsideName(const QString &path)

@@ -12,6 +12,7 @@ bool isDiveLog(const QString &path);
 
 // Whether the file `path` must not be written: this program cannot write it, or its permissions
 // give nobody the right to (a file marked read-only stays so even for a user who could write it).
+// Such a dive log is opened read-only by every connection (Database::markedReadOnly).
 bool isReadOnly(const QString &path);
 
 // The free name under which an unusable `path` is set aside: `path` + ".unusable-" and the first

@@ -459,6 +459,32 @@ private slots:
         QCOMPARE(backups(), before);
     }
 
+    // A dive log marked read-only is never written, whoever runs the program: the waiting dives
+    // are not stored and stay in new, the user is told so, and the log keeps every byte.
+    void readOnlyLogStoresNothing()
+    {
+        test::ProgramFolder folder;
+        prepare(folder, false);
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        QVERIFY(QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = test::readFile(log);
+        const QStringList shown = runDriven(folder, QStringLiteral("menu-exit"));
+        QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0), QStringLiteral("The dive log %1 is read-only. It was backed up but "
+                                             "not compacted, and no change can be stored in it "
+                                             "until it can be written.").arg(log));
+        QVERIFY2(shown.at(1).startsWith(QStringLiteral(
+                     "The dive of sound-dive-2.txt could not be stored in the database. The file "
+                     "stays in the folder new.")),
+                 qPrintable(shown.at(1)));
+        QCOMPARE(test::readFile(log), before);
+        QCOMPARE(storedDives(folder), 0);
+        QCOMPARE(QDir(folder.file(QStringLiteral("new"))).entryList(QDir::Files).size(), kDives.size());
+    }
+
     // The steps of an ending from outside after the hand-over: the reprogramming window first,
     // whose closing shows the main window again, then the main window, which ends the program.
     void endStepsAfterHandOver()

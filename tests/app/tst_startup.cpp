@@ -875,6 +875,49 @@ private slots:
         QFile::setPermissions(log, readOnly | QFile::WriteOwner);
     }
 
+    // A log marked read-only is opened read-only by every connection the program makes on it:
+    // the start-up's, the dashboard's refresh and the dive list's. None can change it, whoever
+    // runs the program (the superuser included).
+    void readOnlyLogRefusesChangesOnEveryConnection()
+    {
+        test::ProgramFolder folder;
+        setGetstarted(QStringLiteral("Close"));
+        startRun();
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        QVERIFY(QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = test::readFile(log);
+        const auto refused = [] {
+            try {
+                app().db().execute(QStringLiteral("INSERT INTO buddy (buddy) VALUES ('written')"));
+            } catch (const DbError &) {
+                return true;
+            }
+            return false;
+        };
+        folder.dialogs().expectBox(
+            QStringLiteral("The dive log %1 is read-only. It was backed up but not compacted, and "
+                           "no change can be stored in it until it can be written.")
+                .arg(log));
+        app().MainWindowLoaded = false;
+        windows().show(QStringLiteral("frmGetS"));
+        MainWindow &main = form<MainWindow>();
+        for (QTimer *t : {main.Timer1, main.Timer2, main.Timer3, main.Timer4})
+            t->stop();
+        // The main window's loading ends with the dashboard's refresh.
+        QVERIFY(refused());
+        main.Timer4_Timer();
+        QVERIFY(windows().isLoaded(QStringLiteral("rbmain")));
+        QVERIFY(refused());
+        main.UpdateDashboard();
+        QVERIFY(refused());
+        app().openDiveLog();
+        QVERIFY(refused());
+        app().closeDiveDatabase();
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(test::readFile(log), before);
+        QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     // A backup that cannot be made leaves every generation as it was and says so: the copy is
     // written before any generation moves.
     void failedBackupKeepsEveryGeneration_data()
