@@ -25,7 +25,6 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QMessageBox>
@@ -295,22 +294,6 @@ bool sortFileWritten(const test::ProgramFolder &folder)
     return QFileInfo(folder.file(QStringLiteral("dsort.txt"))).lastModified().date().year() > 2001;
 }
 
-// Every file under the folder with its bytes and time of change.
-QMap<QString, QByteArray> snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QByteArray entry = info.isDir() ? QByteArray("<folder>") : test::readFile(path);
-        entry += "|" + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
-        files.insert(QDir(folder).relativeFilePath(path), entry);
-    }
-    return files;
-}
-
 } // namespace
 
 class TestProgramExit : public QObject {
@@ -361,12 +344,12 @@ private slots:
         prepare(folder, true);
         QLockFile other(folder.file(QStringLiteral(".marlune.lock")));
         QVERIFY(other.tryLock(0));
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
         QProcess marlune;
         startMarlune(marlune, folder);
         QVERIFY(marlune.waitForFinished(60000));
         QCOMPARE(shellStatus(marlune), 0);
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
     }
 
     // The question about an unusable log, closed by its close box from outside: that is its No,
@@ -376,7 +359,7 @@ private slots:
         test::ProgramFolder folder;
         prepare(folder, true);
         QVERIFY(test::writeFile(folder.file(QStringLiteral("rb.mdb")), "not a dive log\r\n"));
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
         CloseWatch watch(folder.path());
         QProcess marlune;
         startMarlune(marlune, folder);
@@ -385,7 +368,7 @@ private slots:
         QCOMPARE(::kill(marlune.processId(), SIGTERM), 0);
         QVERIFY(marlune.waitForFinished(60000));
         QCOMPARE(shellStatus(marlune), 0);
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
     }
 
     // The ways out a person takes inside the program, each in a child running the program.
@@ -443,7 +426,7 @@ private slots:
                                                    : QStringLiteral("backup%1.mdb").arg(g))));
         QVERIFY(QDir().mkpath(folder.file(QStringLiteral("backup.mdb.part/kept"))));
         auto backups = [&] {
-            auto files = snapshot(folder.path());
+            auto files = test::snapshot(folder.path());
             for (auto it = files.begin(); it != files.end();)
                 it = it.key().startsWith(QLatin1String("backup")) ? std::next(it) : files.erase(it);
             return files;

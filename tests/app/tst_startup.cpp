@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -94,24 +93,6 @@ QStringList fieldNames(const QString &table)
 {
     Database db(programPath(QStringLiteral("rb.mdb")));
     return db.fieldNames(table);
-}
-
-
-// Every file and folder under the program folder with its bytes and time of change: two equal
-// snapshots mean nothing was written, made or removed.
-QMap<QString, QByteArray> snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QByteArray entry = info.isDir() ? QByteArray("<folder>") : test::readFile(path);
-        entry += "|" + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
-        files.insert(QDir(folder).relativeFilePath(path), entry);
-    }
-    return files;
 }
 
 // The file change counter in an SQLite file's header: it grows by one with every transaction
@@ -677,7 +658,7 @@ private slots:
         test::ProgramFolder folder;
         writeNineBackups();
         writeUnusableLog(kind, folder.file(QStringLiteral("rb.mdb")));
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
         for (int start = 1; start <= 10; ++start) {
             windows().show(QStringLiteral("frmSplash"));
             folder.dialogs().expectBox(unusableQuestion(QStringLiteral("rb.mdb.unusable-1")),
@@ -693,7 +674,7 @@ private slots:
         QCOMPARE(question.text, unusableQuestion(QStringLiteral("rb.mdb.unusable-1")));
         QCOMPARE(question.title, QStringLiteral("Dive log not usable"));
         QCOMPARE(question.buttons, MsgButtons::YesNo);
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
     }
 
     // Reached without the question (as a later opening of the wizard is), the maintenance does not
@@ -706,7 +687,7 @@ private slots:
         test::ProgramFolder folder;
         writeNineBackups();
         writeUnusableLog(kind, folder.file(QStringLiteral("rb.mdb")));
-        const auto before = backupsOnly(snapshot(folder.path()));
+        const auto before = backupsOnly(test::snapshot(folder.path()));
         QCOMPARE(before.size(), 9);
         for (int start = 1; start <= 10; ++start) {
             if (!widens)
@@ -717,7 +698,7 @@ private slots:
         QCOMPARE(folder.dialogs().boxes.size(), widens ? 0 : 10);
         for (const MsgBoxRequest &box : folder.dialogs().boxes)
             QCOMPARE(box.text, QString::fromLatin1(kTableDefBox));
-        QCOMPARE(backupsOnly(snapshot(folder.path())), before);
+        QCOMPARE(backupsOnly(test::snapshot(folder.path())), before);
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("rB2.mdb"))));
     }
 
@@ -758,7 +739,7 @@ private slots:
         writeUnusableLog(QStringLiteral("empty"), folder.file(QStringLiteral("backup.mdb")));
         writeUnusableLog(QStringLiteral("text file"), folder.file(QStringLiteral("backup5.mdb")));
         writeUnusableLog(QStringLiteral("text file"), folder.file(QStringLiteral("rb.mdb")));
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
         windows().show(QStringLiteral("frmSplash"));
         folder.dialogs().expectBox(unusableQuestion(QStringLiteral("rb.mdb.unusable-1")),
                                    MsgAnswer::Yes);
@@ -769,7 +750,7 @@ private slots:
         QVERIFY(folder.dialogs().unexpected.isEmpty());
         QVERIFY(programEndRequested());
         QVERIFY(windows().loadedNames().isEmpty());
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
     }
 
     void setAsideNameIsFree()
@@ -794,12 +775,12 @@ private slots:
         QVERIFY(QDir(folder.file(QStringLiteral("jpg"))).removeRecursively());
         QLockFile other(programPath(QStringLiteral(".marlune.lock")));
         QVERIFY(other.tryLock(0));
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
 
         QCOMPARE(startProgram(), StartOutcome::Ended);
         QVERIFY(windows().loadedNames().isEmpty());
         QVERIFY(folder.dialogs().boxes.isEmpty());
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
 
         // Once the other copy has ended, the start goes on and holds the lock itself.
         other.unlock();
@@ -834,7 +815,7 @@ private slots:
                 QSKIP("the superuser writes into a folder whatever its permissions say");
             QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
         }
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
         folder.dialogs().expectBox(
             QStringLiteral("The program folder %1 cannot be written. Marlune keeps its dive log "
                            "and files there and cannot run without writing to it, so it will end "
@@ -848,7 +829,7 @@ private slots:
         QCOMPARE(folder.dialogs().boxes.size(), 1);
         QCOMPARE(folder.dialogs().boxes[0].icon, MsgIcon::Critical);
         QVERIFY(windows().loadedNames().isEmpty());
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
     }
 
     // A read-only log is backed up, but never compacted or replaced by a writable file.
@@ -945,7 +926,7 @@ private slots:
         QVERIFY(QDir().mkpath(blocker + QStringLiteral("/kept")));
         if (readOnly)
             QVERIFY(QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        const auto before = backupsOnly(snapshot(folder.path()));
+        const auto before = backupsOnly(test::snapshot(folder.path()));
         folder.dialogs().expectBox(
             QStringLiteral("The dive log %1 could not be backed up: %2 could not be written (%3). "
                            "Every earlier backup was left as it was.")
@@ -959,7 +940,7 @@ private slots:
         QVERIFY(folder.dialogs().unexpected.isEmpty());
         QCOMPARE(folder.dialogs().boxes.size(), readOnly ? 2 : 1);
         QCOMPARE(folder.dialogs().boxes.first().icon, MsgIcon::Exclamation);
-        QCOMPARE(backupsOnly(snapshot(folder.path())), before);
+        QCOMPARE(backupsOnly(test::snapshot(folder.path())), before);
 
         // Once the way is clear, the next start makes the generation.
         QVERIFY(QDir(blocker).removeRecursively());
