@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/EndSignals.h"
 #include "app/Forms.h"
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
@@ -167,6 +168,7 @@ int runProgram(int argc, char **argv)
 
     installDialogs(std::make_unique<QtDialogs>());
     registerForms();
+    installEndSignals();
     switch (startProgram()) {
     case StartOutcome::Ended:
         return 0;

@@ -42,7 +42,8 @@ StartOutcome startProgram();
 // aside, never deleted).
 bool checkDiveLogAtStart();
 
-// The whole program: lays out the program folder, registers the windows, shows the splash.
+// The whole program: lays out the program folder, registers the windows, shows the splash. Ended
+// from outside (SIGTERM, SIGINT, SIGHUP), it closes its windows as a person would.
 int runProgram(int argc, char **argv);
 
 } // namespace marlune

@@ -9,6 +9,7 @@ list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Dashboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainMenus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Startup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EndSignals.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TipsWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AboutWindow.cpp
 )

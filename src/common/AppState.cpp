@@ -3,7 +3,32 @@
 #include "common/ProgramFolder.h"
 #include "common/StoredDate.h"
 
+#include <QCoreApplication>
+
 namespace marlune {
+
+namespace {
+
+bool g_closesWithApplication = false;
+
+void closeAtApplicationEnd()
+{
+    g_closesWithApplication = false;
+    app().closeDiveDatabase();
+}
+
+// The state outlives the application object (it is a static), but Qt SQL's connections must
+// close while it still exists: a connection closed later reaches a registry that is gone. So the
+// application object's destructor closes the shared connection, whatever way the program ends.
+void closeWithApplication()
+{
+    if (g_closesWithApplication || !QCoreApplication::instance())
+        return;
+    qAddPostRoutine(closeAtApplicationEnd);
+    g_closesWithApplication = true;
+}
+
+} // namespace
 
 AppState &app()
 {
@@ -29,6 +54,7 @@ void AppState::useDiveDatabase(std::unique_ptr<Database> db)
     if (db && db->isOpen())
         addStoredDateOrder(*db);
     DiveDatabase = std::move(db);
+    closeWithApplication();
 }
 
 void AppState::openDiveDatabase(const QString &path)
@@ -38,6 +64,7 @@ void AppState::openDiveDatabase(const QString &path)
     auto db = std::make_unique<Database>(path);
     addStoredDateOrder(*db);
     DiveDatabase = std::move(db);
+    closeWithApplication();
 }
 
 void AppState::openDiveLog()

@@ -13,7 +13,8 @@ namespace marlune {
 struct AppState {
     // The dive log in use. It may be replaced (the dashboard's refresh, the dive list's load,
     // File > Open): code keeps no Database& across a yield, and a result set on a replaced
-    // connection refuses with "Object invalid or no longer set.".
+    // connection refuses with "Object invalid or no longer set.". The application object's
+    // destructor closes it, while Qt SQL can still close a connection.
     std::unique_ptr<Database> DiveDatabase;
     QString SqlText;
     QString DatabasePath;               // File > Open; the dive list opens it when set

@@ -69,12 +69,18 @@ Database::Database(const QString &path) : m_path(path)
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile())
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
+    m_readOnly = markedReadOnly(path);
     m_connectionName = QStringLiteral("marlune-") + QUuid::createUuid().toString(QUuid::Id128);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    // mode=rw: an existing file only; a missing one is never created.
+    // mode=rw: an existing file only; a missing one is never created. mode=ro with the read-only
+    // open: the engine refuses every change.
     QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    db.setDatabaseName(url.toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded)
+                       + (m_readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+    db.setConnectOptions(m_readOnly
+                             ? QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;"
+                                              "QSQLITE_BUSY_TIMEOUT=2000")
+                             : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=2000"));
     bool ok = db.open();
     if (ok) {
         QSqlQuery probe(db);
@@ -121,6 +127,13 @@ void Database::close()
     m_connectionName.clear();
 }
 
+bool Database::markedReadOnly(const QString &path)
+{
+    const QFileInfo info(path);
+    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return !info.isWritable() || !(info.permissions() & anyWrite);
+}
+
 bool Database::isOpen() const
 {
     return !m_connectionName.isEmpty();
@@ -162,7 +175,7 @@ int Database::fieldCount(const QString &table) const
 
 bool Database::tableUpdatable(const QString &table) const
 {
-    return hasTable(table) && QFileInfo(m_path).isWritable();
+    return hasTable(table) && !m_readOnly;
 }
 
 void Database::addTextField(const QString &table, const QString &field, int maxLength)

@@ -25,7 +25,8 @@ public:
 class Database {
 public:
     // Opens an existing database file. A missing file, or one that is not a database, is an
-    // error: opening never creates a file.
+    // error: opening never creates a file. A file marked read-only (markedReadOnly) opens
+    // read-only: every change is refused, whoever runs the program.
     explicit Database(const QString &path);
     ~Database();
     Database(const Database &) = delete;
@@ -33,8 +34,15 @@ public:
 
     void close();
     bool isOpen() const;
+    bool isReadOnly() const { return m_readOnly; }
     QString path() const { return m_path; }
     QSqlDatabase connection() const;
+
+    // Whether the file `path` must not be written: this program cannot write it, or its
+    // permissions give nobody the right to. A file so marked stays read-only even for a user
+    // whom the system would let write it (the superuser), as a file with the Windows read-only
+    // attribute does for every user.
+    static bool markedReadOnly(const QString &path);
 
     // Table definitions. Table names match without regard to case.
     bool hasTable(const QString &table) const;
@@ -68,6 +76,7 @@ private:
 
     QString m_path;
     QString m_connectionName;
+    bool m_readOnly = false;
     // Lives exactly as long as the connection is open; DatabaseRef watches it.
     std::shared_ptr<Database *> m_alive;
 };

@@ -10,9 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace marlune {
 
@@ -46,6 +52,60 @@ QString backupName(int generation)
 {
     return generation == 1 ? QStringLiteral("backup.mdb")
                            : QStringLiteral("backup%1.mdb").arg(generation);
+}
+
+QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Flushes the file or folder `path` to the disk; returns 0, or the system's error number.
+int flushToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+// Copies the file `from` into the new file `to` (made afresh, never opened through something
+// already there), in the kernel, and flushes it to the disk. Returns 0, or the system's error
+// number; a failed copy leaves no `to` behind.
+int copyFlushed(const QString &from, const QString &to)
+{
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const QByteArray target = QFile::encodeName(to);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    int error = ::fchmod(out, 0644) == 0 ? 0 : errno;
+    while (!error) {
+        const ssize_t sent = ::sendfile(out, in, nullptr, 1 << 30);
+        if (sent == 0)
+            break;
+        if (sent < 0 && errno != EINTR)
+            error = errno;
+    }
+    if (!error && ::fsync(out) != 0)
+        error = errno;
+    if (::close(out) != 0 && !error)
+        error = errno;
+    ::close(in);
+    if (error)
+        ::unlink(target.constData());
+    return error;
+}
+
+bool renameFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 bool notUpdatable()
@@ -112,9 +172,7 @@ bool isDiveLog(const QString &path)
 
 bool isReadOnly(const QString &path)
 {
-    const QFileInfo info(path);
-    const QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return !info.isWritable() || !(info.permissions() & anyWrite);
+    return Database::markedReadOnly(path);
 }
 
 QString setAsideName(const QString &path)
@@ -148,16 +206,62 @@ bool restoreDiveLog(const QString &backup, const QString &aside)
     return false;
 }
 
-void rotateBackups()
+bool backUpDiveLog()
 {
-    // Each generation moves up by a rename, which leaves the same files as copying it over the
-    // next one would, without writing a byte; backup.mdb is made afresh by the backup copy.
-    for (int g = 8; g >= 1; --g) {
-        const QString from = programPath(backupName(g));
-        if (QFileInfo::exists(from))
-            std::rename(QFile::encodeName(from).constData(),
-                        QFile::encodeName(programPath(backupName(g + 1))).constData());
+    const QString live = programPath(QStringLiteral("rb.mdb"));
+    const QString newest = programPath(backupName(1));
+    const QString copy = newest + QStringLiteral(".part");
+    const QString oldest = programPath(backupName(9)) + QStringLiteral(".old");
+    QString failed;
+    QString reason;
+    const auto fail = [&](const QString &file, const QString &why) {
+        failed = file;
+        reason = why;
+    };
+
+    // The new generation is written and flushed first: a full disk stops the backup here, before
+    // any generation has moved.
+    QFile::remove(copy);
+    if (const int error = copyFlushed(live, copy))
+        fail(copy, systemErrorText(error));
+
+    // Then each generation moves up by a rename (the same files as copying it over the next one
+    // would leave, without writing a byte) and the copy becomes backup.mdb. The oldest is set
+    // aside rather than replaced, so that a move that fails part way can put every one back.
+    if (failed.isEmpty()) {
+        QList<QPair<QString, QString>> moves;
+        QFile::remove(oldest);
+        moves << qMakePair(programPath(backupName(9)), oldest);
+        for (int g = 8; g >= 1; --g)
+            moves << qMakePair(programPath(backupName(g)), programPath(backupName(g + 1)));
+        moves << qMakePair(copy, newest);
+        QList<QPair<QString, QString>> done;
+        for (const auto &move : std::as_const(moves)) {
+            // A missing generation is skipped.
+            if (!QFileInfo::exists(move.first))
+                continue;
+            if (!renameFile(move.first, move.second)) {
+                fail(move.second, systemErrorText(errno));
+                break;
+            }
+            done << move;
+        }
+        if (failed.isEmpty()) {
+            QFile::remove(oldest);
+        } else {
+            for (auto it = done.crbegin(); it != done.crend(); ++it)
+                renameFile(it->second, it->first);
+        }
+        flushToDisk(programFolder());
     }
+    if (failed.isEmpty())
+        return true;
+    QFile::remove(copy);
+    msgBox(QStringLiteral("The dive log %1 could not be backed up: %2 could not be written (%3). "
+                          "Every earlier backup was left as it was.")
+               .arg(QDir::toNativeSeparators(live), QDir::toNativeSeparators(failed), reason),
+           MsgButtons::Ok, QString(), MsgIcon::Exclamation);
+    return false;
 }
 
 bool compactDiveLog()
@@ -175,7 +279,7 @@ bool compactDiveLog()
     } catch (const DbError &) {
     }
     QFile::remove(compacted);
-    copyOver(live, programPath(backupName(1)));
+    backUpDiveLog();
     return replaced;
 }
 
@@ -254,9 +358,8 @@ WizardDecision runStartupMaintenance()
     // over the backups would leave no good copy after nine starts.
     const QString live = programPath(QStringLiteral("rb.mdb"));
     if (!s.MainWindowLoaded && isDiveLog(live)) {
-        rotateBackups();
         if (isReadOnly(live)) {
-            copyOver(live, programPath(backupName(1)));
+            backUpDiveLog();
             msgBox(QStringLiteral("The dive log %1 is read-only. It was backed up but not "
                                   "compacted, and no change can be stored in it until it can be "
                                   "written.")

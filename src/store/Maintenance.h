@@ -12,6 +12,7 @@ bool isDiveLog(const QString &path);
 
 // Whether the file `path` must not be written: this program cannot write it, or its permissions
 // give nobody the right to (a file marked read-only stays so even for a user who could write it).
+// Such a dive log is opened read-only by every connection (Database::markedReadOnly).
 bool isReadOnly(const QString &path);
 
 // The free name under which an unusable `path` is set aside: `path` + ".unusable-" and the first
@@ -30,11 +31,14 @@ bool restoreDiveLog(const QString &backup, const QString &aside);
 // half written. Returns false (and leaves `to` as it was) when `from` is missing or the copy fails.
 bool copyOver(const QString &from, const QString &to);
 
-// Moves backup8.mdb to backup9.mdb, ... backup.mdb to backup2.mdb (oldest first; a missing
-// source is skipped). backup.mdb is then missing until the backup copy makes it again.
-void rotateBackups();
+// Makes rb.mdb the newest backup generation: the copy is written and flushed to the disk as
+// backup.mdb.part first; only then do the generations move up (backup8.mdb to backup9.mdb, ...
+// backup.mdb to backup2.mdb, a missing one skipped) and the copy becomes backup.mdb. When the
+// copy or a move fails, every generation stays as it was, the user is told which file could not
+// be written and why, and false is returned.
+bool backUpDiveLog();
 
-// Compacts rb.mdb through rB2.mdb and then copies it over backup.mdb. The live file is replaced
+// Compacts rb.mdb through rB2.mdb and then backs it up (backUpDiveLog). The live file is replaced
 // only by a compacted copy that exists and opens; on any failure rb.mdb stays as it was.
 // Returns whether the compaction replaced rb.mdb.
 bool compactDiveLog();

@@ -13,7 +13,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -94,24 +93,6 @@ QStringList fieldNames(const QString &table)
 {
     Database db(programPath(QStringLiteral("rb.mdb")));
     return db.fieldNames(table);
-}
-
-
-// Every file and folder under the program folder with its bytes and time of change: two equal
-// snapshots mean nothing was written, made or removed.
-QMap<QString, QByteArray> snapshot(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QFileInfo info(path);
-        QByteArray entry = info.isDir() ? QByteArray("<folder>") : test::readFile(path);
-        entry += "|" + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
-        files.insert(QDir(folder).relativeFilePath(path), entry);
-    }
-    return files;
 }
 
 // The file change counter in an SQLite file's header: it grows by one with every transaction
@@ -688,7 +669,7 @@ private slots:
         test::ProgramFolder folder;
         writeNineBackups();
         writeUnusableLog(kind, folder.file(QStringLiteral("rb.mdb")));
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
         for (int start = 1; start <= 10; ++start) {
             windows().show(QStringLiteral("frmSplash"));
             folder.dialogs().expectBox(unusableQuestion(QStringLiteral("rb.mdb.unusable-1")),
@@ -704,7 +685,7 @@ private slots:
         QCOMPARE(question.text, unusableQuestion(QStringLiteral("rb.mdb.unusable-1")));
         QCOMPARE(question.title, QStringLiteral("Dive log not usable"));
         QCOMPARE(question.buttons, MsgButtons::YesNo);
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
     }
 
     // Reached without the question (as a later opening of the wizard is), the maintenance does not
@@ -717,7 +698,7 @@ private slots:
         test::ProgramFolder folder;
         writeNineBackups();
         writeUnusableLog(kind, folder.file(QStringLiteral("rb.mdb")));
-        const auto before = backupsOnly(snapshot(folder.path()));
+        const auto before = backupsOnly(test::snapshot(folder.path()));
         QCOMPARE(before.size(), 9);
         for (int start = 1; start <= 10; ++start) {
             if (!widens)
@@ -728,7 +709,7 @@ private slots:
         QCOMPARE(folder.dialogs().boxes.size(), widens ? 0 : 10);
         for (const MsgBoxRequest &box : folder.dialogs().boxes)
             QCOMPARE(box.text, QString::fromLatin1(kTableDefBox));
-        QCOMPARE(backupsOnly(snapshot(folder.path())), before);
+        QCOMPARE(backupsOnly(test::snapshot(folder.path())), before);
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("rB2.mdb"))));
     }
 
@@ -769,7 +750,7 @@ private slots:
         writeUnusableLog(QStringLiteral("empty"), folder.file(QStringLiteral("backup.mdb")));
         writeUnusableLog(QStringLiteral("text file"), folder.file(QStringLiteral("backup5.mdb")));
         writeUnusableLog(QStringLiteral("text file"), folder.file(QStringLiteral("rb.mdb")));
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
         windows().show(QStringLiteral("frmSplash"));
         folder.dialogs().expectBox(unusableQuestion(QStringLiteral("rb.mdb.unusable-1")),
                                    MsgAnswer::Yes);
@@ -780,7 +761,7 @@ private slots:
         QVERIFY(folder.dialogs().unexpected.isEmpty());
         QVERIFY(programEndRequested());
         QVERIFY(windows().loadedNames().isEmpty());
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
     }
 
     void setAsideNameIsFree()
@@ -805,12 +786,12 @@ private slots:
         QVERIFY(QDir(folder.file(QStringLiteral("jpg"))).removeRecursively());
         QLockFile other(programPath(QStringLiteral(".marlune.lock")));
         QVERIFY(other.tryLock(0));
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
 
         QCOMPARE(startProgram(), StartOutcome::Ended);
         QVERIFY(windows().loadedNames().isEmpty());
         QVERIFY(folder.dialogs().boxes.isEmpty());
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
 
         // Once the other copy has ended, the start goes on and holds the lock itself.
         other.unlock();
@@ -845,7 +826,7 @@ private slots:
                 QSKIP("the superuser writes into a folder whatever its permissions say");
             QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
         }
-        const auto before = snapshot(folder.path());
+        const auto before = test::snapshot(folder.path());
         folder.dialogs().expectBox(
             QStringLiteral("The program folder %1 cannot be written. Marlune keeps its dive log "
                            "and files there and cannot run without writing to it, so it will end "
@@ -859,7 +840,7 @@ private slots:
         QCOMPARE(folder.dialogs().boxes.size(), 1);
         QCOMPARE(folder.dialogs().boxes[0].icon, MsgIcon::Critical);
         QVERIFY(windows().loadedNames().isEmpty());
-        QCOMPARE(snapshot(folder.path()), before);
+        QCOMPARE(test::snapshot(folder.path()), before);
     }
 
     // A read-only log is backed up, but never compacted or replaced by a writable file.
@@ -884,6 +865,106 @@ private slots:
         QCOMPARE(test::readFile(folder.file(QStringLiteral("backup.mdb"))), before);
         QVERIFY(!QFile::exists(folder.file(QStringLiteral("rB2.mdb"))));
         QFile::setPermissions(log, readOnly | QFile::WriteOwner);
+    }
+
+    // A log marked read-only is opened read-only by every connection the program makes on it:
+    // the start-up's, the dashboard's refresh and the dive list's. None can change it, whoever
+    // runs the program (the superuser included).
+    void readOnlyLogRefusesChangesOnEveryConnection()
+    {
+        test::ProgramFolder folder;
+        setGetstarted(QStringLiteral("Close"));
+        startRun();
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        QVERIFY(QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = test::readFile(log);
+        const auto refused = [] {
+            try {
+                app().db().execute(QStringLiteral("INSERT INTO buddy (buddy) VALUES ('written')"));
+            } catch (const DbError &) {
+                return true;
+            }
+            return false;
+        };
+        folder.dialogs().expectBox(
+            QStringLiteral("The dive log %1 is read-only. It was backed up but not compacted, and "
+                           "no change can be stored in it until it can be written.")
+                .arg(log));
+        app().MainWindowLoaded = false;
+        windows().show(QStringLiteral("frmGetS"));
+        MainWindow &main = form<MainWindow>();
+        for (QTimer *t : {main.Timer1, main.Timer2, main.Timer3, main.Timer4})
+            t->stop();
+        // The main window's loading ends with the dashboard's refresh.
+        QVERIFY(refused());
+        main.Timer4_Timer();
+        QVERIFY(windows().isLoaded(QStringLiteral("rbmain")));
+        QVERIFY(refused());
+        main.UpdateDashboard();
+        QVERIFY(refused());
+        app().openDiveLog();
+        QVERIFY(refused());
+        app().closeDiveDatabase();
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(test::readFile(log), before);
+        QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A backup that cannot be made leaves every generation as it was and says so: the copy is
+    // written before any generation moves.
+    void failedBackupKeepsEveryGeneration_data()
+    {
+        QTest::addColumn<QString>("inTheWay");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("copy cannot be written") << "backup.mdb.part" << "File exists" << false;
+        QTest::newRow("copy cannot be written, read-only log")
+            << "backup.mdb.part" << "File exists" << true;
+        QTest::newRow("oldest generation cannot be set aside")
+            << "backup9.mdb.old" << "Is a directory" << false;
+    }
+    void failedBackupKeepsEveryGeneration()
+    {
+        QFETCH(QString, inTheWay);
+        QFETCH(QString, reason);
+        QFETCH(bool, readOnly);
+        test::ProgramFolder folder;
+        startRun();
+        writeNineBackups();
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        const QString blocker = folder.file(inTheWay);
+        QFile::remove(blocker);
+        QVERIFY(QDir().mkpath(blocker + QStringLiteral("/kept")));
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const auto before = backupsOnly(test::snapshot(folder.path()));
+        folder.dialogs().expectBox(
+            QStringLiteral("The dive log %1 could not be backed up: %2 could not be written (%3). "
+                           "Every earlier backup was left as it was.")
+                .arg(log, blocker, reason));
+        if (readOnly)
+            folder.dialogs().expectBox(
+                QStringLiteral("The dive log %1 is read-only. It was backed up but not compacted, "
+                               "and no change can be stored in it until it can be written.")
+                    .arg(log));
+        startRun();
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(folder.dialogs().boxes.size(), readOnly ? 2 : 1);
+        QCOMPARE(folder.dialogs().boxes.first().icon, MsgIcon::Exclamation);
+        QCOMPARE(backupsOnly(test::snapshot(folder.path())), before);
+
+        // Once the way is clear, the next start makes the generation.
+        QVERIFY(QDir(blocker).removeRecursively());
+        if (readOnly)
+            folder.dialogs().expectBox(folder.dialogs().boxes.last().text);
+        startRun();
+        QCOMPARE(folder.dialogs().boxes.size(), readOnly ? 3 : 1);
+        QCOMPARE(test::readFile(folder.file(QStringLiteral("backup.mdb"))), test::readFile(log));
+        QCOMPARE(markers(folder.file(QStringLiteral("backup2.mdb"))), 1);
+        QCOMPARE(markers(folder.file(QStringLiteral("backup9.mdb"))), 8);
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("backup.mdb.part"))));
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("backup9.mdb.old"))));
+        QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner);
     }
 
     // Each table's widening is one transaction: a failure part way adds no field at all.

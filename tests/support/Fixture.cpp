@@ -11,7 +11,9 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -202,6 +204,21 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray entry = info.isDir() ? QByteArray("<folder>") : readFile(path);
+        entry += "|" + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+        files.insert(QDir(folder).relativeFilePath(path), entry);
+    }
+    return files;
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

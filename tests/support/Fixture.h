@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -85,6 +86,9 @@ QString testData(const QString &name);
 
 // Reads a whole file (empty when missing).
 QByteArray readFile(const QString &path);
+// Every file and folder under `folder` (by path relative to it) with its bytes and time of
+// change: two equal snapshots mean nothing was written, made or removed.
+QMap<QString, QByteArray> snapshot(const QString &folder);
 bool writeFile(const QString &path, const QByteArray &bytes);
 
 // A real 102 x 64 one-bit bitmap (1086 bytes), the logo converter's input: a frame and a diagonal.

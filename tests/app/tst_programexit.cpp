@@ -1,0 +1,514 @@
+// The program's ways out, each run as a process of its own so that its exit status shows how the
+// process really ended (a fault in the last steps of a run, after the event loop, shows only
+// there):
+// - the marlune program, ended from outside as a desktop session ends it at logout (a signal),
+//   which closes its windows as their close boxes would;
+// - the marlune program as a second copy on a folder in use;
+// - this test program running the program's own start (runProgram) while a driver inside it
+//   clicks what a person would: the menu's Exit, the No of the unusable-log question, the
+//   reprogramming hand-over and the closing of both windows.
+#include "app/EndSignals.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
+#include "common/AppState.h"
+#include "common/ProgramFolder.h"
+#include "divelog/DiveListWindow.h"
+#include "platform/Database.h"
+#include "reprog/ReprogWindow.h"
+#include "store/Importer.h"
+#include "store/Maintenance.h"
+#include "support/Fixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+using namespace marlune;
+
+namespace {
+
+// Set in the environment of a child that runs the program with the driver: the way out to take.
+const char *const kWayOutVariable = "MARLUNE_TEST_WAY_OUT";
+
+const QStringList kDives = {QStringLiteral("sound-dive.txt"), QStringLiteral("sound-dive-2.txt"),
+                            QStringLiteral("sound-dive-3.txt")};
+
+// ---- The driver inside a child ----
+
+// The way the child ends the program: "menu-exit" (the menu's Exit once the dive list is open),
+// "reprog" (the reprogramming hand-over, then the close boxes of both windows) or "boxes" (only
+// the boxes are answered; one of them ends the program).
+QString g_ending;
+
+// Ends the child at once with status 3 after saying why; the test shows it.
+[[noreturn]] void driverFails(const QString &why)
+{
+    std::fprintf(stderr, "driver: %s\n", qPrintable(why));
+    std::fflush(stderr);
+    std::_Exit(3);
+}
+
+// Does what a person would, one step per tick, while the program runs: answers every box, No
+// where it has a No and OK otherwise, writing its text to the output ("box: " and the text on
+// one line), and takes the way out.
+class WayOutDriver : public QObject {
+public:
+    WayOutDriver() : QObject(QCoreApplication::instance())
+    {
+        m_tick.setInterval(20);
+        connect(&m_tick, &QTimer::timeout, this, &WayOutDriver::tick);
+        m_tick.start();
+    }
+
+private:
+    static bool loaded(const char *name)
+    {
+        return WindowRegistry::instance().isLoaded(QString::fromLatin1(name));
+    }
+    static bool diveListOpen()
+    {
+        return loaded(MainWindow::FormName) && loaded(DiveListWindow::FormName);
+    }
+
+    static void answer(QMessageBox *box)
+    {
+        QString text = box->text();
+        std::printf("box: %s\n", qPrintable(text.replace(QLatin1Char('\n'), QLatin1String("\\n"))));
+        std::fflush(stdout);
+        QAbstractButton *button = box->button(QMessageBox::No);
+        if (!button)
+            button = box->button(QMessageBox::Ok);
+        if (!button)
+            driverFails(QStringLiteral("a box with neither No nor OK: ") + text);
+        button->click();
+    }
+
+    // What a person clicks runs apart from the tick, which must go on in the loop of a box the
+    // click opens.
+    template <class F> void later(int phase, F action)
+    {
+        m_phase = phase;
+        QTimer::singleShot(0, this, action);
+    }
+    static void closeWindow(const char *name)
+    {
+        WindowRegistry::instance().loadedForm(QString::fromLatin1(name))->close();
+    }
+
+    void tick()
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (box->isVisible())
+                answer(box);
+            return;
+        }
+        if (openDialogCount() > 0)
+            return;
+        if (g_ending == QLatin1String("menu-exit")) {
+            if (m_phase == 0 && diveListOpen())
+                later(1, [] { form<MainWindow>().mnuexit->trigger(); });
+        } else if (g_ending == QLatin1String("reprog")) {
+            if (m_phase == 0 && diveListOpen())
+                later(1, [] { form<MainWindow>().mnuReprogIR->trigger(); });
+            // The reprogramming window took over; its close box shows the main window again.
+            else if (m_phase == 1 && loaded(ReprogWindow::FormName) && !loaded(MainWindow::FormName))
+                later(2, [] { closeWindow(ReprogWindow::FormName); });
+            else if (m_phase == 2 && loaded(MainWindow::FormName) && !loaded(ReprogWindow::FormName))
+                later(3, [] { closeWindow(MainWindow::FormName); });
+        }
+    }
+
+    QTimer m_tick;
+    int m_phase = 0;
+};
+
+void startWayOutDriver()
+{
+    new WayOutDriver;
+}
+
+// ---- The parent's side ----
+
+// Tells when a process closes a file of a folder, read or written: the only sign from outside
+// that the program reached the point where it reads that file.
+class CloseWatch {
+public:
+    explicit CloseWatch(const QString &folder)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0)
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                              IN_CLOSE_WRITE | IN_CLOSE_NOWRITE);
+    }
+    ~CloseWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool valid() const { return m_fd >= 0; }
+
+    // Whether `name` has been closed since the watch began.
+    bool closed(const QString &name)
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if (event->len > 0)
+                    m_closed.insert(QFile::decodeName(event->name));
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_closed.contains(name);
+    }
+
+private:
+    int m_fd;
+    QSet<QString> m_closed;
+};
+
+// The process's status as a shell gives it: the exit code, or 128 + the signal that ended it.
+int shellStatus(const QProcess &p)
+{
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : 128 + p.exitCode();
+}
+
+// Waits until `ready` holds while `process` still runs; false when it ended first or the
+// deadline passed.
+bool waitUntil(QProcess &process, const std::function<bool()> &ready, int msecs = 60000)
+{
+    const QDeadlineTimer deadline(msecs);
+    while (!ready()) {
+        if (deadline.hasExpired() || process.waitForFinished(20))
+            return false;
+    }
+    return true;
+}
+
+QProcessEnvironment programEnvironment(const test::ProgramFolder &folder)
+{
+    // Per-user settings go to a folder of the test's own, beside the program folder.
+    static QTemporaryDir userConfig;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MARLUNE_HOME"), folder.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), userConfig.path());
+    env.remove(QString::fromLatin1(kWayOutVariable));
+    return env;
+}
+
+void startMarlune(QProcess &process, const test::ProgramFolder &folder)
+{
+    process.setProcessEnvironment(programEnvironment(folder));
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(MARLUNE_PROGRAM), {});
+    QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
+}
+
+// Runs this test program as a child that runs the program and ends it by `ending`; the texts of
+// the boxes it answered, in order. The child must end with status 0.
+QStringList runDriven(const test::ProgramFolder &folder, const QString &ending)
+{
+    QProcess child;
+    QProcessEnvironment env = programEnvironment(folder);
+    env.insert(QString::fromLatin1(kWayOutVariable), ending);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    [&] { QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString())); }();
+    const bool ended = child.waitForFinished(120000);
+    QStringList boxes;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+        if (line.startsWith("box: "))
+            boxes << QString::fromUtf8(line.mid(5)).replace(QLatin1String("\\n"), QLatin1String("\n"));
+    [&] {
+        QVERIFY2(ended, "the program did not end");
+        QCOMPARE(shellStatus(child), 0);
+    }();
+    return boxes;
+}
+
+class ListingHost : public ImportHost {
+public:
+    QStringList listDiveFiles(const QString &folder) override
+    {
+        return QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    }
+    void yieldEvents() override {}
+};
+
+// A program folder whose wizard is done (the main window follows the splash), with the test
+// dives waiting in `new` or already imported, and the dive list's sort file in its default
+// form, dated in the past so that its writing at the end shows.
+void prepare(test::ProgramFolder &folder, bool imported)
+{
+    app().openDiveLog();
+    QVERIFY(widenTables());
+    ensureFolders();
+    storeGetStarted(QStringLiteral("Close"));
+    for (const QString &name : kDives)
+        QVERIFY(QFile::copy(test::testData(QStringLiteral("dives/") + name),
+                            folder.file(QStringLiteral("new/") + name)));
+    if (imported) {
+        folder.dialogs().expectBox(QStringLiteral("Dive(s) put into database."));
+        ListingHost host;
+        Importer(host).run();
+    }
+    app().closeDiveDatabase();
+    QVERIFY(test::writeFile(folder.file(QStringLiteral("dsort.txt")), "\r\n"));
+    QFile sort(folder.file(QStringLiteral("dsort.txt")));
+    QVERIFY(sort.open(QIODevice::ReadWrite));
+    QVERIFY(sort.setFileTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+}
+
+int storedDives(const test::ProgramFolder &folder)
+{
+    Database db(folder.file(QStringLiteral("rb.mdb")));
+    Recordset count;
+    count.open(db, QStringLiteral("SELECT COUNT(*) FROM main"));
+    return count.value(0).toInt();
+}
+
+// The dive list wrote its sort file when the shutdown order unloaded it.
+bool sortFileWritten(const test::ProgramFolder &folder)
+{
+    return QFileInfo(folder.file(QStringLiteral("dsort.txt"))).lastModified().date().year() > 2001;
+}
+
+} // namespace
+
+class TestProgramExit : public QObject {
+    Q_OBJECT
+private slots:
+    // The main window closed from outside with the dive list open: every window is unloaded in
+    // the shutdown order (the dive list writes its sort file) and the program ends with 0.
+    void closedFromOutside_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("SIGTERM, dives imported") << int(SIGTERM) << true;
+        QTest::newRow("SIGINT, dives imported") << int(SIGINT) << true;
+        QTest::newRow("SIGHUP, dives imported") << int(SIGHUP) << true;
+        QTest::newRow("SIGTERM, dives waiting in new") << int(SIGTERM) << false;
+    }
+    void closedFromOutside()
+    {
+        QFETCH(int, signal);
+        QFETCH(bool, imported);
+        test::ProgramFolder folder;
+        prepare(folder, imported);
+        CloseWatch watch(folder.path());
+        QVERIFY(watch.valid());
+        QProcess marlune;
+        startMarlune(marlune, folder);
+        // Dives waiting are imported at once and the import's closing box waits; imported
+        // ones are listed when the dive list reads its sort file.
+        const QDir waiting(folder.file(QStringLiteral("new")));
+        const bool ready = imported
+            ? waitUntil(marlune, [&] { return watch.closed(QStringLiteral("dsort.txt")); })
+            : waitUntil(marlune, [&] { return waiting.isEmpty(); });
+        QVERIFY2(ready, "the program did not reach its dive list");
+        QCOMPARE(::kill(marlune.processId(), signal), 0);
+        QVERIFY(marlune.waitForFinished(60000));
+        QCOMPARE(shellStatus(marlune), 0);
+        QCOMPARE(storedDives(folder), kDives.size());
+        QVERIFY(waiting.isEmpty());
+        if (imported)
+            QVERIFY(sortFileWritten(folder));
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral(".marlune.lock"))));
+    }
+
+    // A second copy ends with 0 before it writes anything.
+    void secondCopy()
+    {
+        test::ProgramFolder folder;
+        prepare(folder, true);
+        QLockFile other(folder.file(QStringLiteral(".marlune.lock")));
+        QVERIFY(other.tryLock(0));
+        const auto before = test::snapshot(folder.path());
+        QProcess marlune;
+        startMarlune(marlune, folder);
+        QVERIFY(marlune.waitForFinished(60000));
+        QCOMPARE(shellStatus(marlune), 0);
+        QCOMPARE(test::snapshot(folder.path()), before);
+    }
+
+    // The question about an unusable log, closed by its close box from outside: that is its No,
+    // which ends the program with 0 and leaves every file as it was.
+    void unusableLogQuestionClosedFromOutside()
+    {
+        test::ProgramFolder folder;
+        prepare(folder, true);
+        QVERIFY(test::writeFile(folder.file(QStringLiteral("rb.mdb")), "not a dive log\r\n"));
+        const auto before = test::snapshot(folder.path());
+        CloseWatch watch(folder.path());
+        QProcess marlune;
+        startMarlune(marlune, folder);
+        // The log is read just before the question shows.
+        QVERIFY(waitUntil(marlune, [&] { return watch.closed(QStringLiteral("rb.mdb")); }));
+        QCOMPARE(::kill(marlune.processId(), SIGTERM), 0);
+        QVERIFY(marlune.waitForFinished(60000));
+        QCOMPARE(shellStatus(marlune), 0);
+        QCOMPARE(test::snapshot(folder.path()), before);
+    }
+
+    // The ways out a person takes inside the program, each in a child running the program.
+    void waysOutInside_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<bool>("unusableLog");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("menu's Exit") << "menu-exit" << false << QStringList();
+        QTest::newRow("reprogramming window closed after the hand-over, then the main window")
+            << "reprog" << false
+            << QStringList{"CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR "
+                           "KEYBOARD WHEN UNIT IS PROGRAMMING."};
+        QTest::newRow("No on the unusable-log question")
+            << "boxes" << true
+            << QStringList{"The dive log %1 does not open as a dive log: it is damaged, empty or "
+                           "another kind of file. Its backups have not been changed.\n\nRestore "
+                           "the newest backup that opens as a dive log? The unusable file will be "
+                           "kept as rb.mdb.unusable-1.\nNo ends Marlune and leaves every file as "
+                           "it is."};
+    }
+    void waysOutInside()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, unusableLog);
+        QFETCH(QStringList, boxes);
+        test::ProgramFolder folder;
+        prepare(folder, true);
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        if (unusableLog)
+            QVERIFY(test::writeFile(log, "not a dive log\r\n"));
+        const QStringList shown = runDriven(folder, ending);
+        if (QTest::currentTestFailed())
+            return;
+        for (QString &box : boxes)
+            box.replace(QLatin1String("%1"), log);
+        QCOMPARE(shown, boxes);
+        if (unusableLog) {
+            QCOMPARE(test::readFile(log), QByteArray("not a dive log\r\n"));
+        } else {
+            QVERIFY(sortFileWritten(folder));
+            QCOMPARE(storedDives(folder), kDives.size());
+        }
+    }
+
+    // The whole program started on a folder where the backup cannot be written: the user is told
+    // in a real box, every generation stays as it was, and the program goes on to its end.
+    void failedBackupIsShown()
+    {
+        test::ProgramFolder folder;
+        prepare(folder, true);
+        for (int g = 1; g <= 9; ++g)
+            QVERIFY(QFile::copy(folder.file(QStringLiteral("rb.mdb")),
+                                folder.file(g == 1 ? QStringLiteral("backup.mdb")
+                                                   : QStringLiteral("backup%1.mdb").arg(g))));
+        QVERIFY(QDir().mkpath(folder.file(QStringLiteral("backup.mdb.part/kept"))));
+        auto backups = [&] {
+            auto files = test::snapshot(folder.path());
+            for (auto it = files.begin(); it != files.end();)
+                it = it.key().startsWith(QLatin1String("backup")) ? std::next(it) : files.erase(it);
+            return files;
+        };
+        const auto before = backups();
+        const QStringList shown = runDriven(folder, QStringLiteral("menu-exit"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, QStringList{QStringLiteral(
+            "The dive log %1 could not be backed up: %2 could not be written (File exists). Every "
+            "earlier backup was left as it was.")
+            .arg(folder.file(QStringLiteral("rb.mdb")), folder.file(QStringLiteral("backup.mdb.part")))});
+        QCOMPARE(backups(), before);
+    }
+
+    // A dive log marked read-only is never written, whoever runs the program: the waiting dives
+    // are not stored and stay in new, the user is told so, and the log keeps every byte.
+    void readOnlyLogStoresNothing()
+    {
+        test::ProgramFolder folder;
+        prepare(folder, false);
+        const QString log = folder.file(QStringLiteral("rb.mdb"));
+        QVERIFY(QFile::setPermissions(log, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QByteArray before = test::readFile(log);
+        const QStringList shown = runDriven(folder, QStringLiteral("menu-exit"));
+        QFile::setPermissions(log, QFile::ReadOwner | QFile::WriteOwner);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.at(0), QStringLiteral("The dive log %1 is read-only. It was backed up but "
+                                             "not compacted, and no change can be stored in it "
+                                             "until it can be written.").arg(log));
+        QVERIFY2(shown.at(1).startsWith(QStringLiteral(
+                     "The dive of sound-dive-2.txt could not be stored in the database. The file "
+                     "stays in the folder new.")),
+                 qPrintable(shown.at(1)));
+        QCOMPARE(test::readFile(log), before);
+        QCOMPARE(storedDives(folder), 0);
+        QCOMPARE(QDir(folder.file(QStringLiteral("new"))).entryList(QDir::Files).size(), kDives.size());
+    }
+
+    // The steps of an ending from outside after the hand-over: the reprogramming window first,
+    // whose closing shows the main window again, then the main window, which ends the program.
+    void endStepsAfterHandOver()
+    {
+        test::ProgramFolder folder;
+        prepare(folder, true);
+        WindowRegistry &w = WindowRegistry::instance();
+        w.show(QStringLiteral("frmGetS"));
+        QVERIFY(isLoaded<MainWindow>());
+        folder.dialogs().expectBox(QStringLiteral(
+            "CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR KEYBOARD WHEN "
+            "UNIT IS PROGRAMMING."));
+        form<MainWindow>().mnuReprogIR_Click();
+        QVERIFY(!isLoaded<MainWindow>());
+        QVERIFY(isLoaded<ReprogWindow>());
+        w.journal().clear();
+
+        endStep();
+        QVERIFY(!isLoaded<ReprogWindow>());
+        QVERIFY(isLoaded<MainWindow>());
+        QVERIFY(!programEndRequested());
+        endStep();
+        QVERIFY(!isLoaded<MainWindow>());
+        QVERIFY(programEndRequested());
+        QCOMPARE(w.journal().first(), QStringLiteral("unload:ReProg_Link"));
+        QVERIFY(w.journal().contains(QStringLiteral("unload:main")));
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    g_ending = qEnvironmentVariable(kWayOutVariable);
+    if (!g_ending.isEmpty()) {
+        qAddPreRoutine(startWayOutDriver);
+        return runProgram(argc, argv);
+    }
+    QApplication application(argc, argv);
+    TestProgramExit test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_programexit.moc"
