@@ -209,8 +209,8 @@ void ViewerWindow::scrollToCurrentRow()
     const int row = viewerState().CurrentPoint;
     MSFlexGrid1->setRow(row);
     MSFlexGrid1->setCol(1);
-    // A few rows below the top; near the start the header row stays in sight.
-    MSFlexGrid1->setTopRow(row > 4 ? row - 4 : 0);
+    // Four rows below the top row; the header row stays in sight above them.
+    MSFlexGrid1->setTopRow(gridTopRowFor(row));
 }
 
 int ViewerWindow::pointBoxTop() const
