@@ -601,6 +601,14 @@ void TestViewerPoint::speedButtonsAndLabel()
 void TestViewerPoint::playAndStop()
 {
     ViewerWindow &w = open();
+    // The buttons show in the window beside the pictures, each where the mouse finds it.
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (QPushButton *b : {w.PlayDive, w.StopPlayDive}) {
+        QVERIFY2(b->isVisible(), qPrintable(b->text()));
+        QCOMPARE(w.childAt(b->mapTo(&w, b->rect().center())), b);
+    }
+    QCOMPARE(w.PlayDive->text(), QStringLiteral("Play"));
+    QCOMPARE(w.StopPlayDive->text(), QStringLiteral("Stop"));
     QTest::mouseClick(w.Picture8, Qt::LeftButton);
     QVERIFY(w.Timer3->isActive());
     w.Timer3_Timer();
@@ -608,9 +616,9 @@ void TestViewerPoint::playAndStop()
     QTest::mouseClick(w.Picture9, Qt::LeftButton);
     QVERIFY(!w.Timer3->isActive());
     QVERIFY(w.Picture10->isHidden());
-    w.PlayDive->click();
+    QTest::mouseClick(w.PlayDive, Qt::LeftButton);
     QVERIFY(w.Timer3->isActive());
-    w.StopPlayDive->click();
+    QTest::mouseClick(w.StopPlayDive, Qt::LeftButton);
     QVERIFY(!w.Timer3->isActive());
 }
 
