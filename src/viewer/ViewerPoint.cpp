@@ -213,7 +213,9 @@ void ViewerWindow::scrollToCurrentRow()
 
 int ViewerWindow::pointBoxTop() const
 {
-    return MSChart1->y() + MSChart1->plotTopPixel() + twipsToPixels(60);
+    // The marker line's top is the plot area's top; the box keeps its distance below it.
+    return MSChart1->y() + MSChart1->plotTopPixel()
+           + twipsToPixels(PointBoxTopTwips - MarkerLineTopTwips);
 }
 
 void ViewerWindow::placePointBox(int boxLeft, int lineLeft, int top)

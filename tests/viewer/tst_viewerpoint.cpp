@@ -410,6 +410,10 @@ void TestViewerPoint::pointBoxOverThePoint()
     QVERIFY(w.Text8->x() + w.Text8->width() <= w.Frame3->width());
     if (row == 363)
         QVERIFY(w.Text8->x() < w.Text10->x());
+    // The box's top stands 1000 twips down where the line's top stands at 720: 280 twips
+    // below the top of the line, which is the top of the plot area.
+    QCOMPARE(w.Text10->y(), chart.y() + chart.plotTopPixel());
+    QCOMPARE(w.Text8->y(), w.Text10->y() + twipsToPixels(280));
 }
 
 void TestViewerPoint::searchesThroughTheLabels()
