@@ -5,6 +5,12 @@
 // hides the column), column alignment, the current cell (Row, Col), the other end of the
 // selection range (RowSel, ColSel) and the top row.
 //
+// Fixed rows and columns stay in sight however far the grid scrolls: the view hides them among
+// its rows and columns, and draws their cells in its header bands instead (the fixed rows across
+// the top, the fixed columns down the left side, the cells both fixed in the corner). They are
+// still rows and columns of the grid: row 0 is the fixed row, Rows counts it, TextMatrix(0, c)
+// reads it, and a click on a fixed cell makes it the current cell as a click on any other does.
+//
 // The mouse sets the current cell and the range as the flex grid does: a press moves Row/Col
 // and RowSel/ColSel to the cell, a Shift-press moves only RowSel/ColSel, a drag moves
 // RowSel/ColSel. The window reacts to `mouseUp` with the shift state; releaseMarking() gives
@@ -14,6 +20,10 @@
 #include "platform/GridModel.h"
 
 #include <QTableView>
+
+#include <vector>
+
+class QPainter;
 
 namespace marlune {
 
@@ -30,9 +40,9 @@ public:
     int cols() const { return m_model->cols(); }
     void setCols(int cols);
     int fixedRows() const { return m_model->fixedRows(); }
-    void setFixedRows(int rows) { m_model->setFixedRows(rows); }
+    void setFixedRows(int rows);
     int fixedCols() const { return m_model->fixedCols(); }
-    void setFixedCols(int cols) { m_model->setFixedCols(cols); }
+    void setFixedCols(int cols);
 
     QString textMatrix(int row, int col) const { return m_model->textMatrix(row, col); }
     void setTextMatrix(int row, int col, const QString &text) { m_model->setTextMatrix(row, col, text); }
@@ -55,7 +65,7 @@ public:
     // Widths and heights in twips. A width of 0 hides the column; a width above 0 shows it.
     int colWidth(int col) const;
     void setColWidth(int col, int twips);
-    bool colVisible(int col) const { return !isColumnHidden(col); }
+    bool colVisible(int col) const;
     // Widens the column, never narrows it, so that each of its texts fits at the grid's font.
     void fitColWidth(int col);
     int rowHeight(int row) const;
@@ -70,12 +80,16 @@ public:
     int rowSel() const { return m_rowSel; }
     int colSel() const { return m_colSel; }
 
-    // The first row shown at the top of the view.
+    // The first scrollable row shown, just below the fixed rows. A row above the first
+    // scrollable one scrolls to the top.
     int topRow() const;
     void setTopRow(int row);
 
-    // The centre of a cell in the view's viewport, for tests that click it.
+    // The centre of a scrollable cell in the view's viewport, for tests that click it.
     QPoint cellCentre(int row, int col) const;
+    // Where a cell is drawn, in the grid's own coordinates (fixed cells in the header bands);
+    // empty for a cell hidden or outside the grid.
+    QRect cellRect(int row, int col) const;
 
 signals:
     // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt, added up.
@@ -87,6 +101,7 @@ signals:
     void keyDown(int key, int shift);
 
 protected:
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -94,10 +109,36 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void pressAt(const QPoint &pos, Qt::KeyboardModifiers modifiers);
+    friend class FixedBand;
+    friend class FixedCorner;
+
+    // The mouse on cell (row, col); -1 where the pointer is beside every row or column.
+    void pressCell(int row, int col, Qt::KeyboardModifiers modifiers, bool doubleClick);
+    void dragToCell(int row, int col);
+    void releaseButton(Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void showCurrent();
 
+    // The fixed rows and columns that exist (a grid may have fewer rows than fixed ones), their
+    // sizes in pixels, and the sizes of the bands they fill.
+    int shownFixedRows() const;
+    int shownFixedCols() const;
+    int fixedRowHeight(int row) const { return m_fixedRowHeight[size_t(row)]; }
+    int fixedColWidth(int col) const { return m_fixedColWidth[size_t(col)]; }
+    int fixedBandHeight() const;
+    int fixedBandWidth() const;
+    // The fixed row or column at a distance from the band's start, or -1.
+    int fixedRowAt(int y) const;
+    int fixedColAt(int x) const;
+    // A column's width in pixels, fixed or not (0 when hidden).
+    int widthPixels(int col) const;
+    // Hides the fixed rows and columns among the view's own and shows the bands that draw them.
+    void applyFixed();
+    void paintFixedCell(QPainter &painter, const QRect &rect, int row, int col) const;
+
     GridModel *m_model = nullptr;
+    QWidget *m_corner = nullptr;
+    std::vector<int> m_fixedRowHeight;   // pixels, one a fixed row
+    std::vector<int> m_fixedColWidth;    // pixels, one a fixed column; 0 hides it
     int m_row = 0;
     int m_col = 0;
     int m_rowSel = 0;

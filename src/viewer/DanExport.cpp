@@ -70,8 +70,8 @@ QString danElapsedText(double minutes)
     const qsizetype dot = text.indexOf(QLatin1Char('.'));
     if (dot < 0)
         return text + QStringLiteral(".0");
-    // Cut to six characters, as far as that keeps a decimal.
-    return text.left(std::max<qsizetype>(6, dot + 2));
+    // Four decimals at every length: a longer dive's minutes keep the steps of its interval.
+    return text.left(dot + 5);
 }
 
 QString danDepthText(double metres)

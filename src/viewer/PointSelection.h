@@ -24,8 +24,10 @@ inline constexpr double ChartPlotWidthTwips = 10065;
 inline constexpr double ChartPlotInsetTwips = 585;
 // The right edge of the window's usable area: a point box that would pass it flips left.
 inline constexpr int WindowRightTwips = 14415;
-// The top of the point box after a grid click.
+// The top of the point box after a grid click, and the top of the marker line over the chart's
+// plot area: the box stands 280 twips below the line's top.
 inline constexpr int PointBoxTopTwips = 1000;
+inline constexpr int MarkerLineTopTwips = 720;
 inline constexpr int ZoomedFactor = 10;
 
 // The view of the dive as the point tools see it.

@@ -90,8 +90,6 @@ QWidget *ViewerWindow::buildReplayRow()
 
     PlayDive = button(row, QStringLiteral("PlayDive"), "Play", "Plays dive");
     StopPlayDive = button(row, QStringLiteral("StopPlayDive"), "Stop", "Stops playing of dive");
-    PlayDive->hide();
-    StopPlayDive->hide();
     Picture8 = pictureLabel(row, "Picture8", replayPicture(0), "Plays dive");
     Picture9 = pictureLabel(row, "Picture9", replayPicture(1), "Stops playing of dive");
     Picture10 = pictureLabel(row, "Picture10", replayPicture(2), "Plays dive");
@@ -137,9 +135,9 @@ QWidget *ViewerWindow::buildReplayRow()
     connectGuarded(AlarmNext, &QPushButton::clicked, this, [this] { AlarmNext_Click(); });
     connectGuarded(MarkNext, &QPushButton::clicked, this, [this] { MarkNext_Click(); });
 
-    for (QWidget *w : std::initializer_list<QWidget *>{Picture8, Picture9, Picture10, Command6[1],
-                                                       Label18, Command6[0], Command7[0],
-                                                       Command7[1]})
+    for (QWidget *w : std::initializer_list<QWidget *>{PlayDive, StopPlayDive, Picture8, Picture9,
+                                                       Picture10, Command6[1], Label18,
+                                                       Command6[0], Command7[0], Command7[1]})
         h->addWidget(w);
     h->addStretch();
     h->addWidget(Label13);
@@ -209,13 +207,15 @@ void ViewerWindow::scrollToCurrentRow()
     const int row = viewerState().CurrentPoint;
     MSFlexGrid1->setRow(row);
     MSFlexGrid1->setCol(1);
-    // A few rows below the top; near the start the header row stays in sight.
-    MSFlexGrid1->setTopRow(row > 4 ? row - 4 : 0);
+    // Four rows below the top row; the header row stays in sight above them.
+    MSFlexGrid1->setTopRow(gridTopRowFor(row));
 }
 
 int ViewerWindow::pointBoxTop() const
 {
-    return MSChart1->y() + MSChart1->plotTopPixel() + twipsToPixels(60);
+    // The marker line's top is the plot area's top; the box keeps its distance below it.
+    return MSChart1->y() + MSChart1->plotTopPixel()
+           + twipsToPixels(PointBoxTopTwips - MarkerLineTopTwips);
 }
 
 void ViewerWindow::placePointBox(int boxLeft, int lineLeft, int top)

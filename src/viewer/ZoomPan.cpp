@@ -2,6 +2,7 @@
 
 #include "platform/Helpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace marlune {
@@ -30,24 +31,51 @@ QString zoomCaption(const ZoomPan &view)
     return QStringLiteral("Zoom ") + QString::number(view.zoomfactor);
 }
 
+namespace {
+
+// An instant in seconds as decimal text of at most fifteen significant digits, trailing zeros
+// dropped: 12840.8 gives "12840.8" and 25.25 "25.25". The double nearest to such a decimal
+// prints as that decimal, and the last bits a product or quotient adds are rounded away.
+QString decimalSeconds(double t)
+{
+    const double size = std::abs(t);
+    const int wholeDigits = size >= 1 ? int(std::floor(std::log10(size))) + 1 : 1;
+    QString text = QString::number(t, 'f', std::clamp(15 - wholeDigits, 0, 15));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+QString twoDigits(long long v)
+{
+    return (v < 10 ? QStringLiteral("0") : QString()) + QString::number(v);
+}
+
+} // namespace
+
 QString timeLabelText(double t)
 {
     if (!std::isfinite(t))
         t = 0;
-    t += 0.0;   // no "-0" for an instant truncated up to zero
-    double m = std::trunc(t / 60);
-    const double s = t - 60 * m;
+    // Minutes and hours come from the whole seconds of the decimal text, so that its fraction
+    // is written as it stands, not as the remainder of a binary subtraction.
+    const QString decimal = decimalSeconds(t);
+    const qsizetype dot = decimal.indexOf(QLatin1Char('.'));
+    const long long whole = decimal.left(dot < 0 ? decimal.size() : dot).toLongLong();
+    const QString fraction = dot < 0 ? QString() : decimal.mid(dot);
+    long long m = whole / 60;
+    const long long s = whole - 60 * m;
     QString hours = QStringLiteral("00");
     if (m > 59) {
-        const double h = std::trunc(m / 60);
+        const long long h = m / 60;
         m -= 60 * h;
-        hours = (h < 10 ? QStringLiteral("0") : QString()) + QString::number(h, 'f', 0);
+        hours = twoDigits(h);
     }
-    const auto two = [](double v, bool fraction) {
-        const QString digits = fraction ? QString::number(v, 'g', 15) : QString::number(v, 'f', 0);
-        return (v < 10 ? QStringLiteral("0") : QString()) + digits;
-    };
-    return hours + QLatin1Char(':') + two(m, false) + QLatin1Char(':') + two(s, true);
+    return hours + QLatin1Char(':') + twoDigits(m) + QLatin1Char(':') + twoDigits(s) + fraction;
 }
 
 std::array<QString, 5> timeLabels(const QString &intervalText, int samplecount,

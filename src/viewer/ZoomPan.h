@@ -40,7 +40,7 @@ std::array<QString, 5> timeLabels(const QString &intervalText, int samplecount,
                                   const ZoomPan &view);
 
 // An instant in seconds as the labels write it: HH:MM:SS with hours of any length; seconds keep
-// a fraction (00:00:25.25).
+// a fraction, written as its decimal digits with no trailing zeros (00:00:25.25, 03:34:00.8).
 QString timeLabelText(double seconds);
 
 } // namespace marlune

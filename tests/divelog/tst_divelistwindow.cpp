@@ -121,6 +121,7 @@ private slots:
     void selection_data();
     void selection();
     void selectionByMouse();
+    void headingStaysInSightOfALongList();
     void sortReloadAfterCtrlSelection();
     void openRefusedForMainFaultAllowedForGasFault();
     void enterOpensTheLastDive();
@@ -290,6 +291,30 @@ void TestDiveListWindow::faultyDiveIsRedWithItsPanel()
     QCOMPARE(w.Label16->text(), QString("\rGas Profile not found !"));
     QCOMPARE(readFile(m_log->path("corrupt/D0000002.txt")), QByteArray("raw two"));
     QCOMPARE(m_log->files("corrupt"), QStringList{"D0000002.txt"});
+}
+
+void TestDiveListWindow::headingStaysInSightOfALongList()
+{
+    // The loading scrolls the last dive to the top and a click far down selects it: the
+    // headings stay in sight above the rows either way.
+    for (int i = 1; i <= 60; ++i)
+        addDive(QString("D%1").arg(i, 7, 10, QChar('0')));
+    showList();
+    DiveListWindow &w = list();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Grid *grid = w.MSFlexGrid1;
+    QCOMPARE(grid->textMatrix(0, 4), QString("Dive Name"));
+    const auto headingInSight = [grid] {
+        const QRect heading = grid->cellRect(0, 4);
+        return grid->rect().contains(heading) && heading.bottom() < grid->viewport()->y()
+               && grid->childAt(heading.center()) == grid->horizontalHeader()->viewport();
+    };
+    QVERIFY(grid->topRow() > 40);
+    QVERIFY(grid->viewport()->geometry().contains(grid->cellRect(60, 4)));
+    QVERIFY(headingInSight());
+    clickRow(40);
+    QCOMPARE(w.summaryBoxes.value("txtdiveid")->text(), QString("D0000041"));
+    QVERIFY(headingInSight());
 }
 
 void TestDiveListWindow::selectionByMouse()

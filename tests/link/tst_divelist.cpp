@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -88,6 +89,7 @@ private slots:
     void waitForTheRecordEnds();
     void listWhileIdleWatchingIsAddedBelow();
     void dateColumnsShowTheirTextsWhole();
+    void headingStaysInSightOfALongList();
 };
 
 void TestDiveList::readsTheReply_data()
@@ -395,6 +397,41 @@ void TestDiveList::listWhileIdleWatchingIsAddedBelow()
     QCOMPARE(w.Mgrid->textMatrix(2, 0), QStringLiteral("Dive1"));
     QCOMPARE(w.Mgrid->textMatrix(2, 1), QStringLiteral("1016400000"));
     QVERIFY(QTest::qWaitFor([&] { return instrument.commands().contains("H"); }, 3000));
+}
+
+void TestDiveList::headingStaysInSightOfALongList()
+{
+    // The list fills row by row, each new row current and scrolled into sight: the headings
+    // stay above it, whole, the dive names beside it.
+    LinkCase c;
+    LinkWindow &w = c.load();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.InitDiveGrid();
+    QByteArray reply;
+    for (int i = 0; i < 40; ++i)
+        reply += "ver=V3.1\r\n" + line("Start", QByteArray::number(995278354 + i * 86400))
+                 + line("Finish", QByteArray::number(995281061 + i * 86400));
+    w.Text4->setText(QString::fromLatin1(reply + "End"));
+    w.ParseDiveList();
+    QCoreApplication::processEvents();
+    Grid *grid = w.Mgrid;
+    QCOMPARE(grid->rows(), 41);
+    QVERIFY(grid->topRow() > 1);
+    const QRect last = grid->cellRect(40, 2);
+    QVERIFY(grid->viewport()->geometry().contains(last));
+    for (int col : {0, 2, 3}) {
+        const QRect heading = grid->cellRect(0, col);
+        QVERIFY2(grid->rect().contains(heading), qPrintable(grid->textMatrix(0, col)));
+        QCOMPARE(heading.height(), twipsToPixels(grid->rowHeight(0)));
+        QVERIFY(heading.bottom() < grid->viewport()->y());
+    }
+    QCOMPARE(grid->childAt(grid->cellRect(0, 2).center()), grid->horizontalHeader()->viewport());
+    // Dive 40's name stands on its row, left of its start date.
+    const QRect name = grid->cellRect(40, 0);
+    QCOMPARE(name.top(), last.top());
+    QVERIFY(name.right() < last.left());
+    QCOMPARE(grid->childAt(name.center()), grid->verticalHeader()->viewport());
 }
 
 void TestDiveList::dateColumnsShowTheirTextsWhole()

@@ -78,9 +78,16 @@ QList<bool> marks(const Grid *grid)
     return out;
 }
 
+// A click on the row's start date, scrolled into sight, on whichever part of the grid shows it
+// (the heading band for the header row).
 void clickRow(LinkWindow &w, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QTest::mouseClick(w.Mgrid->viewport(), Qt::LeftButton, modifiers, w.Mgrid->cellCentre(row, 2));
+    if (row >= w.Mgrid->fixedRows())
+        w.Mgrid->scrollTo(w.Mgrid->cells().index(row, 2));
+    const QPoint at = w.Mgrid->cellRect(row, 2).center();
+    QWidget *shown = w.Mgrid->childAt(at);
+    QVERIFY(shown);
+    QTest::mouseClick(shown, Qt::LeftButton, modifiers, shown->mapFrom(w.Mgrid, at));
 }
 
 // What the download writes for dive file `source`: the same file again, as the instrument

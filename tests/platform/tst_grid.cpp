@@ -2,7 +2,9 @@
 // events, top row, and a provider-backed grid of the viewer's size.
 #include "platform/Grid.h"
 #include "platform/GridModel.h"
+#include "platform/Helpers.h"
 
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -90,6 +92,12 @@ private slots:
     void mouseSelection();
     void doubleClickAndKeys();
     void viewerSizedProviderGrid();
+    void fixedCellsStayInSight_data();
+    void fixedCellsStayInSight();
+    void fixedCellsDrawnInTheBands();
+    void fixedCellClick();
+    void fixedSizes();
+    void fixedRowsCanBeUnfixed();
 };
 
 void TestGrid::texts()
@@ -474,9 +482,10 @@ void TestGrid::viewerSizedProviderGrid()
     g.setTopRow(30000);
     QCOMPARE(g.topRow(), 30000);
     QCOMPARE(g.rowAt(0), 30000);
-    // The top row follows the scroll bar, too.
+    // The top row follows the scroll bar, too: it is the first row the view shows.
     g.verticalScrollBar()->setValue(120);
-    QCOMPARE(g.topRow(), 120);
+    QCOMPARE(g.topRow(), g.rowAt(0));
+    QVERIFY(g.topRow() >= 120);
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, g.setTopRow(32103));
 
     // A marked row on the big grid stores colours for that row only.
@@ -485,6 +494,191 @@ void TestGrid::viewerSizedProviderGrid()
     QVERIFY(!g.cellBackColor(30002, 0).isValid());
     QCOMPARE(g.cellBackColor(30003, 5), kYellow);
     QCOMPARE(g.textMatrix(30001, 2), QStringLiteral("30001,2"));
+}
+
+namespace {
+
+// A shown grid of 200 rows and 30 columns, each cell holding "row,col".
+void fillAndShow(Grid &g, int fixedRows, int fixedCols)
+{
+    g.setRows(200);
+    g.setCols(30);
+    g.setFixedRows(fixedRows);
+    g.setFixedCols(fixedCols);
+    for (int r = 0; r < g.rows(); ++r)
+        for (int c = 0; c < g.cols(); ++c)
+            g.setTextMatrix(r, c, QStringLiteral("%1,%2").arg(r).arg(c));
+    g.resize(420, 300);
+    g.show();
+}
+
+// The strip of the grid as shown, from its top (left) edge `size` pixels down (across), as far
+// as its cells reach (not into the scroll bars, which move as it scrolls).
+QImage topStrip(Grid &g, int size)
+{
+    return g.grab().toImage().copy(0, 0, g.viewport()->geometry().right() + 1, size);
+}
+
+QImage leftStrip(Grid &g, int size)
+{
+    return g.grab().toImage().copy(0, 0, size, g.viewport()->geometry().bottom() + 1);
+}
+
+} // namespace
+
+void TestGrid::fixedCellsStayInSight_data()
+{
+    QTest::addColumn<int>("fixedRows");
+    QTest::addColumn<int>("fixedCols");
+    QTest::newRow("one fixed row and column") << 1 << 1;
+    QTest::newRow("one fixed row, no fixed column") << 1 << 0;
+    QTest::newRow("two fixed rows and columns") << 2 << 2;
+}
+
+void TestGrid::fixedCellsStayInSight()
+{
+    // What the grid shows across its top and down its left side, as far as its fixed rows and
+    // columns reach, does not change however far it scrolls.
+    QFETCH(int, fixedRows);
+    QFETCH(int, fixedCols);
+    Grid g;
+    fillAndShow(g, fixedRows, fixedCols);
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    int top = g.frameWidth();
+    for (int r = 0; r < fixedRows; ++r)
+        top += twipsToPixels(g.rowHeight(r));
+    int left = g.frameWidth();
+    for (int c = 0; c < fixedCols; ++c)
+        left += twipsToPixels(g.colWidth(c));
+
+    const QImage topBefore = topStrip(g, top);
+    const QImage leftBefore = leftStrip(g, left);
+    g.setTopRow(150);
+    QCOMPARE(g.topRow(), 150);
+    QCOMPARE(g.rowAt(0), 150);
+    QCOMPARE(topStrip(g, top), topBefore);
+    if (fixedCols > 0) {
+        // At the top again, the fixed columns show as before however far right it scrolls.
+        g.setTopRow(fixedRows);
+        g.horizontalScrollBar()->setValue(g.horizontalScrollBar()->maximum());
+        QVERIFY(g.columnAt(0) > 15);
+        QCOMPARE(leftStrip(g, left), leftBefore);
+    }
+}
+
+void TestGrid::fixedCellsDrawnInTheBands()
+{
+    Grid g;
+    fillAndShow(g, 1, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.setTopRow(170);
+    // The heading cell lies inside the grid, above the scrolled cells, in the top band.
+    const QRect heading = g.cellRect(0, 2);
+    QVERIFY(g.rect().contains(heading));
+    QVERIFY(heading.bottom() < g.viewport()->y());
+    QCOMPARE(g.childAt(heading.center()), g.horizontalHeader()->viewport());
+    // A row's fixed cell lies left of its scrolled cells, beside them.
+    const QRect name = g.cellRect(172, 0);
+    const QRect cell = g.cellRect(172, 1);
+    QVERIFY(name.right() < g.viewport()->x());
+    QCOMPARE(name.top(), cell.top());
+    QCOMPARE(g.childAt(name.center()), g.verticalHeader()->viewport());
+    QVERIFY(g.rect().contains(g.cellRect(0, 0)));
+    QVERIFY(g.cellRect(0, 0).right() < heading.left());
+    // The band draws the cells' own texts and colours.
+    g.setCellBackColor(0, 2, kYellow);
+    QCoreApplication::processEvents();
+    const QImage shown = g.grab().toImage();
+    QCOMPARE(shown.pixelColor(heading.left() + 2, heading.top() + 2), kYellow);
+    g.setTextMatrix(0, 2, QString());
+    g.setCellBackColor(0, 2, QColor());
+    QCoreApplication::processEvents();
+    const QImage blank = g.grab().toImage().copy(heading);
+    QVERIFY(shown.copy(heading) != blank);
+    QVERIFY(g.grab().toImage().copy(g.cellRect(0, 3)) != blank);
+    // A cell outside the grid has no place.
+    QVERIFY(g.cellRect(200, 1).isEmpty());
+}
+
+void TestGrid::fixedCellClick()
+{
+    // A click on a fixed cell makes it the current cell, as a click on the cells below does.
+    MarkingGrid f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QSignalSpy clicks(&f.grid, &Grid::click);
+    QSignalSpy ups(&f.grid, &Grid::mouseUp);
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::NoModifier, f.grid.cellCentre(5, 2));
+    QWidget *band = f.grid.horizontalHeader()->viewport();
+    QTest::mouseClick(band, Qt::LeftButton, Qt::NoModifier,
+                      band->mapFrom(&f.grid, f.grid.cellRect(0, 2).center()));
+    QCOMPARE(f.grid.row(), 0);
+    QCOMPARE(f.grid.col(), 2);
+    QCOMPARE(clicks.size(), 2);
+    QCOMPARE(ups.size(), 2);
+    QWidget *side = f.grid.verticalHeader()->viewport();
+    QTest::mouseClick(side, Qt::LeftButton, Qt::ShiftModifier,
+                      side->mapFrom(&f.grid, f.grid.cellRect(7, 0).center()));
+    QCOMPARE(f.grid.row(), 0);
+    QCOMPARE(f.grid.rowSel(), 7);
+    QCOMPARE(f.grid.colSel(), 0);
+    QCOMPARE(ups.last().at(1).toInt(), 1);
+    const QPoint corner = f.grid.cellRect(0, 0).center();
+    QWidget *cornerWidget = f.grid.childAt(corner);
+    QVERIFY(cornerWidget);
+    QTest::mouseDClick(cornerWidget, Qt::LeftButton, Qt::NoModifier, cornerWidget->mapFrom(&f.grid, corner));
+    QCOMPARE(f.grid.row(), 0);
+    QCOMPARE(f.grid.col(), 0);
+}
+
+void TestGrid::fixedSizes()
+{
+    Grid g;
+    g.setRows(5);
+    g.setCols(4);
+    g.resize(400, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.setColWidth(0, 900);
+    QCOMPARE(g.colWidth(0), 900);
+    QVERIFY(g.colVisible(0));
+    QCOMPARE(g.verticalHeader()->width(), 60);
+    g.setRowHeight(0, 600);
+    QCOMPARE(g.rowHeight(0), 600);
+    QCOMPARE(g.horizontalHeader()->height(), 40);
+    QCOMPARE(g.cellRect(0, 0).size(), QSize(60, 40));
+    // A fixed column widens to its texts as any other does.
+    g.setTextMatrix(3, 0, QStringLiteral("Sep/30/2027 23:59:59"));
+    g.fitColWidth(0);
+    QVERIFY(g.verticalHeader()->width() > QFontMetrics(g.font()).horizontalAdvance(g.textMatrix(3, 0)));
+    // Width 0 hides it: the band goes.
+    g.setColWidth(0, 0);
+    QVERIFY(!g.colVisible(0));
+    QCOMPARE(g.colWidth(0), 0);
+    QVERIFY(g.verticalHeader()->isHidden());
+    QVERIFY(g.cellRect(2, 0).isEmpty());
+}
+
+void TestGrid::fixedRowsCanBeUnfixed()
+{
+    Grid g;
+    fillAndShow(g, 1, 1);
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.setColWidth(0, 900);
+    g.setFixedRows(0);
+    g.setFixedCols(0);
+    QVERIFY(g.horizontalHeader()->isHidden());
+    QVERIFY(g.verticalHeader()->isHidden());
+    g.setTopRow(0);
+    QCOMPARE(g.rowAt(0), 0);
+    QCOMPARE(g.columnAt(0), 0);
+    QCOMPARE(g.columnWidth(0), 60);
+    QCOMPARE(g.colWidth(0), 900);
+    // Fixed again, row 0 leaves the scrolled rows; rows cut off and added stay below it.
+    g.setFixedRows(1);
+    g.setRows(1);
+    g.setRows(50);
+    QCOMPARE(g.rowAt(0), 1);
+    QVERIFY(!g.horizontalHeader()->isHidden());
 }
 
 QTEST_MAIN(TestGrid)

@@ -188,13 +188,16 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-// Imports the viewer's test dive into `log` and opens the viewer on it; its location is
-// "MyDive.txt". The start-up sets the feature flag to 1.
-ViewerWindow *openImportedDive(test::DiveLogFolder &log, int featureFlag = 1)
+// Imports the viewer's test dive (or `dive`) into `log` and opens the viewer on it; its location
+// is "MyDive.txt". The start-up sets the feature flag to 1.
+ViewerWindow *openImportedDive(test::DiveLogFolder &log, int featureFlag = 1,
+                               const QByteArray &dive = QByteArray())
 {
     registerForm<CaptureWindow>();
     log.addNewFile(QStringLiteral("MyDive.txt"),
-                   test::readFile(test::testData(QStringLiteral("viewer/viewer-dive.txt"))));
+                   dive.isEmpty()
+                       ? test::readFile(test::testData(QStringLiteral("viewer/viewer-dive.txt")))
+                       : dive);
     log.dialogs().expectBox(QStringLiteral("Dive(s) put into database."));
     test::RecordingHost host;
     Importer importer(host);
@@ -248,6 +251,7 @@ private slots:
     void dl7TemperatureWithinTheLongRange_data();
     void dl7TemperatureWithinTheLongRange();
     void dl7TemperatureBeyondTheLongRangeFromTheViewer();
+    void dl7LongDiveTimesKeepRising();
 
     void cancelWritesNothing_data();
     void cancelWritesNothing();
@@ -463,8 +467,10 @@ void TestExports::dl7Texts_data()
     QTest::newRow("elapsed 10 s") << "elapsed" << "10" << "0.1666";
     QTest::newRow("elapsed 30 s") << "elapsed" << "30" << "0.5";
     QTest::newRow("elapsed 70 s") << "elapsed" << "70" << "1.1666";
-    QTest::newRow("elapsed 2 h") << "elapsed" << "7210" << "120.16";
+    QTest::newRow("elapsed 2 h") << "elapsed" << "7210" << "120.1666";
+    QTest::newRow("elapsed past 1000 min") << "elapsed" << "60002" << "1000.0333";
     QTest::newRow("elapsed 1000 h") << "elapsed" << "600030" << "10000.5";
+    QTest::newRow("elapsed 1000 h and 2 s") << "elapsed" << "600032" << "10000.5333";
     QTest::newRow("depth 12.19") << "depth" << "12.19" << "12.19";
     QTest::newRow("depth 12.187") << "depth" << "12.187" << "12.19";
     QTest::newRow("depth 3.10") << "depth" << "3.10" << "3.1";
@@ -639,6 +645,43 @@ void TestExports::dl7TemperatureBeyondTheLongRangeFromTheViewer()
     QCOMPARE(l[11].split(QLatin1Char('|'))[8], QStringLiteral("14"));
     // The lowest temperature of the dive is that of the other samples.
     QCOMPARE(l.last().split(QLatin1Char('|'))[5], QStringLiteral("9"));
+    QVERIFY(log.dialogs().unexpected.isEmpty());
+}
+
+void TestExports::dl7LongDiveTimesKeepRising()
+{
+    // A dive of 2-second samples running past 1000 minutes, exported by the viewer's DAN item:
+    // every profile line's time is later than the one before.
+    resetViewerState();
+    test::DiveLogFolder log;
+    const QByteArray viewerDive =
+        test::readFile(test::testData(QStringLiteral("viewer/viewer-dive.txt")));
+    QByteArray dive = viewerDive.left(viewerDive.indexOf("Profile\r\n") + 9);
+    dive.replace("Recint=10\r\n", "Recint=2\r\n");
+    for (int i = 0; i < 30200; ++i)
+        dive += QByteArray::number(i) + ",107,1,130,M0,T20,C0,B310\r\n";
+    dive += "End\r\n\r\n";
+    ViewerWindow *w = openImportedDive(log, 1, dive);
+    QVERIFY(w);
+    const QString zxu = log.path(QStringLiteral("long.zxu"));
+    log.dialogs().expectFile(zxu);
+    w->findChild<QAction *>(QStringLiteral("mnudivedan"))->trigger();
+    const QByteArray dl7 = test::readFile(zxu);
+    QCOMPARE(dl7Fault(dl7), QString());
+    const QStringList l = lines(dl7);
+    QCOMPARE(l[3].split(QLatin1Char('|'))[4], QStringLiteral("Q2S"));
+    double previous = -1;
+    QString previousText;
+    for (int i = 5; i < l.size() - 2; ++i) {
+        const QString time = l[i].split(QLatin1Char('|'))[1];
+        QVERIFY2(time.toDouble() > previous,
+                 qPrintable(previousText + QStringLiteral(" then ") + time));
+        previous = time.toDouble();
+        previousText = time;
+    }
+    QVERIFY2(previous > 1000, qPrintable(previousText));
+    // Line k stands at k times 2 s: four decimals, cut, at every length.
+    QCOMPARE(l[5 + 30001].split(QLatin1Char('|'))[1], QStringLiteral("1000.0333"));
     QVERIFY(log.dialogs().unexpected.isEmpty());
 }
 

@@ -61,6 +61,8 @@ private slots:
     void pan();
     void timeLabels_data();
     void timeLabels();
+    void timeLabelTexts_data();
+    void timeLabelTexts();
     void chartColumns_data();
     void chartColumns();
     void chartKeepsRowZeroAndUntickedColumnsEmpty();
@@ -160,6 +162,38 @@ void TestViewerPlot::timeLabels_data()
         << QStringList{"00:00:00", "25:00:00", "49:59:59", "74:59:59", "100:00:00"};
     QTest::newRow("no samples") << "10" << 0 << 1 << 1
         << QStringList{"00:00:00", "00:00:00", "00:00:00", "00:00:00", "00:00:00"};
+    QTest::newRow("a tenth of 128408 s ends at a decimal fraction")
+        << "4" << 32102 << 10 << 1
+        << QStringList{"00:00:00", "00:53:30", "01:47:00", "02:40:30", "03:34:00.8"};
+    QTest::newRow("page 3 of it: the product keeps the fraction's digits")
+        << "4" << 32102 << 10 << 3
+        << QStringList{"07:08:02", "08:01:31", "08:55:02", "09:48:32", "10:42:02.4"};
+    QTest::newRow("0.375 s, 10 samples, page 1")
+        << "0.375" << 10 << 10 << 1
+        << QStringList{"00:00:00", "00:00:00", "00:00:00", "00:00:00", "00:00:00.375"};
+}
+
+void TestViewerPlot::timeLabelTexts_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole seconds") << 3725.0 << "01:02:05";
+    QTest::newRow("a tenth") << 12840.8 << "03:34:00.8";
+    QTest::newRow("three decimals") << 0.375 << "00:00:00.375";
+    QTest::newRow("two decimals") << 25.25 << "00:00:25.25";
+    QTest::newRow("a half past a minute") << 90.5 << "00:01:30.5";
+    QTest::newRow("a sum's last bits") << 0.1 + 0.2 << "00:00:00.3";
+    QTest::newRow("a product's last bits") << 2.4 * 3 << "00:00:07.2";
+    QTest::newRow("a hair below a minute") << 59.99999999999999 << "00:01:00";
+    QTest::newRow("a fraction at 100 hours") << 360000.25 << "100:00:00.25";
+    QTest::newRow("no number") << std::nan("") << "00:00:00";
+}
+
+void TestViewerPlot::timeLabelTexts()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(timeLabelText(seconds), text);
 }
 
 void TestViewerPlot::timeLabels()

@@ -8,6 +8,7 @@
 #include "common/AppState.h"
 #include "platform/Controls.h"
 #include "platform/Grid.h"
+#include "platform/Helpers.h"
 #include "viewer/AlarmStripView.h"
 #include "viewer/Capture.h"
 #include "viewer/ChartView.h"
@@ -19,6 +20,7 @@
 #include <qcustomplot.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -136,6 +138,7 @@ private slots:
 
     void loadingSelectsRowOne();
     void gridClickMovesThePoint();
+    void gridClickFarDownKeepsTheHeading();
     void previousRowRestoredWhole_data();
     void previousRowRestoredWhole();
     void chartPressAndRelease_data();
@@ -232,6 +235,30 @@ void TestViewerPoint::gridClickMovesThePoint()
     w.MSFlexGrid1_Click();
     QCOMPARE(v.shownpoint, 120);
     QVERIFY(rowColoured(w, 120, 0, 40, kBlue));
+}
+
+void TestViewerPoint::gridClickFarDownKeepsTheHeading()
+{
+    // The mouse clicks a row far down the grid: it becomes the point, four rows below the top
+    // row, and the heading row stays in sight above it, as it showed before.
+    ViewerWindow &w = open();
+    Grid *grid = w.MSFlexGrid1;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(grid->textMatrix(0, 1), QStringLiteral("Depth"));
+    const QRect band(0, 0, grid->viewport()->geometry().right() + 1,
+                     grid->frameWidth() + twipsToPixels(grid->rowHeight(0)));
+    const QImage before = grid->grab().toImage().copy(band);
+    grid->scrollTo(grid->cells().index(300, 3));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->cellCentre(300, 3));
+    QCOMPARE(viewerState().CurrentPoint, 300);
+    QCOMPARE(grid->topRow(), 296);
+    QCOMPARE(grid->rowAt(0), 296);
+    QVERIFY(grid->viewport()->rect().contains(grid->cellCentre(300, 1)));
+    QCOMPARE(grid->grab().toImage().copy(band), before);
+    const QRect heading = grid->cellRect(0, 1);
+    QVERIFY(grid->rect().contains(heading));
+    QVERIFY(heading.bottom() < grid->viewport()->y());
+    QCOMPARE(grid->childAt(heading.center()), grid->horizontalHeader()->viewport());
 }
 
 void TestViewerPoint::previousRowRestoredWhole_data()
@@ -383,6 +410,10 @@ void TestViewerPoint::pointBoxOverThePoint()
     QVERIFY(w.Text8->x() + w.Text8->width() <= w.Frame3->width());
     if (row == 363)
         QVERIFY(w.Text8->x() < w.Text10->x());
+    // The box's top stands 1000 twips down where the line's top stands at 720: 280 twips
+    // below the top of the line, which is the top of the plot area.
+    QCOMPARE(w.Text10->y(), chart.y() + chart.plotTopPixel());
+    QCOMPARE(w.Text8->y(), w.Text10->y() + twipsToPixels(280));
 }
 
 void TestViewerPoint::searchesThroughTheLabels()
@@ -574,6 +605,14 @@ void TestViewerPoint::speedButtonsAndLabel()
 void TestViewerPoint::playAndStop()
 {
     ViewerWindow &w = open();
+    // The buttons show in the window beside the pictures, each where the mouse finds it.
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (QPushButton *b : {w.PlayDive, w.StopPlayDive}) {
+        QVERIFY2(b->isVisible(), qPrintable(b->text()));
+        QCOMPARE(w.childAt(b->mapTo(&w, b->rect().center())), b);
+    }
+    QCOMPARE(w.PlayDive->text(), QStringLiteral("Play"));
+    QCOMPARE(w.StopPlayDive->text(), QStringLiteral("Stop"));
     QTest::mouseClick(w.Picture8, Qt::LeftButton);
     QVERIFY(w.Timer3->isActive());
     w.Timer3_Timer();
@@ -581,9 +620,9 @@ void TestViewerPoint::playAndStop()
     QTest::mouseClick(w.Picture9, Qt::LeftButton);
     QVERIFY(!w.Timer3->isActive());
     QVERIFY(w.Picture10->isHidden());
-    w.PlayDive->click();
+    QTest::mouseClick(w.PlayDive, Qt::LeftButton);
     QVERIFY(w.Timer3->isActive());
-    w.StopPlayDive->click();
+    QTest::mouseClick(w.StopPlayDive, Qt::LeftButton);
     QVERIFY(!w.Timer3->isActive());
 }
 

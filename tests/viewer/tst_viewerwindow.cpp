@@ -133,6 +133,7 @@ private slots:
     void chartShowsEmptyCellsAsGaps();
     void gasStripOfTheDive();
     void zoomAndPanThroughTheHandlers();
+    void timeLabelsStandUnderTheirInstants();
     void zoomNeedsMoreThan100Samples_data();
     void zoomNeedsMoreThan100Samples();
     void menuPanKeepsTheHiddenButtons();
@@ -516,6 +517,35 @@ void TestViewerWindow::zoomAndPanThroughTheHandlers()
     QCOMPARE(w.mnudivezoom->text(), QStringLiteral("Zoom 1"));
     QCOMPARE(w.chart().chartData().lastRow(), 363);
     QCOMPARE(w.Text[5]->text(), QStringLiteral("01:00:30"));
+}
+
+void TestViewerWindow::timeLabelsStandUnderTheirInstants()
+{
+    // Each time label is centred under the instant it names: the plot area's left edge, its
+    // quarters and its right edge, at the window's first size and after it is widened.
+    ViewerWindow &w = open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto check = [&w] {
+        QCoreApplication::processEvents();
+        const ProfileChartWidget *chart = w.MSChart1;
+        const int left = chart->mapTo(&w, QPoint(chart->plotLeftPixel(), 0)).x();
+        const int width = chart->plotWidthPixels();
+        for (int k = 1; k <= 5; ++k) {
+            const QLineEdit *t = w.Text[k];
+            const int centre = t->mapTo(&w, t->rect().center()).x();
+            const int instant = left + width * (k - 1) / 4;
+            if (std::abs(centre - instant) > 1)
+                return QStringLiteral("Text%1 at %2, its instant at %3").arg(k).arg(centre).arg(instant);
+            // Under the chart, whole.
+            if (t->mapTo(&w, QPoint(0, 0)).y() < chart->mapTo(&w, QPoint(0, chart->height())).y())
+                return QStringLiteral("Text%1 over the chart").arg(k);
+        }
+        return QString();
+    };
+    QCOMPARE(check(), QString());
+    w.resize(w.width() + 300, w.height());
+    QCOMPARE(check(), QString());
 }
 
 void TestViewerWindow::zoomNeedsMoreThan100Samples_data()
