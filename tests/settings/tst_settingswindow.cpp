@@ -12,9 +12,11 @@
 #include "settings/SettingsRecordFile.h"
 #include "settings/SettingsWindow.h"
 #include "support/Fixture.h"
+#include "support/ModalScript.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -163,6 +165,7 @@ private slots:
     void fetchRunsTheLinkRefresh();
     void zeroOxygenEndsTheRecomputation();
     void saveProfile();
+    void savedProfileGetsItsExtension();
     void viewWidthsAndExit();
 };
 
@@ -888,6 +891,24 @@ void TestSettingsWindow::saveProfile()
     w.mnuSave_Click();
     QCOMPARE(c.texts(), QStringList{message});
     QCOMPARE(w.Text7->text(), record);
+}
+
+// "&Save Profile" with a name typed without an extension into the real dialog: the profile gets
+// ".mit", so that "&Open Profile" (filter *.mit) lists it.
+void TestSettingsWindow::savedProfileGetsItsExtension()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    const QString record = encodeGasRecord(savedRecord());
+    w.Text7->setText(record);
+    c.folder.dialogs().useRealFileDialogs();
+    test::ModalScript script;
+    script.then([&](QWidget *dialog) { test::typeAndAccept(dialog, QStringLiteral("mine")); });
+    w.mnuSave->trigger();
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(!QFile::exists(c.folder.file(QStringLiteral("mine"))));
+    QCOMPARE(readFile(c.folder.file(QStringLiteral("mine.mit"))),
+             QByteArray(14, ' ') + record.toLatin1() + "\r\n");
 }
 
 void TestSettingsWindow::viewWidthsAndExit()

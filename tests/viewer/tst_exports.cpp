@@ -12,6 +12,7 @@
 #include "platform/WindowRegistry.h"
 #include "store/StoreFixture.h"
 #include "support/Fixture.h"
+#include "support/ModalScript.h"
 #include "viewer/DanExport.h"
 #include "viewer/ProfileReader.h"
 #include "viewer/RecordCsv.h"
@@ -248,6 +249,8 @@ private slots:
 
     void cancelWritesNothing_data();
     void cancelWritesNothing();
+    void bareNameGetsTheFiltersExtension_data();
+    void bareNameGetsTheFiltersExtension();
     void writeFailureLeavesNoFile_data();
     void writeFailureLeavesNoFile();
     void dl7StartNotADate();
@@ -586,6 +589,36 @@ void TestExports::cancelWritesNothing()
     QCOMPARE(folder.dialogs().boxes.size(), 1);
     QCOMPARE(folder.dialogs().boxes.first().text, QStringLiteral("Data is not saved to a file....!!"));
     QCOMPARE(filesIn(folder.path()), before);
+}
+
+void TestExports::bareNameGetsTheFiltersExtension_data()
+{
+    cancelWritesNothing_data();
+}
+
+// A name typed without an extension into the real save dialog: the record CSV gets ".csv", the
+// DL7 file ".zxu".
+void TestExports::bareNameGetsTheFiltersExtension()
+{
+    QFETCH(bool, dan);
+    test::ProgramFolder folder;
+    app().openDiveLog();
+    insertSmallDive();
+    const ProfileChannels ch = smallDive();
+    const QString saved = folder.file(dan ? QStringLiteral("dive.zxu") : QStringLiteral("dive.csv"));
+    folder.dialogs().useRealFileDialogs();
+    if (!dan)
+        folder.dialogs().expectBox(QStringLiteral("Dive Record save as file ") + saved);
+    test::ModalScript script;
+    script.then([&](QWidget *dialog) { test::typeAndAccept(dialog, folder.file(QStringLiteral("dive"))); });
+    const ExportSource source{ch, false, QStringLiteral("D0000012"), QStringLiteral("metre")};
+    if (dan)
+        ExportDan(source, [] { return kExportTime; });
+    else
+        ExportDiveRecordCsv(source);
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("dive"))));
+    QVERIFY(test::readFile(saved).startsWith(dan ? "FSH|" : "Dive ID,"));
 }
 
 void TestExports::writeFailureLeavesNoFile_data()
