@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
@@ -259,6 +260,7 @@ private slots:
     void printWindowCancelled();
     void printWindowFails();
     void printGrid();
+    void printSpreadsheetDialogCancelled();
     void spreadsheetSwitch();
     void hiddenChannelItem();
 
@@ -733,6 +735,37 @@ void TestExports::printGrid()
     mnuPrintspreadsheet_Click(&grid);
     QVERIFY(!QFileInfo::exists(printFile));
     QVERIFY(folder.dialogs().boxes.isEmpty());
+
+    // A printer that cannot print: the failure text, as the window print shows it.
+    printFile = folder.file(QStringLiteral("missing/grid.pdf"));
+    folder.dialogs().expectPrinter(true, printFile);
+    folder.dialogs().expectBox(QStringLiteral("Printer error - Printer Not Found"));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    mnuPrintspreadsheet_Click(&grid);
+    QCOMPARE(folder.dialogs().boxes.size(), 1);
+    QCOMPARE(folder.dialogs().boxes.first().text, QStringLiteral("Printer error - Printer Not Found"));
+}
+
+// "Print &Spreadsheet" on the viewer opens the real printer dialog; cancelled, it says nothing.
+void TestExports::printSpreadsheetDialogCancelled()
+{
+    resetViewerState();
+    test::DiveLogFolder log;
+    ViewerWindow *w = openImportedDive(log);
+    QVERIFY(w);
+    log.dialogs().useRealPrinterDialog();
+    const qsizetype boxesBefore = log.dialogs().boxes.size();
+    bool printerDialog = false;
+    test::ModalScript script;
+    script.then([&](QWidget *dialog) {
+        printerDialog = qobject_cast<QPrintDialog *>(dialog) != nullptr;
+        test::cancelDialog(dialog);
+    });
+    w->findChild<QAction *>(QStringLiteral("mnuPrintspreadsheet"))->trigger();
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(printerDialog);
+    QCOMPARE(log.dialogs().boxes.size(), boxesBefore);
+    QVERIFY(w->isVisible());
 }
 
 void TestExports::spreadsheetSwitch()
