@@ -465,10 +465,12 @@ void LinkWindow::OpenUploadFile()
         request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     }
     request.fileName = m_uploadDialogName;
+    request.initialFolder = m_uploadDialogFolder;
     const QString path = dialogs().openFile(request);
     if (path.isEmpty())
         return;
     m_uploadDialogName = QFileInfo(path).fileName();
+    m_uploadDialogFolder = QFileInfo(path).absolutePath();
     Text5->setText(path);
     UploadFileName = path;
     UploadFileShown = path;
@@ -495,12 +497,17 @@ void LinkWindow::OpenUploadFile()
                MsgButtons::YesNo, QStringLiteral("Save Text"))
         != MsgAnswer::Yes)
         return;
+    // The remainder goes into a new file: a save dialog, which accepts a name not there yet
+    // (and asks before replacing one that is).
     FileDialogRequest rest;
     rest.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     rest.fileName = m_uploadDialogName;
-    const QString restPath = dialogs().openFile(rest);
+    rest.initialFolder = m_uploadDialogFolder;
+    const QString restPath = dialogs().saveFile(rest);
     if (restPath.isEmpty())
         return;
+    m_uploadDialogName = QFileInfo(restPath).fileName();
+    m_uploadDialogFolder = QFileInfo(restPath).absolutePath();
     // Read before the remainder file is emptied: it may be the upload file itself.
     const QByteArray remainder = file.readAll();
     file.close();

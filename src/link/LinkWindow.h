@@ -394,6 +394,7 @@ private:
     bool m_inTimer8 = false;
     ReplyWatch m_replyWatch;             // the request and reply of the dive or backup awaited
     QString m_uploadDialogName;          // the file name the upload dialog last held
+    QString m_uploadDialogFolder;        // the folder it was last in (empty: the current one)
 };
 
 } // namespace marlune

@@ -6,8 +6,12 @@
 
 #include "LogoConv.h"
 #include "common/AppState.h"
+#include "link/ConsoleCommands.h"
 #include "platform/Controls.h"
 #include "platform/RawTextBox.h"
+#include "platform/WindowRegistry.h"
+#include "settings/SettingsWindow.h"
+#include "support/ModalScript.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -24,6 +28,7 @@
 using namespace marlune;
 using marlune::sim::InstrumentSim;
 using marlune::test::LinkCase;
+using marlune::test::ModalScript;
 using marlune::test::readFile;
 using marlune::test::writeFile;
 
@@ -63,6 +68,9 @@ private slots:
     void logoPayload();
     void uploadLimit_data();
     void uploadLimit();
+    void remainderIntoANewFile();
+    void uploadDialogOffersAName_data();
+    void uploadDialogOffersAName();
     void convertAndUpload();
     void conversionRefused_data();
     void conversionRefused();
@@ -149,6 +157,84 @@ void TestUploadFiles::uploadLimit()
     if (asked)
         QCOMPARE(c.folder().dialogs().boxes.last().title, QStringLiteral("Save Text"));
     QCOMPARE(readFile(restPath), remainder.isNull() ? older : remainder);
+}
+
+// The rest of a long upload goes into a file of a new name: the real dialog takes a name that
+// is not there yet and adds the filter's extension to it. The file dialog stays where the upload
+// file was and offers its name.
+void TestUploadFiles::remainderIntoANewFile()
+{
+    LinkCase c;
+    LinkWindow &w = c.load();
+    const QByteArray bytes = uploadBytes(20005);
+    QVERIFY(QDir(c.folder().path()).mkpath(QStringLiteral("books")));
+    const QString path = c.folder().file(QStringLiteral("books/book.txt"));
+    QVERIFY(writeFile(path, bytes));
+    c.folder().dialogs().useRealFileDialogs();
+    c.folder().dialogs().expectBox(kRemainderQuestion, MsgAnswer::Yes);
+    QString offered;
+    QString offeredIn;
+    ModalScript script;
+    script.then([&](QWidget *dialog) { test::typeAndAccept(dialog, path); })
+        .then([&](QWidget *dialog) {
+            offered = test::fileNameEdit(dialog)->text();
+            offeredIn = test::fileDialogFolder(dialog);
+            test::typeAndAccept(dialog, QStringLiteral("rest"));
+        });
+    w.Option1[BookUpload]->setChecked(true);
+    w.ConfigureCommand();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(offered, QStringLiteral("book.txt"));
+    QCOMPARE(offeredIn, c.folder().file(QStringLiteral("books")));
+    QCOMPARE(readFile(c.folder().file(QStringLiteral("books/rest.txt"))), bytes.mid(20000));
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(app().GasData.toLatin1(), bytes.left(20000));
+}
+
+void TestUploadFiles::uploadDialogOffersAName_data()
+{
+    QTest::addColumn<int>("before");     // a command whose dialog was cancelled first; -1: none
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("Setup: default.mit") << -1 << int(SetupUpload) << "default.mit";
+    QTest::newRow("Logo Upload: the converted logo") << -1 << int(LogoUpload) << "logoa.bmt";
+    QTest::newRow("Dive Summary: the name last offered") << int(SetupUpload) << int(DiveSummary)
+                                                         << "default.mit";
+    QTest::newRow("Dive Summary at first: none") << -1 << int(DiveSummary) << "";
+}
+
+// "&Open file for upload" in the real dialog: its name box as it opens. Cancelled, it changes
+// nothing.
+void TestUploadFiles::uploadDialogOffersAName()
+{
+    QFETCH(int, before);
+    QFETCH(int, command);
+    QFETCH(QString, offered);
+    LinkCase c;
+    LinkWindow &w = c.load();
+    w.ConvertedLogoName = QStringLiteral("logoa.bmt");
+    c.folder().dialogs().useRealFileDialogs();
+    QStringList names;
+    ModalScript script;
+    const auto readAndCancel = [&](QWidget *dialog) {
+        names << test::fileNameEdit(dialog)->text();
+        test::cancelDialog(dialog);
+    };
+    if (before >= 0) {
+        script.then(readAndCancel);
+        w.Option1[before]->setChecked(true);
+        w.mnuOpen->trigger();
+    }
+    script.then(readAndCancel);
+    w.Option1[command]->setChecked(true);
+    const QString gasData = app().GasData;
+    w.mnuOpen->trigger();
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(!names.isEmpty());
+    QCOMPARE(names.last(), offered);
+    QCOMPARE(app().GasData, gasData);
+    QVERIFY(w.OptionFileName.isEmpty());
 }
 
 void TestUploadFiles::convertAndUpload()
