@@ -193,7 +193,8 @@ ConsoleSend::Fields consoleFields(const LinkWindow &w)
     f.echo = w.Text6->text();
     f.fileBox = w.Text5->text();
     f.fileBoxShown = shown(w.Text5);
-    f.body = app().GasData;
+    const bool uploadSelected = w.Option1[LogoUpload]->isChecked() || w.Option1[BookUpload]->isChecked();
+    f.body = uploadSelected && w.UploadBody ? *w.UploadBody : app().GasData;
     f.bookIndex = w.Text12->text();
     f.hudShown = shown(w.Frame4);
     return f;
@@ -491,6 +492,7 @@ void LinkWindow::OpenUploadFile()
             body.clear();
     }
     s.GasData = QString::fromLatin1(body);
+    UploadBody = s.GasData;
     if (read < UploadLimit)
         return;
     if (msgBox(QStringLiteral("Not all text sent. Do you want to save remaining text in new file?"),

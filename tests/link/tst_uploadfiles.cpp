@@ -72,6 +72,9 @@ private slots:
     void uploadDialogOffersAName_data();
     void uploadDialogOffersAName();
     void convertAndUpload();
+    void logoSentByItsClicks();
+    void bodySurvivesTheSettingsTick_data();
+    void bodySurvivesTheSettingsTick();
     void conversionRefused_data();
     void conversionRefused();
     void logoConvertMenu();
@@ -271,6 +274,94 @@ void TestUploadFiles::convertAndUpload()
     QVERIFY(QTest::qWaitFor([&] { return instrument.upload(InstrumentSim::Upload::Logo) == payload; }, 5000));
     QVERIFY(c.settle());
     QCOMPARE(instrument.receivedBytes(), "L" + payload + kEsc);
+}
+
+// The way the program's texts lead to a logo on the instrument, by clicks on the shown window:
+// "Convert Logo" and the bitmap typed into the real open dialog; "Screen Saver", whose dialog
+// offers the converted file in the bitmap's folder; then the button now captioned "Logo Send".
+// The settings window stands open meanwhile, as after "Setup + Gas", and its tick puts its gas
+// part into the shared body: the logo goes out all the same.
+void TestUploadFiles::logoSentByItsClicks()
+{
+    LinkCase c;
+    LinkWindow &w = connected(c, 3);
+    InstrumentSim &instrument = c.instrument(3);
+    app().ProductType = QStringLiteral("QK3");   // the settings window's type questions answered
+    WindowRegistry::instance().show(QString::fromLatin1(SettingsWindow::FormName));
+    c.holdTimers();
+    SettingsWindow &settings = form<SettingsWindow>();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QDir(c.folder().path()).mkpath(QStringLiteral("logos")));
+    const QString bitmap = c.folder().file(QStringLiteral("logos/shark1.bmp"));
+    QVERIFY(writeFile(bitmap, test::logoBitmap()));
+
+    c.folder().dialogs().useRealFileDialogs();
+    c.folder().dialogs().expectBox(QStringLiteral("Created file: sharka.bmt"));
+    QString offered;
+    QString offeredIn;
+    ModalScript script;
+    script.then([&](QWidget *dialog) { test::typeAndAccept(dialog, bitmap); })
+        .then([&](QWidget *dialog) {
+            offered = test::fileNameEdit(dialog)->text();
+            offeredIn = test::fileDialogFolder(dialog);
+            test::acceptFileDialog(dialog);
+        });
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    QCOMPARE(w.ConvertedLogoName, QStringLiteral("sharka.bmt"));
+    QTest::mouseClick(w.Label19[LogoUpload], Qt::LeftButton);
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(offered, QStringLiteral("sharka.bmt"));
+    QCOMPARE(offeredIn, c.folder().file(QStringLiteral("logos")));
+    const QString logoFile = c.folder().file(QStringLiteral("logos/sharka.bmt"));
+    QCOMPARE(w.Text5->text(), logoFile);
+    QVERIFY(w.Command2->isVisible());
+    QCOMPARE(w.Command2->text(), QStringLiteral("Logo Send"));
+
+    const QByteArray written = readFile(logoFile);
+    const QByteArray payload = written.mid(written.lastIndexOf("  ") + 2);
+    QVERIFY(logoconv::parseLogoPayload(payload).has_value());
+    settings.Timer5_Timer();
+    QVERIFY(app().GasData.toLatin1() != payload);
+    // The button the user sees: laid out in the window once its events have run.
+    QVERIFY(QTest::qWaitFor([&] { return !w.Command2->visibleRegion().isEmpty(); }, 5000));
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return instrument.upload(InstrumentSim::Upload::Logo) == payload; }, 5000));
+    QVERIFY(c.settle());
+    QCOMPARE(instrument.receivedBytes(), "L" + payload + kEsc);
+}
+
+void TestUploadFiles::bodySurvivesTheSettingsTick_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("sent");   // the body as it goes out after the echo
+    QTest::newRow("Logo Upload") << int(LogoUpload) << QByteArray("MARLUNE LOGO\r\n  00FF") << QByteArray("00FF" + kEsc);
+    QTest::newRow("Book Upload") << int(BookUpload) << QByteArray("a;b") << QByteArray("a:b" + kEsc + " * * ");
+}
+
+// A body loaded from a file is what the Send button sends while its command is selected, also
+// when the settings window's tick has put its gas part into the shared body in between.
+void TestUploadFiles::bodySurvivesTheSettingsTick()
+{
+    QFETCH(int, command);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, sent);
+    LinkCase c;
+    LinkWindow &w = connected(c, 4);
+    InstrumentSim &instrument = c.instrument(4);
+    app().ProductType = QStringLiteral("QK3");
+    WindowRegistry::instance().show(QString::fromLatin1(SettingsWindow::FormName));
+    c.holdTimers();
+    const QString path = c.folder().file(QStringLiteral("body.bmt"));
+    QVERIFY(writeFile(path, file));
+    c.folder().dialogs().expectFile(path);
+    w.Label19_Click(command);
+    form<SettingsWindow>().Timer5_Timer();
+    w.Command2_Click();
+    QVERIFY(c.settle());
+    QCOMPARE(instrument.receivedBytes(), (command == LogoUpload ? "L" : "B") + sent);
 }
 
 void TestUploadFiles::conversionRefused_data()
