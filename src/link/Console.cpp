@@ -193,7 +193,8 @@ ConsoleSend::Fields consoleFields(const LinkWindow &w)
     f.echo = w.Text6->text();
     f.fileBox = w.Text5->text();
     f.fileBoxShown = shown(w.Text5);
-    f.body = app().GasData;
+    const bool uploadSelected = w.Option1[LogoUpload]->isChecked() || w.Option1[BookUpload]->isChecked();
+    f.body = uploadSelected && w.UploadBody ? *w.UploadBody : app().GasData;
     f.bookIndex = w.Text12->text();
     f.hudShown = shown(w.Frame4);
     return f;
@@ -465,10 +466,12 @@ void LinkWindow::OpenUploadFile()
         request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     }
     request.fileName = m_uploadDialogName;
+    request.initialFolder = m_uploadDialogFolder;
     const QString path = dialogs().openFile(request);
     if (path.isEmpty())
         return;
     m_uploadDialogName = QFileInfo(path).fileName();
+    m_uploadDialogFolder = QFileInfo(path).absolutePath();
     Text5->setText(path);
     UploadFileName = path;
     UploadFileShown = path;
@@ -489,18 +492,24 @@ void LinkWindow::OpenUploadFile()
             body.clear();
     }
     s.GasData = QString::fromLatin1(body);
+    UploadBody = s.GasData;
     if (read < UploadLimit)
         return;
     if (msgBox(QStringLiteral("Not all text sent. Do you want to save remaining text in new file?"),
                MsgButtons::YesNo, QStringLiteral("Save Text"))
         != MsgAnswer::Yes)
         return;
+    // The remainder goes into a new file: a save dialog, which accepts a name not there yet
+    // (and asks before replacing one that is).
     FileDialogRequest rest;
     rest.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*");
     rest.fileName = m_uploadDialogName;
-    const QString restPath = dialogs().openFile(rest);
+    rest.initialFolder = m_uploadDialogFolder;
+    const QString restPath = dialogs().saveFile(rest);
     if (restPath.isEmpty())
         return;
+    m_uploadDialogName = QFileInfo(restPath).fileName();
+    m_uploadDialogFolder = QFileInfo(restPath).absolutePath();
     // Read before the remainder file is emptied: it may be the upload file itself.
     const QByteArray remainder = file.readAll();
     file.close();

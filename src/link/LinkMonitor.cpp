@@ -147,8 +147,10 @@ void LinkWindow::Timer1_Timer()
     }
 
     // The settings data follows the data box, unless an upload body is loaded.
-    if (!Option1[6]->isChecked() && !Option1[0]->isChecked())
+    if (!Option1[6]->isChecked() && !Option1[0]->isChecked()) {
         s.GasData = Text7->text();
+        UploadBody.reset();
+    }
 
     // Console fields.
     if (!OptionFileName.isEmpty())

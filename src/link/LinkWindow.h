@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QFrame;
@@ -321,6 +322,11 @@ public:
     QString UploadFileName;
     QString OptionFileName;
     QString ConvertedLogoName;           // the .bmt name the last logo conversion announced
+    // The body last loaded from an upload file. While Logo Upload or Book Upload is selected the
+    // send takes it, whatever another window writes into the shared GasData meanwhile (the
+    // settings window's tick puts its gas part there every second); the monitor drops it once
+    // neither is selected.
+    std::optional<QString> UploadBody;
     // Typed length limit of the value box Text9 (0: none); text the program puts in keeps its
     // length.
     int Text9Limit = 0;
@@ -394,6 +400,7 @@ private:
     bool m_inTimer8 = false;
     ReplyWatch m_replyWatch;             // the request and reply of the dive or backup awaited
     QString m_uploadDialogName;          // the file name the upload dialog last held
+    QString m_uploadDialogFolder;        // the folder it was last in (empty: the current one)
 };
 
 } // namespace marlune

@@ -27,10 +27,14 @@ void LinkWindow::ConvertLogo()
 {
     FileDialogRequest request;
     request.filter = QStringLiteral("Bitmap Files (*.bmp)|*.bmp|") + kAllFiles;
+    request.initialFolder = m_uploadDialogFolder;
     const QString path = dialogs().openFile(request);
     if (path.isEmpty())
         return;
     const QFileInfo bitmap(path);
+    // The same dialog offers the converted file next: it stays in the bitmap's folder, where
+    // the converter writes.
+    m_uploadDialogFolder = bitmap.absolutePath();
     if (bitmap.size() != LogoBitmapBytes) {
         msgBox(QStringLiteral("Wrong file size. Check bitmap type and size!"));
         return;

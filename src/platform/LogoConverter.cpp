@@ -23,7 +23,23 @@ QString printedReason(QProcess &process)
     return err.isEmpty() ? out : err;
 }
 
+// The converter that stands beside the program; empty when it is not there.
+QString converterProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("logoconv"),
+                                          {QCoreApplication::applicationDirPath()});
+}
+
 } // namespace
+
+bool startLogoConverter(const QString &bitmapPath, qint64 *pid)
+{
+    const QString converter = converterProgram();
+    if (converter.isEmpty())
+        return false;
+    const QFileInfo bitmap(bitmapPath);
+    return QProcess::startDetached(converter, {bitmap.fileName()}, bitmap.absolutePath(), pid);
+}
 
 LogoConversion runLogoConverter(const QString &bitmapPath, int timeoutMs)
 {
@@ -33,11 +49,10 @@ LogoConversion runLogoConverter(const QString &bitmapPath, int timeoutMs)
     const QDir folder = bitmap.absoluteDir();
     result.outputPath = folder.filePath(title.left(qMax(0, title.size() - 5)) + QStringLiteral("a.bmt"));
 
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const QString converter = QStandardPaths::findExecutable(QStringLiteral("logoconv"), {programFolder});
+    const QString converter = converterProgram();
     if (converter.isEmpty()) {
         result.reason = QStringLiteral("The logo converter logoconv was not found in %1.")
-                            .arg(QDir::toNativeSeparators(programFolder));
+                            .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
         return result;
     }
 

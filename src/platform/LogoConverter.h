@@ -1,6 +1,6 @@
 #pragma once
-// The logo converter (tools/logoconv), started from the program's own folder and waited for
-// while the event loop keeps running.
+// The logo converter (tools/logoconv), started from the program's own folder: waited for while
+// the event loop keeps running, or started and left to itself.
 
 #include <QString>
 
@@ -16,5 +16,9 @@ struct LogoConversion {
 // its one argument, in the bitmap's folder, as an argument list (never a shell), and waits for it
 // at most timeoutMs while the event loop keeps running.
 LogoConversion runLogoConverter(const QString &bitmapPath, int timeoutMs = 10000);
+
+// Starts the converter the same way and returns at once, without waiting for it or looking at its
+// outcome. False when it could not be started; `pid`, when given, receives its process id.
+bool startLogoConverter(const QString &bitmapPath, qint64 *pid = nullptr);
 
 } // namespace marlune

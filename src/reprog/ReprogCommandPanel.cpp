@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -242,19 +241,12 @@ void ReprogCommandPanel::Command3_Click()
 void ReprogCommandPanel::Command8_Click()
 {
     const QString name = Text2->text();
-    if (name.isEmpty() || m_converting)
+    if (name.isEmpty())
         return;
-    // The converter runs in the bitmap's folder with the name as its one argument (an argument
-    // list, never a command line). The panel waits for it with the event loop running, so the
-    // button stays off meanwhile. As before, its outcome is not reported: a name of a file that
-    // is not there is the converter's own business.
-    m_converting = true;
-    Command8->setEnabled(false);
-    const auto restore = qScopeGuard([this] {
-        Command8->setEnabled(true);
-        m_converting = false;
-    });
-    runLogoConverter(QDir::current().absoluteFilePath(name));
+    // The converter is started in the bitmap's folder with the name as its one argument (an
+    // argument list, never a command line) and left to itself: nothing is awaited and its
+    // outcome is not reported, so a name of a file that is not there is its own business.
+    startLogoConverter(QDir::current().absoluteFilePath(name));
 }
 
 void ReprogCommandPanel::Command9_Click()

@@ -86,7 +86,6 @@ private:
     Host m_host;
     int m_option = -1;
     bool m_busy = false;
-    bool m_converting = false;
 };
 
 } // namespace marlune

@@ -5,6 +5,7 @@
 #include "divelog/DetailsText.h"
 #include "divelog/DetailsWindow.h"
 #include "platform/Controls.h"
+#include "support/ModalScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -438,6 +440,27 @@ private slots:
             QVERIFY(log.dialogs().boxes.isEmpty());
             QCOMPARE(readFile(pdf).startsWith("%PDF"), confirm);
         }
+    }
+
+    // "Print the Dive" opens the real printer dialog; cancelled, it says nothing.
+    void printerDialogCancelled()
+    {
+        DiveLogFolder log;
+        addDive(kDive);
+        DetailsWindow &w = openDetails();
+        w.show();
+        log.dialogs().useRealPrinterDialog();
+        bool printerDialog = false;
+        ModalScript script;
+        script.then([&](QWidget *dialog) {
+            printerDialog = qobject_cast<QPrintDialog *>(dialog) != nullptr;
+            cancelDialog(dialog);
+        });
+        w.Picture3->click();
+        QCOMPARE(script.pending(), 0);
+        QVERIFY(printerDialog);
+        QVERIFY(log.dialogs().boxes.isEmpty());
+        QVERIFY(w.isVisible());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
 #include "platform/WindowRegistry.h"
+#include "support/ModalScript.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -131,6 +132,7 @@ private slots:
     void emptyLogMessage();
     void unreadableLogSaysSo();
     void csvExport();
+    void csvBareNameGetsItsExtension();
     void emailPanel();
     void mainMenu();
     void popupMenu();
@@ -528,6 +530,22 @@ void TestDiveListWindow::csvExport()
     m_log->dialogs().expectBox("Data is not saved to a file....!!\r\n" + reason);
     list().ExportDiveListCsv();
     QVERIFY(!QFile::exists(m_log->path("no-folder/x.csv")));
+}
+
+// "Save as csv" with a name typed without an extension into the real dialog: the file gets
+// ".csv", the extension of the dialog's filter.
+void TestDiveListWindow::csvBareNameGetsItsExtension()
+{
+    addDive("D0000001");
+    showList();
+    m_log->dialogs().useRealFileDialogs();
+    m_log->dialogs().expectBox("Data saved to CSV file....!!");
+    ModalScript script;
+    script.then([&](QWidget *dialog) { typeAndAccept(dialog, m_log->path("dives")); });
+    list().cmdSave->click();
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(!QFile::exists(m_log->path("dives")));
+    QCOMPARE(readCsv(QString::fromUtf8(readFile(m_log->path("dives.csv")))).size(), 2);
 }
 
 void TestDiveListWindow::emailPanel()

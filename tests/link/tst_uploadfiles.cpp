@@ -6,8 +6,12 @@
 
 #include "LogoConv.h"
 #include "common/AppState.h"
+#include "link/ConsoleCommands.h"
 #include "platform/Controls.h"
 #include "platform/RawTextBox.h"
+#include "platform/WindowRegistry.h"
+#include "settings/SettingsWindow.h"
+#include "support/ModalScript.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -24,6 +28,7 @@
 using namespace marlune;
 using marlune::sim::InstrumentSim;
 using marlune::test::LinkCase;
+using marlune::test::ModalScript;
 using marlune::test::readFile;
 using marlune::test::writeFile;
 
@@ -63,7 +68,13 @@ private slots:
     void logoPayload();
     void uploadLimit_data();
     void uploadLimit();
+    void remainderIntoANewFile();
+    void uploadDialogOffersAName_data();
+    void uploadDialogOffersAName();
     void convertAndUpload();
+    void logoSentByItsClicks();
+    void bodySurvivesTheSettingsTick_data();
+    void bodySurvivesTheSettingsTick();
     void conversionRefused_data();
     void conversionRefused();
     void logoConvertMenu();
@@ -151,6 +162,84 @@ void TestUploadFiles::uploadLimit()
     QCOMPARE(readFile(restPath), remainder.isNull() ? older : remainder);
 }
 
+// The rest of a long upload goes into a file of a new name: the real dialog takes a name that
+// is not there yet and adds the filter's extension to it. The file dialog stays where the upload
+// file was and offers its name.
+void TestUploadFiles::remainderIntoANewFile()
+{
+    LinkCase c;
+    LinkWindow &w = c.load();
+    const QByteArray bytes = uploadBytes(20005);
+    QVERIFY(QDir(c.folder().path()).mkpath(QStringLiteral("books")));
+    const QString path = c.folder().file(QStringLiteral("books/book.txt"));
+    QVERIFY(writeFile(path, bytes));
+    c.folder().dialogs().useRealFileDialogs();
+    c.folder().dialogs().expectBox(kRemainderQuestion, MsgAnswer::Yes);
+    QString offered;
+    QString offeredIn;
+    ModalScript script;
+    script.then([&](QWidget *dialog) { test::typeAndAccept(dialog, path); })
+        .then([&](QWidget *dialog) {
+            offered = test::fileNameEdit(dialog)->text();
+            offeredIn = test::fileDialogFolder(dialog);
+            test::typeAndAccept(dialog, QStringLiteral("rest"));
+        });
+    w.Option1[BookUpload]->setChecked(true);
+    w.ConfigureCommand();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(offered, QStringLiteral("book.txt"));
+    QCOMPARE(offeredIn, c.folder().file(QStringLiteral("books")));
+    QCOMPARE(readFile(c.folder().file(QStringLiteral("books/rest.txt"))), bytes.mid(20000));
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(app().GasData.toLatin1(), bytes.left(20000));
+}
+
+void TestUploadFiles::uploadDialogOffersAName_data()
+{
+    QTest::addColumn<int>("before");     // a command whose dialog was cancelled first; -1: none
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("Setup: default.mit") << -1 << int(SetupUpload) << "default.mit";
+    QTest::newRow("Logo Upload: the converted logo") << -1 << int(LogoUpload) << "logoa.bmt";
+    QTest::newRow("Dive Summary: the name last offered") << int(SetupUpload) << int(DiveSummary)
+                                                         << "default.mit";
+    QTest::newRow("Dive Summary at first: none") << -1 << int(DiveSummary) << "";
+}
+
+// "&Open file for upload" in the real dialog: its name box as it opens. Cancelled, it changes
+// nothing.
+void TestUploadFiles::uploadDialogOffersAName()
+{
+    QFETCH(int, before);
+    QFETCH(int, command);
+    QFETCH(QString, offered);
+    LinkCase c;
+    LinkWindow &w = c.load();
+    w.ConvertedLogoName = QStringLiteral("logoa.bmt");
+    c.folder().dialogs().useRealFileDialogs();
+    QStringList names;
+    ModalScript script;
+    const auto readAndCancel = [&](QWidget *dialog) {
+        names << test::fileNameEdit(dialog)->text();
+        test::cancelDialog(dialog);
+    };
+    if (before >= 0) {
+        script.then(readAndCancel);
+        w.Option1[before]->setChecked(true);
+        w.mnuOpen->trigger();
+    }
+    script.then(readAndCancel);
+    w.Option1[command]->setChecked(true);
+    const QString gasData = app().GasData;
+    w.mnuOpen->trigger();
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(!names.isEmpty());
+    QCOMPARE(names.last(), offered);
+    QCOMPARE(app().GasData, gasData);
+    QVERIFY(w.OptionFileName.isEmpty());
+}
+
 void TestUploadFiles::convertAndUpload()
 {
     LinkCase c;
@@ -185,6 +274,94 @@ void TestUploadFiles::convertAndUpload()
     QVERIFY(QTest::qWaitFor([&] { return instrument.upload(InstrumentSim::Upload::Logo) == payload; }, 5000));
     QVERIFY(c.settle());
     QCOMPARE(instrument.receivedBytes(), "L" + payload + kEsc);
+}
+
+// The way the program's texts lead to a logo on the instrument, by clicks on the shown window:
+// "Convert Logo" and the bitmap typed into the real open dialog; "Screen Saver", whose dialog
+// offers the converted file in the bitmap's folder; then the button now captioned "Logo Send".
+// The settings window stands open meanwhile, as after "Setup + Gas", and its tick puts its gas
+// part into the shared body: the logo goes out all the same.
+void TestUploadFiles::logoSentByItsClicks()
+{
+    LinkCase c;
+    LinkWindow &w = connected(c, 3);
+    InstrumentSim &instrument = c.instrument(3);
+    app().ProductType = QStringLiteral("QK3");   // the settings window's type questions answered
+    WindowRegistry::instance().show(QString::fromLatin1(SettingsWindow::FormName));
+    c.holdTimers();
+    SettingsWindow &settings = form<SettingsWindow>();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QDir(c.folder().path()).mkpath(QStringLiteral("logos")));
+    const QString bitmap = c.folder().file(QStringLiteral("logos/shark1.bmp"));
+    QVERIFY(writeFile(bitmap, test::logoBitmap()));
+
+    c.folder().dialogs().useRealFileDialogs();
+    c.folder().dialogs().expectBox(QStringLiteral("Created file: sharka.bmt"));
+    QString offered;
+    QString offeredIn;
+    ModalScript script;
+    script.then([&](QWidget *dialog) { test::typeAndAccept(dialog, bitmap); })
+        .then([&](QWidget *dialog) {
+            offered = test::fileNameEdit(dialog)->text();
+            offeredIn = test::fileDialogFolder(dialog);
+            test::acceptFileDialog(dialog);
+        });
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    QCOMPARE(w.ConvertedLogoName, QStringLiteral("sharka.bmt"));
+    QTest::mouseClick(w.Label19[LogoUpload], Qt::LeftButton);
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(offered, QStringLiteral("sharka.bmt"));
+    QCOMPARE(offeredIn, c.folder().file(QStringLiteral("logos")));
+    const QString logoFile = c.folder().file(QStringLiteral("logos/sharka.bmt"));
+    QCOMPARE(w.Text5->text(), logoFile);
+    QVERIFY(w.Command2->isVisible());
+    QCOMPARE(w.Command2->text(), QStringLiteral("Logo Send"));
+
+    const QByteArray written = readFile(logoFile);
+    const QByteArray payload = written.mid(written.lastIndexOf("  ") + 2);
+    QVERIFY(logoconv::parseLogoPayload(payload).has_value());
+    settings.Timer5_Timer();
+    QVERIFY(app().GasData.toLatin1() != payload);
+    // The button the user sees: laid out in the window once its events have run.
+    QVERIFY(QTest::qWaitFor([&] { return !w.Command2->visibleRegion().isEmpty(); }, 5000));
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return instrument.upload(InstrumentSim::Upload::Logo) == payload; }, 5000));
+    QVERIFY(c.settle());
+    QCOMPARE(instrument.receivedBytes(), "L" + payload + kEsc);
+}
+
+void TestUploadFiles::bodySurvivesTheSettingsTick_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("sent");   // the body as it goes out after the echo
+    QTest::newRow("Logo Upload") << int(LogoUpload) << QByteArray("MARLUNE LOGO\r\n  00FF") << QByteArray("00FF" + kEsc);
+    QTest::newRow("Book Upload") << int(BookUpload) << QByteArray("a;b") << QByteArray("a:b" + kEsc + " * * ");
+}
+
+// A body loaded from a file is what the Send button sends while its command is selected, also
+// when the settings window's tick has put its gas part into the shared body in between.
+void TestUploadFiles::bodySurvivesTheSettingsTick()
+{
+    QFETCH(int, command);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, sent);
+    LinkCase c;
+    LinkWindow &w = connected(c, 4);
+    InstrumentSim &instrument = c.instrument(4);
+    app().ProductType = QStringLiteral("QK3");
+    WindowRegistry::instance().show(QString::fromLatin1(SettingsWindow::FormName));
+    c.holdTimers();
+    const QString path = c.folder().file(QStringLiteral("body.bmt"));
+    QVERIFY(writeFile(path, file));
+    c.folder().dialogs().expectFile(path);
+    w.Label19_Click(command);
+    form<SettingsWindow>().Timer5_Timer();
+    w.Command2_Click();
+    QVERIFY(c.settle());
+    QCOMPARE(instrument.receivedBytes(), (command == LogoUpload ? "L" : "B") + sent);
 }
 
 void TestUploadFiles::conversionRefused_data()

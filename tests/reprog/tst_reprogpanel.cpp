@@ -8,12 +8,14 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace marlune;
 using namespace marlune::test;
@@ -56,6 +58,21 @@ struct RecordingWindow {
         return std::make_unique<ReprogCommandPanel>(send, host);
     }
 };
+
+// Whether a logo converter of ours is running with `folder` as its current folder.
+bool converterRunningIn(const QString &folder)
+{
+    const QString wanted = QFileInfo(folder).canonicalFilePath();
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        const QString exe = QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget();
+        if (QFileInfo(exe).fileName() != QLatin1String("logoconv"))
+            continue;
+        if (QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/cwd")).symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -371,9 +388,14 @@ void TestReprogPanel::convertLogo()
     RecordingWindow window;
     auto panel = window.makePanel();
     panel->Text2->setText(chosen);
+    // The click starts the converter and returns: no event is handled until it has returned.
+    bool handledDuringClick = false;
+    QTimer::singleShot(0, [&] { handledDuringClick = true; });
     panel->Command8->click();
-    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.bmt")}, QDir::Files), written);
+    QVERIFY(!handledDuringClick);
     QVERIFY(panel->Command8->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !converterRunningIn(folder.path()); }, 10000));
+    QCOMPARE(QDir(folder.path()).entryList({QStringLiteral("*.bmt")}, QDir::Files), written);
     QCOMPARE(folder.dialogs().boxes.size(), 0);
     QVERIFY(window.writes.isEmpty());
 }

@@ -12,6 +12,7 @@
 #include "reprog/ReprogWindow.h"
 #include "reprog/SogChecksum.h"
 #include "support/Fixture.h"
+#include "support/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -205,6 +206,7 @@ private slots:
     void unreadablePortRecordIsReplacedOnClosing();
     void baudRate();
     void cancelledChoiceStillLooksUpTheChecksum();
+    void imageDialogOffersTheImage();
     void panelFieldsGoOutOnTheWindowsPort_data();
     void panelFieldsGoOutOnTheWindowsPort();
     void optionsEmptyTheImageBoxUntilTheNextTick_data();
@@ -519,6 +521,36 @@ void TestReprogWindow::cancelledChoiceStillLooksUpTheChecksum()
     QCOMPARE(c.folder.dialogs().fileDialogs.last().filter,
              QStringLiteral("Text Files (*.sog)|*.sog|All Files (*.*)|*.*"));
     QCOMPARE(c.folder.dialogs().fileDialogs.last().initialFolder, reprogFolder());
+}
+
+// "Choose File" in the real dialog: it opens in Reprog offering the default image, and next time
+// the image chosen.
+void TestReprogWindow::imageDialogOffersTheImage()
+{
+    ReprogCase c;
+    ReprogWindow &w = c.load();
+    const QString other = reprogFolder() + QStringLiteral("/other.sog");
+    QVERIFY(test::writeFile(other, image(ImageRecords, 0x0123)));
+    c.folder.dialogs().useRealFileDialogs();
+    QStringList offered;
+    QStringList folders;
+    test::ModalScript script;
+    script.then([&](QWidget *dialog) {
+        offered << test::fileNameEdit(dialog)->text();
+        folders << test::fileDialogFolder(dialog);
+        test::typeAndAccept(dialog, QStringLiteral("other.sog"));
+    }).then([&](QWidget *dialog) {
+        offered << test::fileNameEdit(dialog)->text();
+        folders << test::fileDialogFolder(dialog);
+        test::cancelDialog(dialog);
+    });
+    w.Command7->click();
+    QCOMPARE(w.Text5->text(), other);
+    w.Command7->click();
+    QCOMPARE(script.pending(), 0);
+    QCOMPARE(offered, (QStringList{QStringLiteral("bpcsp2shchk.sog"), QStringLiteral("other.sog")}));
+    QCOMPARE(folders, (QStringList{reprogFolder(), reprogFolder()}));
+    QCOMPARE(w.Text5->text(), other);
 }
 
 void TestReprogWindow::panelFieldsGoOutOnTheWindowsPort_data()

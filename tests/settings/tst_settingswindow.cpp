@@ -12,11 +12,13 @@
 #include "settings/SettingsRecordFile.h"
 #include "settings/SettingsWindow.h"
 #include "support/Fixture.h"
+#include "support/ModalScript.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -179,6 +181,7 @@ private slots:
     void programFilesReplaceAPlantedLink_data();
     void programFilesReplaceAPlantedLink();
     void profileOfAMegabyteOfAIsRefused();
+    void savedProfileGetsItsExtension();
     void viewWidthsAndExit();
 };
 
@@ -1157,6 +1160,24 @@ void TestSettingsWindow::profileOfAMegabyteOfAIsRefused()
     QCOMPARE(c.texts(), QStringList{QStringLiteral("Bad file. Choose new file.")});
     QCOMPARE(w.Text8[0]->text(), QString(1 << 20, QLatin1Char('A')) + Esc);
     QCOMPARE(app().GasData, QStringLiteral("before"));
+}
+
+// "&Save Profile" with a name typed without an extension into the real dialog: the profile gets
+// ".mit", so that "&Open Profile" (filter *.mit) lists it.
+void TestSettingsWindow::savedProfileGetsItsExtension()
+{
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    const QString record = encodeGasRecord(savedRecord());
+    w.Text7->setText(record);
+    c.folder.dialogs().useRealFileDialogs();
+    test::ModalScript script;
+    script.then([&](QWidget *dialog) { test::typeAndAccept(dialog, QStringLiteral("mine")); });
+    w.mnuSave->trigger();
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(!QFile::exists(c.folder.file(QStringLiteral("mine"))));
+    QCOMPARE(readFile(c.folder.file(QStringLiteral("mine.mit"))),
+             QByteArray(14, ' ') + record.toLatin1() + "\r\n");
 }
 
 void TestSettingsWindow::viewWidthsAndExit()

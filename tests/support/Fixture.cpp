@@ -42,6 +42,35 @@ void ScriptedDialogs::expectPrinter(bool accept, const QString &pdfPath)
     m_printers.append({accept, pdfPath});
 }
 
+namespace {
+
+// A main window closed by an earlier case asked the application's loop to quit, and until that
+// loop runs again every dialog's own loop returns at once. The queued request is let through
+// first; then one round of the application's loop takes it back.
+void letDialogLoopsRun()
+{
+    QCoreApplication::processEvents();
+    QTimer end;
+    end.setSingleShot(true);
+    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+    end.start(0);
+    QCoreApplication::exec();
+}
+
+} // namespace
+
+void ScriptedDialogs::useRealFileDialogs()
+{
+    letDialogLoopsRun();
+    m_realFiles = true;
+}
+
+void ScriptedDialogs::useRealPrinterDialog()
+{
+    letDialogLoopsRun();
+    m_realPrinter = true;
+}
+
 MsgAnswer ScriptedDialogs::messageBox(const MsgBoxRequest &request)
 {
     boxes.append(request);
@@ -63,6 +92,8 @@ MsgAnswer ScriptedDialogs::messageBox(const MsgBoxRequest &request)
 QString ScriptedDialogs::openFile(const FileDialogRequest &request)
 {
     fileDialogs.append(request);
+    if (m_realFiles)
+        return QtDialogs().openFile(request);
     if (m_files.isEmpty()) {
         unexpected << QStringLiteral("file dialog");
         QTest::qFail("unexpected file dialog", __FILE__, __LINE__);
@@ -73,11 +104,17 @@ QString ScriptedDialogs::openFile(const FileDialogRequest &request)
 
 QString ScriptedDialogs::saveFile(const FileDialogRequest &request)
 {
+    if (m_realFiles) {
+        fileDialogs.append(request);
+        return QtDialogs().saveFile(request);
+    }
     return openFile(request);
 }
 
 std::shared_ptr<QPrinter> ScriptedDialogs::printerDialog()
 {
+    if (m_realPrinter)
+        return QtDialogs().printerDialog();
     if (m_printers.isEmpty()) {
         unexpected << QStringLiteral("printer dialog");
         QTest::qFail("unexpected printer dialog", __FILE__, __LINE__);

@@ -23,6 +23,11 @@ public:
     // The next printer dialog is confirmed (a printer writing a PDF to `pdfPath`, by default
     // "printout.pdf" in the current folder) or cancelled.
     void expectPrinter(bool accept, const QString &pdfPath = QString());
+    // From now on file dialogs are Qt's real ones (the program's own layer, QtDialogs), to be
+    // answered through a ModalScript; boxes stay scripted. The requests are still recorded.
+    void useRealFileDialogs();
+    // The same for the printer dialog.
+    void useRealPrinterDialog();
 
     MsgAnswer messageBox(const MsgBoxRequest &request) override;
     QString openFile(const FileDialogRequest &request) override;
@@ -43,6 +48,8 @@ private:
     QStringList m_files;
     QList<QPair<bool, QString>> m_printers;
     bool m_realBoxes = false;
+    bool m_realFiles = false;
+    bool m_realPrinter = false;
 };
 
 // A fresh program folder (MARLUNE_HOME) laid out as on first start, a reset shared state, no

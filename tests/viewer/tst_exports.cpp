@@ -12,6 +12,7 @@
 #include "platform/WindowRegistry.h"
 #include "store/StoreFixture.h"
 #include "support/Fixture.h"
+#include "support/ModalScript.h"
 #include "viewer/DanExport.h"
 #include "viewer/ProfileReader.h"
 #include "viewer/RecordCsv.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QRegularExpression>
 #include <QTest>
 #include <QWidget>
@@ -255,6 +257,8 @@ private slots:
 
     void cancelWritesNothing_data();
     void cancelWritesNothing();
+    void bareNameGetsTheFiltersExtension_data();
+    void bareNameGetsTheFiltersExtension();
     void writeFailureLeavesNoFile_data();
     void writeFailureLeavesNoFile();
     void dl7StartNotADate();
@@ -263,6 +267,7 @@ private slots:
     void printWindowCancelled();
     void printWindowFails();
     void printGrid();
+    void printSpreadsheetDialogCancelled();
     void spreadsheetSwitch();
     void hiddenChannelItem();
 
@@ -714,6 +719,36 @@ void TestExports::cancelWritesNothing()
     QCOMPARE(filesIn(folder.path()), before);
 }
 
+void TestExports::bareNameGetsTheFiltersExtension_data()
+{
+    cancelWritesNothing_data();
+}
+
+// A name typed without an extension into the real save dialog: the record CSV gets ".csv", the
+// DL7 file ".zxu".
+void TestExports::bareNameGetsTheFiltersExtension()
+{
+    QFETCH(bool, dan);
+    test::ProgramFolder folder;
+    app().openDiveLog();
+    insertSmallDive();
+    const ProfileChannels ch = smallDive();
+    const QString saved = folder.file(dan ? QStringLiteral("dive.zxu") : QStringLiteral("dive.csv"));
+    folder.dialogs().useRealFileDialogs();
+    if (!dan)
+        folder.dialogs().expectBox(QStringLiteral("Dive Record save as file ") + saved);
+    test::ModalScript script;
+    script.then([&](QWidget *dialog) { test::typeAndAccept(dialog, folder.file(QStringLiteral("dive"))); });
+    const ExportSource source{ch, false, QStringLiteral("D0000012"), QStringLiteral("metre")};
+    if (dan)
+        ExportDan(source, [] { return kExportTime; });
+    else
+        ExportDiveRecordCsv(source);
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("dive"))));
+    QVERIFY(test::readFile(saved).startsWith(dan ? "FSH|" : "Dive ID,"));
+}
+
 void TestExports::writeFailureLeavesNoFile_data()
 {
     cancelWritesNothing_data();
@@ -826,6 +861,37 @@ void TestExports::printGrid()
     mnuPrintspreadsheet_Click(&grid);
     QVERIFY(!QFileInfo::exists(printFile));
     QVERIFY(folder.dialogs().boxes.isEmpty());
+
+    // A printer that cannot print: the failure text, as the window print shows it.
+    printFile = folder.file(QStringLiteral("missing/grid.pdf"));
+    folder.dialogs().expectPrinter(true, printFile);
+    folder.dialogs().expectBox(QStringLiteral("Printer error - Printer Not Found"));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    mnuPrintspreadsheet_Click(&grid);
+    QCOMPARE(folder.dialogs().boxes.size(), 1);
+    QCOMPARE(folder.dialogs().boxes.first().text, QStringLiteral("Printer error - Printer Not Found"));
+}
+
+// "Print &Spreadsheet" on the viewer opens the real printer dialog; cancelled, it says nothing.
+void TestExports::printSpreadsheetDialogCancelled()
+{
+    resetViewerState();
+    test::DiveLogFolder log;
+    ViewerWindow *w = openImportedDive(log);
+    QVERIFY(w);
+    log.dialogs().useRealPrinterDialog();
+    const qsizetype boxesBefore = log.dialogs().boxes.size();
+    bool printerDialog = false;
+    test::ModalScript script;
+    script.then([&](QWidget *dialog) {
+        printerDialog = qobject_cast<QPrintDialog *>(dialog) != nullptr;
+        test::cancelDialog(dialog);
+    });
+    w->findChild<QAction *>(QStringLiteral("mnuPrintspreadsheet"))->trigger();
+    QCOMPARE(script.pending(), 0);
+    QVERIFY(printerDialog);
+    QCOMPARE(log.dialogs().boxes.size(), boxesBefore);
+    QVERIFY(w->isVisible());
 }
 
 void TestExports::spreadsheetSwitch()
