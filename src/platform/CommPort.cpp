@@ -247,8 +247,7 @@ void CommPort::detach()
     m_readWatch.clear();
     m_port.close();
     m_signalHeld = false;
-    if (m_open)
-        m_reattach.start();
+    m_reattach.start();
 }
 
 bool CommPort::reattach()
