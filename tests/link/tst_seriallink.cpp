@@ -367,7 +367,9 @@ void TestSerialLink::lostInstrumentGoesNotConnectedAndComesBack()
     QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
     QVERIFY(w.CommandTicks > 50);
 
+    // The event loop notices the loss, as it does in the program long before the ticks add up.
     instrument.stop();
+    QVERIFY(QTest::qWaitFor([&] { return !w.MSComm1->hasDevice(); }, 5000));
     for (int tick = 1; tick <= 13; ++tick) {
         // The event loop runs between ticks, as in the program.
         QCoreApplication::processEvents();
