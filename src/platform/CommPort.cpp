@@ -2,13 +2,16 @@
 
 #include "platform/Guarded.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSerialPortInfo>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <algorithm>
+#include <poll.h>
 #include <sys/ioctl.h>
 
 namespace marlune {
@@ -17,6 +20,21 @@ qint64 CommPort::s_totalBytesWritten = 0;
 qint64 CommPort::s_totalBytesRead = 0;
 
 namespace {
+
+// A wait while the port has no device looks for it again this often.
+constexpr int ReattachSliceMsecs = 50;
+
+// Marks code that runs inside the serial port's own signals.
+class InPortSignal {
+public:
+    explicit InPortSignal(int &depth) : m_depth(depth) { ++m_depth; }
+    ~InPortSignal() { --m_depth; }
+    InPortSignal(const InPortSignal &) = delete;
+    InPortSignal &operator=(const InPortSignal &) = delete;
+
+private:
+    int &m_depth;
+};
 
 // Names compared part by part, runs of digits as numbers: ttyS2 before ttyS10.
 bool naturalLess(const QString &a, const QString &b)
@@ -103,13 +121,17 @@ CommPort::CommPort(const QString &portsFolder, QObject *parent)
     connectGuarded(&m_gather, &QTimer::timeout, this, [this] { watchPort(true); });
     connectGuarded(&m_port, &QSerialPort::readyRead, this, &CommPort::onReadyRead);
     connectGuarded(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // The device went away (an adapter pulled out): the port is closed, as nothing more
-        // can come from it.
-        if (error == QSerialPort::ResourceError && m_port.isOpen()) {
-            m_error = m_port.errorString();
-            m_port.close();
-        }
+        // The device went away (an adapter pulled out, the far side of a pseudo-terminal
+        // closed): a read or write fails on a line that hung up. A hung-up line reads as its
+        // end, which the serial port reports as a read error, or fails with an I/O error.
+        const InPortSignal inSignal(m_inPortSignal);
+        if ((error == QSerialPort::ResourceError || error == QSerialPort::ReadError
+             || error == QSerialPort::WriteError)
+            && m_port.isOpen() && hungUp())
+            deviceGone();
     });
+    m_reattach.setInterval(ReattachMsecs);
+    connectGuarded(&m_reattach, &QTimer::timeout, this, [this] { reattach(); });
 }
 
 CommPort::~CommPort()
@@ -160,13 +182,24 @@ bool CommPort::applySettings()
 
 bool CommPort::open()
 {
-    if (m_port.isOpen())
+    if (m_open)
         return true;
     const QString device = deviceForPort(m_portsFolder, m_number);
     if (device.isEmpty()) {
         m_error = tr("Port %1 does not exist").arg(m_number);
         return false;
     }
+    if (!attach(device))
+        return false;
+    m_open = true;
+    m_devicePlace = QFileInfo(m_portsFolder).isDir()
+        ? QDir(m_portsFolder).filePath(QStringLiteral("com%1").arg(m_number))
+        : device;
+    return true;
+}
+
+bool CommPort::attach(const QString &device)
+{
     m_port.setPortName(device);
     applySettings();
     if (!m_port.open(QIODevice::ReadWrite)) {
@@ -175,6 +208,7 @@ bool CommPort::open()
     }
     m_error.clear();
     m_device = device;
+    ++m_attachments;
     // The serial port watches its device with a read notifier of its own; the gathering
     // pauses it. Without one found the port is simply watched all the time.
     m_readWatch.clear();
@@ -185,8 +219,61 @@ bool CommPort::open()
     return true;
 }
 
+void CommPort::deviceGone()
+{
+    m_error = tr("The device of port %1 went away").arg(m_number);
+    if (m_inPortSignal == 0) {
+        detach();
+        return;
+    }
+    // Inside the serial port's own reading or reporting the device is let go from the event
+    // loop; a device taken up meanwhile is kept.
+    if (m_detachQueued)
+        return;
+    m_detachQueued = true;
+    const int attachment = m_attachments;
+    QMetaObject::invokeMethod(this, [this, attachment] {
+        m_detachQueued = false;
+        if (attachment == m_attachments)
+            detach();
+    }, Qt::QueuedConnection);
+}
+
+void CommPort::detach()
+{
+    if (!m_port.isOpen())
+        return;
+    m_gather.stop();
+    m_readWatch.clear();
+    m_port.close();
+    m_signalHeld = false;
+    m_reattach.start();
+}
+
+bool CommPort::reattach()
+{
+    if (m_port.isOpen())
+        return true;
+    if (!m_open)
+        return false;
+    // exists() follows a link: a link to nothing is no device.
+    const QFileInfo place(m_devicePlace);
+    if (!place.exists() || !attach(place.canonicalFilePath()))
+        return false;
+    m_reattach.stop();
+    return true;
+}
+
+bool CommPort::hungUp() const
+{
+    pollfd line {m_port.handle(), POLLIN, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLNVAL)) != 0;
+}
+
 void CommPort::close()
 {
+    m_open = false;
+    m_reattach.stop();
     m_gather.stop();
     m_readWatch.clear();
     if (m_port.isOpen())
@@ -219,6 +306,11 @@ void CommPort::watchPort(bool on)
 
 bool CommPort::isOpen() const
 {
+    return m_open;
+}
+
+bool CommPort::hasDevice() const
+{
     return m_port.isOpen();
 }
 
@@ -234,8 +326,11 @@ QString CommPort::devicePath() const
 
 qint64 CommPort::write(const QByteArray &bytes)
 {
-    if (!m_port.isOpen())
+    if (!m_open)
         return -1;
+    // Nothing at the far end: the bytes are lost, as on a line with nothing plugged in.
+    if (!reattach())
+        return bytes.size();
     const qint64 written = m_port.write(bytes);
     // A loop that never yields must still get its bytes out.
     m_port.flush();
@@ -252,9 +347,11 @@ qint64 CommPort::totalBytesWritten()
 
 QByteArray CommPort::readAll()
 {
-    if (!m_port.isOpen())
+    if (!reattach())
         return {};
     pump();
+    if (!m_port.isOpen())
+        return {};
     const QByteArray bytes = m_port.readAll();
     s_totalBytesRead += bytes.size();
     keepGathering();
@@ -268,9 +365,11 @@ qint64 CommPort::totalBytesRead()
 
 qint64 CommPort::bytesWaiting()
 {
-    if (!m_port.isOpen())
+    if (!reattach())
         return 0;
     pump();
+    if (!m_port.isOpen())
+        return 0;
     keepGathering();
     return m_port.bytesAvailable();
 }
@@ -304,22 +403,36 @@ private:
 void CommPort::pump()
 {
     int waiting = 0;
-    if (::ioctl(m_port.handle(), FIONREAD, &waiting) != 0 || waiting <= 0)
+    if (::ioctl(m_port.handle(), FIONREAD, &waiting) != 0 || waiting <= 0) {
+        // Nothing waiting on a line that hung up: its device has gone.
+        if (hungUp())
+            deviceGone();
         return;
+    }
     SignalHold hold(m_holdSignal, m_signalHeld, this, &CommPort::notifyIfWaiting);
     m_port.waitForReadyRead(0);
 }
 
 bool CommPort::waitForReadyRead(int msecs)
 {
+    if (!m_open)
+        return false;
+    QDeadlineTimer deadline(qMax(0, msecs));
+    // While the device is away nothing can arrive: the wait lasts its time, looking for the
+    // device again now and then.
+    while (!reattach()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(ulong(qMin<qint64>(deadline.remainingTime(), ReattachSliceMsecs)));
+    }
+    pump();
     if (!m_port.isOpen())
         return false;
-    pump();
     if (m_port.bytesAvailable() > 0)
         return true;
     {
         SignalHold hold(m_holdSignal, m_signalHeld, this, &CommPort::notifyIfWaiting);
-        m_port.waitForReadyRead(qMax(0, msecs));
+        m_port.waitForReadyRead(int(deadline.remainingTime()));
     }
     keepGathering();
     return m_port.isOpen() && m_port.bytesAvailable() > 0;
@@ -335,6 +448,7 @@ void CommPort::onReadyRead()
         watchPort(false);
         m_gather.start();
     }
+    const InPortSignal inSignal(m_inPortSignal);
     emit received();
 }
 

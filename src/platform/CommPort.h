@@ -7,6 +7,11 @@
 // port N is the device that its link `comN` points to, and a number without a link has no port.
 // Without that folder, port N is the N-th serial port of the system: USB and ACM adapters
 // first, then the others, each group by name.
+//
+// An open port stays open when its device goes away (an adapter pulled out, the simulated
+// instrument stopped): nothing arrives, writes go nowhere, and as soon as a device is found
+// again where the port found its own (the link `comN`, or the system's device such as
+// /dev/ttyUSB0) the port takes it up by itself.
 
 #include <QObject>
 #include <QPointer>
@@ -43,12 +48,16 @@ public:
     // cannot be opened (missing, or in use: ports are opened exclusively).
     bool open();
     void close();
+    // Open from open() to close(), whether its device is there or not.
     bool isOpen() const;
+    // Whether the open port has its device; false while the device is away.
+    bool hasDevice() const;
     QString errorString() const;
-    // The device the open port is on.
+    // The device the open port is on; empty while its device is away.
     QString devicePath() const;
 
-    // Writes the bytes and hands them to the device at once. -1 when the port is closed.
+    // Writes the bytes and hands them to the device at once. -1 when the port is closed; while
+    // its device is away the bytes go nowhere and count as written.
     qint64 write(const QByteArray &bytes);
     // Bytes every port of the program handed to a device so far, so that a test can wait until
     // the far side has taken them all.
@@ -79,11 +88,25 @@ public:
     static constexpr int GatherMsecs = 50;
     void setGatherMsecs(int msecs);
 
+    // While its device is away the open port looks for it again this often, and at every read,
+    // write and wait.
+    static constexpr int ReattachMsecs = 500;
+
 signals:
     // Bytes arrived, however few.
     void received();
 
 private:
+    // Opens `device` as the port's device.
+    bool attach(const QString &device);
+    // The device went away: the port lets go of it and stays open without one.
+    void deviceGone();
+    void detach();
+    // Takes up the device found again where the port found its own; true when the port has a
+    // device now.
+    bool reattach();
+    // The device hung up: it went away, while the port still holds it.
+    bool hungUp() const;
     void pump();
     void onReadyRead();
     void notifyIfWaiting();
@@ -103,6 +126,14 @@ private:
     QString m_settings = QStringLiteral("9600,N,8,1");
     QString m_error;
     QString m_device;
+    bool m_open = false;
+    // Where the port's device is found: the link `comN` in the ports folder, or the system's
+    // device.
+    QString m_devicePlace;
+    QTimer m_reattach;
+    int m_attachments = 0;   // devices taken up so far
+    bool m_detachQueued = false;
+    int m_inPortSignal = 0;  // depth of the serial port's own signals running
     bool m_holdSignal = false;
     bool m_signalHeld = false;
     // The port's own read watch, paused for the gathering time after each receive signal.

@@ -111,6 +111,8 @@ private slots:
     void programRefusesPortNumbers();
     void programRemovesItsLinkWhenStopped();
     void openCloseReopen();
+    void portOutlivesItsDevice();
+    void closedPortTakesNoDeviceUp();
     void settingsText_data();
     void settingsText();
     void receiveSignalHeldDuringWait();
@@ -417,6 +419,74 @@ void TestInstrumentSim::openCloseReopen()
     m_sim->sendPresence();
     got.clear();
     QVERIFY(readUntil(*m_port, &got, "PPP"));
+}
+
+// The instrument goes away and comes back on the same port: the open port stays open without a
+// device, loses what is written meanwhile, and takes the new device up by itself.
+void TestInstrumentSim::portOutlivesItsDevice()
+{
+    startAndOpen();
+    m_sim->sendPresence();
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "PPP"));
+    QVERIFY(m_port->hasDevice());
+
+    m_sim->stop();
+    QVERIFY(m_port->readAll().isEmpty());
+    QVERIFY(m_port->isOpen());
+    QVERIFY(!m_port->hasDevice());
+    QVERIFY(m_port->devicePath().isEmpty());
+    QCOMPARE(m_port->bytesWaiting(), qint64(0));
+    QVERIFY(!m_port->waitForReadyRead(20));
+    const qint64 handedOver = CommPort::totalBytesWritten();
+    QCOMPARE(m_port->write("M"), qint64(1));
+    QCOMPARE(CommPort::totalBytesWritten(), handedOver);
+
+    // Back on a new pseudo-terminal, linked again as the same port; another program holds it
+    // for a moment, so the port cannot take it yet.
+    QString error;
+    QVERIFY2(m_sim->start(m_folder->path(), kPort, &error), qPrintable(error));
+    {
+        CommPort other(marlune::programPath(QStringLiteral("ports")));
+        other.setPortNumber(kPort);
+        QVERIFY(other.open());
+        QVERIFY(m_port->readAll().isEmpty());
+        QVERIFY(!m_port->hasDevice());
+    }
+
+    // Free again: the port takes it up with the event loop alone, and its receive signal comes.
+    QSignalSpy received(m_port.get(), &CommPort::received);
+    m_sim->sendPresence();
+    QVERIFY(QTest::qWaitFor([&] { return received.count() > 0; }, 5000));
+    QVERIFY(m_port->hasDevice());
+    QCOMPARE(m_port->devicePath(), m_sim->devicePath());
+    QCOMPARE(m_port->readAll(), QByteArray("PPP"));
+    QCOMPARE(exchange("R", "\r\n").left(6), QByteArray("r= 010"));
+    // What was written while it was away never reached it.
+    QCOMPARE(m_sim->commands(), QList<QByteArray>{"R"});
+}
+
+// A port closed while its device was away stays closed when the device comes back.
+void TestInstrumentSim::closedPortTakesNoDeviceUp()
+{
+    startAndOpen();
+    m_sim->stop();
+    QVERIFY(m_port->readAll().isEmpty());
+    QVERIFY(!m_port->hasDevice());
+    m_port->close();
+
+    QString error;
+    QVERIFY2(m_sim->start(m_folder->path(), kPort, &error), qPrintable(error));
+    m_sim->sendPresence();
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->settled() && m_sim->unreadByProgram() == 3; }, 5000));
+    QVERIFY(!m_port->isOpen());
+    QVERIFY(m_port->readAll().isEmpty());
+    QCOMPARE(m_port->write("M"), qint64(-1));
+    CommPort other(marlune::programPath(QStringLiteral("ports")));
+    other.setPortNumber(kPort);
+    QVERIFY(other.open());
+    QByteArray got;
+    QVERIFY(readUntil(other, &got, "PPP"));
 }
 
 void TestInstrumentSim::settingsText_data()

@@ -138,6 +138,7 @@ private slots:
     void yesToTheImportOfferImports();
     void silentInstrumentEndsTheWait_data();
     void silentInstrumentEndsTheWait();
+    void lostInstrumentEndsTheDownloadAndComesBack();
     void brokenOffRepliesAreNotCounted_data();
     void brokenOffRepliesAreNotCounted();
     void idleMarkersSkipADive();
@@ -411,6 +412,64 @@ void TestDownload::silentInstrumentEndsTheWait()
         // The dives not downloaded stay marked for another try.
         QCOMPARE(marks(w.Mgrid), QList<bool>({false, true, true}));
     }
+}
+
+// The instrument goes away in the middle of a dive: the download ends with its message after the
+// silence limit and the dive written before stays; the status turns "Not Connected". Back on
+// the same port, the dives still marked come with Get Selected Dives.
+void TestDownload::lostInstrumentEndsTheDownloadAndComesBack()
+{
+    LinkCase c;
+    LinkWindow &w = c.refreshed(7, kSoundDives);
+    InstrumentSim &instrument = c.instrument(7);
+    qint64 now = 1000;
+    w.ClockMsecs = [&now] { return now; };
+    instrument.setCutDive(2, 300);
+
+    w.cmddownloadall_Click();
+    QVERIFY(finishDive(c, diveReply(kSoundDives.at(0))));
+    QCOMPARE(w.FieldValue, QStringLiteral("D1"));
+    QVERIFY(c.waitForReceivedSize(300));
+    instrument.stop();
+    QCoreApplication::processEvents();
+    w.Timer3_Timer();
+    QVERIFY(w.Timer3->isActive());
+    QVERIFY(w.MSComm1->isOpen());
+
+    now += LinkWindow::DownloadSilenceMsecs;
+    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    w.Timer3_Timer();
+    QCOMPARE(boxTexts(c), QStringList{LinkWindow::downloadErrorText()});
+    QVERIFY(!w.Timer3->isActive());
+    QVERIFY(!shown(w.TXTWait[1]));
+    QCOMPARE(newFiles(c), QStringList{"MyLatestDives1.txt"});
+    QCOMPARE(readFile(c.folder().file(QStringLiteral("new/MyLatestDives1.txt"))), readFile(kSoundDives.at(0)));
+    QCOMPARE(marks(w.Mgrid), QList<bool>({false, true, true}));
+
+    // Nothing came in the 51 monitor ticks after the last request.
+    for (int tick = 1; tick <= 51; ++tick) {
+        QCoreApplication::processEvents();
+        w.Timer1_Timer();
+    }
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Not Connected"));
+
+    // Back, whole dives this time.
+    instrument.setCutDive(0, 0);
+    instrument.clearLog();
+    QString error;
+    QVERIFY2(instrument.start(c.folder().path(), 7, &error), qPrintable(error));
+    c.folder().dialogs().expectBox(QStringLiteral("2") + kCountMessage);
+    c.folder().dialogs().expectBox(kImportQuestion, MsgAnswer::No);
+    c.folder().dialogs().expectBox(kManualImport);
+    w.cmddownload_Click();
+    QVERIFY(finishDive(c, diveReply(kSoundDives.at(1))));
+    QVERIFY(finishDive(c, diveReply(kSoundDives.at(2))));
+    QCOMPARE(c.folder().dialogs().pending(), 0);
+    QCOMPARE(instrument.commands(), QList<QByteArray>({"D1", "D2"}));
+    QCOMPARE(newFiles(c), QStringList({"MyLatestDives1.txt", "MyLatestDives2.txt", "MyLatestDives3.txt"}));
+    for (int n = 2; n <= 3; ++n)
+        QCOMPARE(readFile(c.folder().file(QStringLiteral("new/MyLatestDives%1.txt").arg(n))),
+                 readFile(kSoundDives.at(n - 1)));
 }
 
 void TestDownload::brokenOffRepliesAreNotCounted_data()

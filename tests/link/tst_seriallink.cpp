@@ -70,6 +70,7 @@ private slots:
     void portNumberBoxOpensAndClosesThePort();
     void statusFollowsTheInstrument();
     void closedPortKeepsTheStatus();
+    void lostInstrumentGoesNotConnectedAndComesBack();
     void ticksReadThePortFirst_data();
     void ticksReadThePortFirst();
     void bytesDuringGatheringArrive();
@@ -344,6 +345,66 @@ void TestSerialLink::closedPortKeepsTheStatus()
         QCOMPARE(w.IdleTicks, idle + tick);
     }
     QCOMPARE(w.CommandTicks, 100);
+}
+
+// The instrument goes away (its adapter pulled out, the simulator stopped): the port stays
+// open, the ticks count the silence, and twelve ticks after the last text the status reads
+// "Not Connected". Back on the same port, the port takes it up by itself, without a new
+// search, and its presence markers give "Connected" again.
+void TestSerialLink::lostInstrumentGoesNotConnectedAndComesBack()
+{
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(7);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(7));
+    QVERIFY(c.connect());
+    instrument.setPresenceInterval(0);
+    QVERIFY(c.settle());
+    // The last text before it goes, taken in by a tick.
+    instrument.sendPresence();
+    const int chunks = w.RxChunkCount;
+    QVERIFY(QTest::qWaitFor([&] { return w.RxChunkCount > chunks; }, 5000));
+    w.Timer1_Timer();
+    QCOMPARE(w.IdleTicks, 0);
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
+    QVERIFY(w.CommandTicks > 50);
+
+    // The event loop notices the loss, as it does in the program long before the ticks add up.
+    instrument.stop();
+    QVERIFY(QTest::qWaitFor([&] { return !w.MSComm1->hasDevice(); }, 5000));
+    for (int tick = 1; tick <= 13; ++tick) {
+        // The event loop runs between ticks, as in the program.
+        QCoreApplication::processEvents();
+        w.Timer1_Timer();
+        QCOMPARE(w.AFLabel3->text(), tick <= 12 ? QStringLiteral("Connected") : QStringLiteral("Not Connected"));
+    }
+    QCOMPARE(backColor(w.AFLabel3), kYellow);
+    QVERIFY(!w.cmddownload->isEnabled());
+    QVERIFY(w.MSComm1->isOpen());
+    QVERIFY(!w.MSComm1->hasDevice());
+    MainWindow &main = form<MainWindow>();
+    main.Timer2_Timer();
+    QCOMPARE(main.lblstatus->text(), QStringLiteral("Not Connected"));
+    QCOMPARE(backColor(main.lblstatus), kYellow);
+
+    // Back on the same port: its markers come in with the event loop alone.
+    QString error;
+    QVERIFY2(instrument.start(c.folder().path(), 7, &error), qPrintable(error));
+    const int before = w.RxChunkCount;
+    instrument.sendPresence();
+    QVERIFY(QTest::qWaitFor([&] { return w.RxChunkCount > before; }, 5000));
+    QCOMPARE(w.MSComm1->devicePath(), instrument.devicePath());
+    // The tick that sees the new text resets the idle count, the next evaluates "Connected".
+    w.Timer1_Timer();
+    QCOMPARE(w.IdleTicks, 0);
+    w.Timer1_Timer();
+    QCOMPARE(w.AFLabel3->text(), QStringLiteral("Connected"));
+    QCOMPARE(backColor(w.AFLabel3), kGreen);
+    main.Timer2_Timer();
+    QCOMPARE(main.lblstatus->text(), QStringLiteral("Connected"));
+    // The same port all along: no new search.
+    QCOMPARE(w.ComNum->text(), QStringLiteral("7"));
+    QVERIFY(!w.Timer8->isActive());
 }
 
 void TestSerialLink::acknowledgementShowsDataUpdatedForFiveTicks()
