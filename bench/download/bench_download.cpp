@@ -35,9 +35,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 using namespace marlune;
 using marlune::sim::InstrumentSim;
@@ -45,10 +45,10 @@ using marlune::sim::LogEntry;
 
 namespace {
 
-// The dives' line times in seconds: sizes from about 2 KB to 20 KB whose replies end 0.05 s,
-// 0.15 s, 0.25 s, 0.35 s and 0.45 s after a whole half second (with no delay before the reply,
-// that many seconds after the watcher's tick before it). The watcher notices each end at the tick
-// after it, so each dive adds a different share of a tick.
+// The dives' line times in seconds: sizes from about 2 KB to 20 KB whose replies last 0.05 s,
+// 0.15 s, 0.25 s, 0.35 s and 0.45 s past a whole half second. The watcher's ticks count from the
+// request, so each reply ends at a different place between two ticks (the instrument's reaction
+// time shifts them all alike), and each dive adds a different share of a tick.
 constexpr double kLineTimes[] = {2.05, 5.15, 10.25, 15.35, 20.45};
 constexpr int kDives = int(std::size(kLineTimes));
 constexpr double kTick = 0.5;
