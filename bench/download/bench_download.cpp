@@ -1,10 +1,15 @@
-// Downloads ten generated dives of about 20 KB each ("Get All Dives") from the simulated
-// instrument, sending at the line rate of 9600 baud (960 bytes a second), with every timer of
-// the program running as it does for a person. Prints, per run and as the median of the runs,
-// the time from the button to the count message against the line time (reply bytes / 960),
-// the time each dive waited between the end of its reply and the next request, and the CPU
-// time the program used (all its threads, the instrument's thread left out) against the line
-// time.
+// Downloads dives of several sizes ("Get All Dives") from the simulated instrument, sending at
+// the line rate of 9600 baud (960 bytes a second), with every timer of the program running as it
+// does for a person. The end of a dive is noticed at the 500 ms watcher tick, so the time a dive
+// adds to its line time lies between 0 and 0.5 s with where its reply ends against the ticks: the
+// sizes are chosen so that their ends fall at spread places between two ticks. Prints, per run
+// and as the median of the runs:
+// - per dive size, the time from the last byte of the reply to the next request (for the last
+//   dive, to the count message) against its floor (0 s) and the target (at most 0.5 s);
+// - the time from the button to the count message against the line time (reply bytes / 960);
+// - the CPU time the program used (all its threads, the instrument's thread left out) against
+//   the line time, and the target (under 5 % of one core).
+// Ends with status 0 when every run ended, also after the program's windows have closed.
 //
 //   bench_download [runs]      (default 3)
 
@@ -29,8 +34,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 using namespace marlune;
 using marlune::sim::InstrumentSim;
@@ -38,8 +45,13 @@ using marlune::sim::LogEntry;
 
 namespace {
 
-constexpr int kDives = 10;
-constexpr int kDiveBytes = 20000;
+// The dives' line times in seconds: sizes from about 2 KB to 20 KB whose replies last 0.05 s,
+// 0.15 s, 0.25 s, 0.35 s and 0.45 s past a whole half second. The watcher's ticks count from the
+// request, so each reply ends at a different place between two ticks (the instrument's reaction
+// time shifts them all alike), and each dive adds a different share of a tick.
+constexpr double kLineTimes[] = {2.05, 5.15, 10.25, 15.35, 20.45};
+constexpr int kDives = int(std::size(kLineTimes));
+constexpr double kTick = 0.5;
 
 // Answers every box as a person who reads the count and declines the import would.
 class BenchDialogs : public Dialogs {
@@ -58,8 +70,10 @@ public:
     qint64 countShownAt = -1;
 };
 
-// A dive text file of about kDiveBytes: header, gases, tissues, samples every 10 s, "End".
-QByteArray diveFile(int n)
+// A dive text file whose reply (the file without its 14 leading blanks and closing line end) is
+// `replyBytes` long: header, gases, tissues, samples every 10 s, "End". The last sample line is
+// padded with blanks to the exact length.
+QByteArray diveFile(int n, int replyBytes)
 {
     const qint64 start = 995278354 + qint64(n) * 86400;
     QByteArray body = "ver= V3.1\r\nRecint=10\r\n SN=QK30001234567AB\r\n";
@@ -68,10 +82,17 @@ QByteArray diveFile(int n)
     body += "Status     , 0\r\nDescend prob     , 0\r\nDAtmos     , 1013\r\nDStack     , 120\r\n"
             "DUsage     , 35\r\nMaxD     , 30.2\r\nOTU     , 12\r\nHPCylinder     , 2345\r\n";
     body += "Gas 0001, 79, 0, 567, 1\r\nTissue 0001, 140, 14\r\nProfile\r\n";
-    for (int i = 0; body.size() < kDiveBytes - 5; ++i)
-        body += QByteArray::number(i * 10) + "," + QByteArray::number(200 + (i * 7) % 280)
-            + ",1,130,M0,T21,C2,B650\r\n";
-    body += "End\r\n";
+    const QByteArray end = "End\r\n";
+    for (int i = 0;; ++i) {
+        const QByteArray line = QByteArray::number(i * 10) + ","
+            + QByteArray::number(200 + (i * 7) % 280) + ",1,130,M0,T21,C2,B650\r\n";
+        if (body.size() + line.size() + end.size() > replyBytes)
+            break;
+        body += line;
+    }
+    const qsizetype padding = qMax<qsizetype>(0, replyBytes - end.size() - body.size());
+    body.insert(body.size() - 2, QByteArray(padding, ' '));
+    body += end;
     return QByteArray(14, ' ') + body + "\r\n";
 }
 
@@ -141,15 +162,18 @@ int main(int argc, char **argv)
     registerForms();
 
     QStringList files;
+    QList<int> diveBytes;
     qint64 replyBytes = 0;
     for (int n = 1; n <= kDives; ++n) {
         const QString path = QDir(divesDir.path()).filePath(QStringLiteral("dive%1.txt").arg(n, 2, 10, QLatin1Char('0')));
-        const QByteArray file = diveFile(n);
+        const int bytes = qRound(kLineTimes[n - 1] * InstrumentSim::LineRate9600);
+        const QByteArray file = diveFile(n, bytes);
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size())
             return 1;
         files << path;
-        replyBytes += file.size() - 16;   // the instrument sends the dive without the framing
+        diveBytes << bytes;
+        replyBytes += bytes;
     }
 
     InstrumentSim instrument;
@@ -190,11 +214,12 @@ int main(int argc, char **argv)
     runUntil([] { return false; }, 3000);   // the interval reply lands
 
     const double lineTime = double(replyBytes) / InstrumentSim::LineRate9600;
-    std::printf("%d dives, %lld reply bytes, line time %.2f s (bytes / 960)\n", kDives,
-                static_cast<long long>(replyBytes), lineTime);
+    std::printf("%d dives of %d to %d bytes, %lld reply bytes, line time %.2f s (bytes / 960)\n",
+                kDives, diveBytes.first(), diveBytes.last(), static_cast<long long>(replyBytes),
+                lineTime);
     QList<double> totals;
-    QList<double> gaps;
     QList<double> cpuShares;
+    QList<QList<double>> added(kDives);   // per dive, one figure a run
     for (int run = 1; run <= runs; ++run) {
         instrument.clearLog();
         QElapsedTimer clock;
@@ -214,34 +239,52 @@ int main(int argc, char **argv)
         totals << total;
         cpuShares << cpu / lineTime * 100.0;
 
-        // Per dive: from the last byte of its reply (the last byte sent before the next
-        // request) to that request.
-        QList<double> runGaps;
+        // Per dive, on the instrument's clock: from the last byte of its reply (the last byte
+        // sent before the next request) to the next request, and for the last dive to the count
+        // message. The first request went out as the button's click started the program's
+        // clock, which places the message on the instrument's clock.
+        QList<double> runAdded(kDives, -1);
+        int dive = 0;
+        qint64 firstRequest = -1;
         qint64 lastSent = -1;
-        bool requested = false;
         for (const LogEntry &e : instrument.log()) {
             if (e.direction == LogEntry::Direction::ToProgram) {
                 lastSent = e.msecs;
-            } else if (e.bytes.startsWith('D')) {
-                if (requested && lastSent >= 0)
-                    runGaps << (e.msecs - lastSent) / 1000.0;
-                requested = true;
+            } else if (e.bytes.size() == 2 && e.bytes.at(0) == 'D') {
+                if (firstRequest < 0)
+                    firstRequest = e.msecs;
+                if (dive >= 1 && dive <= kDives && lastSent >= 0)
+                    runAdded[dive - 1] = (e.msecs - lastSent) / 1000.0;
+                dive = e.bytes.at(1) - 47;
             }
         }
-        gaps << runGaps;
-        std::printf("run %d: total %.2f s, above the line time %.2f s, %.3f s a dive; "
-                    "reply end to next request: median %.3f s, max %.3f s; "
-                    "program CPU %.2f s (main thread %.2f s), %.1f %% of one core over the line time\n",
-                    run, total, total - lineTime, (total - lineTime) / kDives, median(runGaps),
-                    runGaps.isEmpty() ? 0.0 : *std::max_element(runGaps.begin(), runGaps.end()),
-                    cpu, mainCpu, cpuShares.last());
+        if (dive >= 1 && dive <= kDives && lastSent >= 0 && firstRequest >= 0)
+            runAdded[dive - 1] = (firstRequest + answers->countShownAt - lastSent) / 1000.0;
+        std::printf("run %d:", run);
+        for (int d = 0; d < kDives; ++d) {
+            added[d] << runAdded.at(d);
+            std::printf("%s%d B %.3f s", d ? ", " : " added a dive: ", diveBytes.at(d),
+                        runAdded.at(d));
+        }
+        std::printf("; total %.2f s (%.2f s above the line time); program CPU %.2f s (main "
+                    "thread %.2f s), %.1f %% of one core over the line time\n",
+                    total, total - lineTime, cpu, mainCpu, cpuShares.last());
         std::fflush(stdout);
     }
+
+    std::printf("median of %d runs:\n", runs);
+    for (int d = 0; d < kDives; ++d)
+        std::printf("  dive of %5d bytes (line time %5.2f s, %.2f s past a half second): "
+                    "added %.3f s (floor 0 s, target at most %.1f s)\n",
+                    diveBytes.at(d), diveBytes.at(d) / double(InstrumentSim::LineRate9600),
+                    std::fmod(diveBytes.at(d) / double(InstrumentSim::LineRate9600), kTick),
+                    median(added.at(d)), kTick);
     const double medianTotal = median(totals);
-    std::printf("median of %d runs: total %.2f s against line time %.2f s: %.3f s a dive above it "
-                "(target: at most 0.5 s, one watcher tick); reply end to next request: median %.3f s; "
-                "program CPU %.1f %% of one core (target: under 5 %%)\n",
-                runs, medianTotal, lineTime, (medianTotal - lineTime) / kDives, median(gaps),
+    std::printf("  download of %d dives: %.2f s against the line time %.2f s (floor), %.3f s a "
+                "dive above it (target at most %.1f s a dive)\n",
+                kDives, medianTotal, lineTime, (medianTotal - lineTime) / kDives, kTick);
+    std::printf("  program CPU: %.1f %% of one core over the line time (floor 0 %%, target under "
+                "5 %%)\n",
                 median(cpuShares));
 
     WindowRegistry::instance().unloadAll();

@@ -1,6 +1,11 @@
-// Start-up maintenance on a log of 10,000 dives against the plain file operations it stands for
-// (eight generation copies with cp, VACUUM INTO with the sqlite3 tool, a rename and one more cp).
-// Prints the median of several runs of each and their ratio.
+// Start-up maintenance on a log of 10,000 dives against the plain file operations it must do, its
+// floor: the compaction into rB2.mdb (VACUUM INTO, with the sqlite3 program) renamed over rb.mdb,
+// one copy of rb.mdb under a temporary name (cp), flushed, the generations moved up by renames
+// and the copy renamed to backup.mdb, the folder flushed. Prints the medians of several runs of
+// each, and the time the maintenance adds to the start and its ratio to the floor beside their
+// targets.
+//
+//   bench_startup [dives] [runs]      (default 10000 5)
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "platform/Database.h"
@@ -15,6 +20,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace marlune;
 
@@ -59,26 +66,72 @@ double maintenanceRun()
 bool run(const QString &program, const QStringList &args)
 {
     QProcess p;
+    p.setWorkingDirectory(programFolder());
     p.start(program, args);
-    return p.waitForFinished(-1) && p.exitCode() == 0;
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-double plainRun()
+// Flushes the file or folder `path` to the disk.
+void flush(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        std::fprintf(stderr, "cannot flush %s\n", qPrintable(path));
+    if (fd >= 0)
+        ::close(fd);
+}
+
+void moveFile(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        std::fprintf(stderr, "cannot rename %s\n", qPrintable(from));
+}
+
+struct FloorTimes {
+    double compaction = 0;   // VACUUM INTO rB2.mdb and its rename over rb.mdb
+    double copy = 0;         // rb.mdb copied to backup.mdb.part and flushed
+    double renames = 0;      // the generations moved up, the copy named backup.mdb, folder flushed
+    double total() const { return compaction + copy + renames; }
+};
+
+// What the start-up must do to the files, with the plain tools: the sqlite3 program compacts,
+// cp copies; the renames and the flushes are bare system calls, so no program start counts for
+// them.
+FloorTimes floorRun()
 {
     const QString f = programFolder() + QLatin1Char('/');
+    const auto generation = [&f](int g) {
+        return f
+            + (g == 1 ? QStringLiteral("backup.mdb") : QStringLiteral("backup%1.mdb").arg(g));
+    };
+    const QString part = generation(1) + QStringLiteral(".part");
+    const QString oldest = generation(9) + QStringLiteral(".old");
+    FloorTimes times;
     QElapsedTimer t;
     t.start();
-    for (int g = 8; g >= 1; --g) {
-        const QString from = f + (g == 1 ? QStringLiteral("backup.mdb") : QStringLiteral("backup%1.mdb").arg(g));
-        if (QFileInfo::exists(from))
-            run(QStringLiteral("cp"), {from, f + QStringLiteral("backup%1.mdb").arg(g + 1)});
-    }
     QFile::remove(f + QStringLiteral("rB2.mdb"));
-    run(QStringLiteral("sqlite3"), {f + QStringLiteral("rb.mdb"),
-                                    QStringLiteral("VACUUM INTO '%1'").arg(f + QStringLiteral("rB2.mdb"))});
-    run(QStringLiteral("mv"), {f + QStringLiteral("rB2.mdb"), f + QStringLiteral("rb.mdb")});
-    run(QStringLiteral("cp"), {f + QStringLiteral("rb.mdb"), f + QStringLiteral("backup.mdb")});
-    return t.nsecsElapsed() / 1e9;
+    if (!run(QStringLiteral("sqlite3"),
+             {QStringLiteral("rb.mdb"), QStringLiteral("VACUUM INTO 'rB2.mdb'")}))
+        std::fprintf(stderr, "sqlite3 VACUUM INTO failed\n");
+    moveFile(f + QStringLiteral("rB2.mdb"), f + QStringLiteral("rb.mdb"));
+    times.compaction = t.nsecsElapsed() / 1e9;
+
+    t.start();
+    QFile::remove(part);
+    if (!run(QStringLiteral("cp"), {QStringLiteral("rb.mdb"), QStringLiteral("backup.mdb.part")}))
+        std::fprintf(stderr, "cp failed\n");
+    flush(part);
+    times.copy = t.nsecsElapsed() / 1e9;
+
+    t.start();
+    moveFile(generation(9), oldest);
+    for (int g = 8; g >= 1; --g)
+        moveFile(generation(g), generation(g + 1));
+    moveFile(part, generation(1));
+    QFile::remove(oldest);
+    flush(programFolder());
+    times.renames = t.nsecsElapsed() / 1e9;
+    return times;
 }
 
 double median(QVector<double> v)
@@ -103,16 +156,22 @@ int main(int argc, char **argv)
         maintenanceRun();
     const qint64 size = QFileInfo(programPath(QStringLiteral("rb.mdb"))).size();
 
-    QVector<double> ours, plain;
+    QVector<double> ours, floors, compactions, copies, renames;
     for (int i = 0; i < runs; ++i) {
         ours << maintenanceRun();
-        plain << plainRun();
+        const FloorTimes floor = floorRun();
+        floors << floor.total();
+        compactions << floor.compaction;
+        copies << floor.copy;
+        renames << floor.renames;
     }
-    const double m = median(ours), p = median(plain);
-    std::printf("log: %d dives, rb.mdb %.1f MB, %d runs each\n", dives, size / 1e6, runs);
-    std::printf("start-up maintenance (median): %.3f s\n", m);
-    std::printf("cp + sqlite3 VACUUM INTO (median): %.3f s\n", p);
-    std::printf("ratio maintenance / plain: %.2f (target <= 1.3)\n", m / p);
-    std::printf("added to the start: %.3f s (target <= 0.5 s)\n", m);
+    const double m = median(ours), p = median(floors);
+    std::printf("log: %d dives, rb.mdb %.1f MB, %d runs each (medians)\n", dives, size / 1e6, runs);
+    std::printf("floor: %.3f s (sqlite3 VACUUM INTO and rename %.3f s, cp to a temporary name and "
+                "fsync %.3f s, nine renames and the folder's fsync %.3f s)\n",
+                p, median(compactions), median(copies), median(renames));
+    std::printf("start-up maintenance: %.3f s added to the start (target at most 0.25 s), "
+                "%.2f times the floor (target at most 0.8)\n",
+                m, m / p);
     return 0;
 }

@@ -254,6 +254,10 @@ void Database::compact(const QString &source, const QString &destination)
         throw DbError(QStringLiteral("Database '%1' already exists.").arg(destination));
     {
         Database db(source);
+        // The engine would flush the new file and its journal several times while it writes the
+        // copy (at every spill of its page cache), which costs more than the copy itself; the
+        // caller flushes the finished copy once instead. The source is only read.
+        db.execute(QStringLiteral("PRAGMA synchronous = OFF"));
         db.execute(QStringLiteral("VACUUM INTO ?"), {destination});
     }
     // The copy must exist and open as a database before anyone relies on it.

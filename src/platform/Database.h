@@ -56,6 +56,8 @@ public:
 
     // Writes a compacted copy of the database file `source`, which nothing has open, into the
     // new file `destination`. Throws when the copy cannot be made; `source` is never changed.
+    // The copy is not flushed to the disk: a caller that relies on it surviving a power cut
+    // flushes it.
     static void compact(const QString &source, const QString &destination);
 
     // Whether `path` opens as a database holding every table in `tables`.

@@ -272,10 +272,9 @@ bool compactDiveLog()
     bool replaced = false;
     try {
         Database::compact(live, compacted);
-        // rename() replaces rb.mdb in one step: at every moment a whole dive log stands there.
-        replaced = std::rename(QFile::encodeName(compacted).constData(),
-                               QFile::encodeName(live).constData())
-                   == 0;
+        // rename() replaces rb.mdb in one step: at every moment a whole dive log stands there,
+        // also after a power cut, as the compacted copy is on the disk before it takes the name.
+        replaced = flushToDisk(compacted) == 0 && renameFile(compacted, live);
     } catch (const DbError &) {
     }
     QFile::remove(compacted);

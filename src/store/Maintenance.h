@@ -39,7 +39,8 @@ bool copyOver(const QString &from, const QString &to);
 bool backUpDiveLog();
 
 // Compacts rb.mdb through rB2.mdb and then backs it up (backUpDiveLog). The live file is replaced
-// only by a compacted copy that exists and opens; on any failure rb.mdb stays as it was.
+// only by a compacted copy that exists, opens and is flushed to the disk; on any failure rb.mdb
+// stays as it was.
 // Returns whether the compaction replaced rb.mdb.
 bool compactDiveLog();
 
