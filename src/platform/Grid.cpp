@@ -176,7 +176,7 @@ private:
     Grid *m_grid;
 };
 
-// The vertical scroll bar repaints only where its handle moves: on a long grid a scroll of a
+// The vertical scroll bar repaints only when its handle moves: on a long grid a scroll of a
 // few rows leaves the handle where it was, and the bar stands over the whole height of the grid.
 class GridScrollBar : public QScrollBar {
 public:
@@ -187,16 +187,12 @@ protected:
     {
         const QRect handle = handleRect();
         const bool atEnd = value() == minimum() || value() == maximum();
-        if (change != SliderValueChange || atEnd || m_atEnd
-            || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
-            m_handle = handle;
-            m_atEnd = atEnd;
-            QScrollBar::sliderChange(change);
+        if (change == SliderValueChange && handle == m_handle && !atEnd && !m_atEnd
+            && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
             return;
-        }
-        if (handle != m_handle)
-            update(handle.united(m_handle));
         m_handle = handle;
+        m_atEnd = atEnd;
+        QScrollBar::sliderChange(change);
     }
     void paintEvent(QPaintEvent *event) override
     {
