@@ -94,6 +94,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override
     {
+        // A window moved to a screen of another pixel ratio needs buffers of that ratio first.
+        if (!qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
+            setBufferDevicePixelRatio(devicePixelRatioF());
+            replot(QCustomPlot::rpQueuedRefresh);
+            return;
+        }
         QCPPainter painter(this);
         if (!painter.isActive())
             return;
