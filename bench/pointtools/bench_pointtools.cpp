@@ -5,8 +5,10 @@
 // widget showing the values and the strip widget drawn into an image of its size. Prints the
 // median and the slowest tick over whole replay laps. Then the same replay through the viewer
 // window itself, opened on that dive: its replay tick at speed 64 (the grid click with the
-// highlight and its restore, the panel, the point box, the strip and the chart's marker),
-// drawn, whole and zoomed. Target: under 20 ms a tick.
+// highlight and its restore, the panel, the point box, the strip and the chart's marker) and
+// the paints it asks for, run by the event loop as on the screen; whole and zoomed laps, with
+// the paint events and pixels a tick. Target for the window's tick with its paint: median
+// under 5 ms, 99th percentile under 20 ms.
 //
 //   bench_pointtools [laps]      (default 3)
 
@@ -35,6 +37,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -111,7 +114,34 @@ bool setUpDive(int samples)
     return true;
 }
 
-// Replays the dive in the viewer window at speed 64: every tick timed with the window drawn.
+double percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+// Counts the paint events a tick causes and the pixels they cover.
+class PaintCounter : public QObject {
+public:
+    long events = 0;
+    long pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++events;
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                pixels += long(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+// Replays the dive in the viewer window at speed 64 as the replay timer does: each tick is the
+// timer's own reaction, then the event loop runs the paints it asked for, as it would on the
+// screen. The timer runs with a long interval, so that it never fires by itself while the
+// strip sees the replay running.
 void windowReplay(int laps)
 {
     registerForm<ViewerWindow>();
@@ -125,32 +155,40 @@ void windowReplay(int laps)
     QCoreApplication::processEvents();
     for (int i = 0; i < 6; ++i)
         w->Command6_Click(0);
-    w->PlayDive_Click();
-    w->Timer3->stop();   // the ticks are called here, not by the timer
+    PaintCounter paints;
+    qApp->installEventFilter(&paints);
     std::vector<double> whole, zoomed;
     for (int lap = 0; lap < laps; ++lap) {
         const bool zoom = lap % 2 == 1;
         if (zoom != (viewerState().zoomfactor == 10))
             w->Command2_Click(0);
-        w->Timer3->start();   // the strip turns the page only while the replay runs
+        QCoreApplication::processEvents();
+        w->Timer3->start(24 * 3600 * 1000);
         do {
             QElapsedTimer t;
             t.start();
             w->Timer3_Timer();
-            w->repaint();
+            QCoreApplication::processEvents();
             (zoom ? zoomed : whole).push_back(t.nsecsElapsed() / 1e6);
         } while (viewerState().CurrentPoint != 1);
-        w->Timer3->stop();
+        w->StopPlayDive_Click();
     }
-    std::printf("window: samplecount %d; %zu ticks whole, %zu zoomed, speed %d\n",
+    qApp->removeEventFilter(&paints);
+    const size_t ticks = whole.size() + zoomed.size();
+    std::printf("window: samplecount %d; %zu ticks whole, %zu zoomed, speed %d; "
+                "%.1f paint events and %.0f pixels painted a tick\n",
                 viewerState().channels.samplecount, whole.size(), zoomed.size(),
-                w->replay().speed());
-    if (!whole.empty())
-        std::printf("window tick, whole dive: median %.3f ms, slowest %.3f ms (target under 20 ms)\n",
-                    bench::median(whole), *std::max_element(whole.begin(), whole.end()));
-    if (!zoomed.empty())
-        std::printf("window tick, zoomed:     median %.3f ms, slowest %.3f ms (target under 20 ms)\n",
-                    bench::median(zoomed), *std::max_element(zoomed.begin(), zoomed.end()));
+                w->replay().speed(), double(paints.events) / double(ticks),
+                double(paints.pixels) / double(ticks));
+    std::vector<double> all = whole;
+    all.insert(all.end(), zoomed.begin(), zoomed.end());
+    for (const auto &[name, v] : {std::pair{"whole dive:", &whole}, std::pair{"zoomed:    ", &zoomed},
+                                  std::pair{"all ticks: ", &all}})
+        if (!v->empty())
+            std::printf("window tick with its paint, %s median %.2f ms (target under 5 ms), "
+                        "99th percentile %.2f ms (target under 20 ms), slowest %.2f ms\n",
+                        name, bench::median(*v), percentile(*v, 0.99),
+                        *std::max_element(v->begin(), v->end()));
     unloadForm<ViewerWindow>();
 }
 

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <stdexcept>
 
@@ -52,6 +53,32 @@ public:
     }
 
 protected:
+    // The band draws only the fixed cells: a change to other cells leaves it as it is, and a
+    // change to one of its sections redraws that section alone.
+    void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                     const QList<int> &) override
+    {
+        const bool horizontal = orientation() == Qt::Horizontal;
+        if (!topLeft.isValid() || !bottomRight.isValid()) {
+            viewport()->update();
+            return;
+        }
+        const int fixedFirst = horizontal ? topLeft.row() : topLeft.column();
+        if (fixedFirst >= (horizontal ? m_grid->shownFixedRows() : m_grid->shownFixedCols()))
+            return;
+        const int first = horizontal ? topLeft.column() : topLeft.row();
+        const int last = horizontal ? bottomRight.column() : bottomRight.row();
+        if (first != last) {
+            viewport()->update();
+            return;
+        }
+        const int at = sectionViewportPosition(first);
+        if (isSectionHidden(first) || at < 0)
+            return;
+        viewport()->update(horizontal ? QRect(at, 0, sectionSize(first), viewport()->height())
+                                      : QRect(0, at, viewport()->width(), sectionSize(first)));
+    }
+
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
         if (orientation() == Qt::Horizontal) {
@@ -149,8 +176,47 @@ private:
     Grid *m_grid;
 };
 
+// The vertical scroll bar repaints only when its handle moves: on a long grid a scroll of a
+// few rows leaves the handle where it was, and the bar stands over the whole height of the grid.
+class GridScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void sliderChange(SliderChange change) override
+    {
+        const QRect handle = handleRect();
+        const bool atEnd = value() == minimum() || value() == maximum();
+        if (change == SliderValueChange && handle == m_handle && !atEnd && !m_atEnd
+            && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this))
+            return;
+        m_handle = handle;
+        m_atEnd = atEnd;
+        QScrollBar::sliderChange(change);
+    }
+    void paintEvent(QPaintEvent *event) override
+    {
+        m_handle = handleRect();
+        m_atEnd = value() == minimum() || value() == maximum();
+        QScrollBar::paintEvent(event);
+    }
+
+private:
+    QRect handleRect() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider,
+                                       this);
+    }
+
+    QRect m_handle;
+    bool m_atEnd = true;   // the arrows may show the ends: a value there redraws the whole bar
+};
+
 Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
 {
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
     setHorizontalHeader(new FixedBand(Qt::Horizontal, this));
     setVerticalHeader(new FixedBand(Qt::Vertical, this));
     setCornerButtonEnabled(false);
@@ -176,16 +242,12 @@ Grid::Grid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
                 m_row = m_rowSel = current.row();
                 m_col = m_colSel = current.column();
             });
-    // The bands draw cells the view does not: they are redrawn when those cells change, and
-    // rows or columns that come back after a cut are fixed again.
+    // The bands redraw their own cells when they change (above), the corner its own; rows or
+    // columns that come back after a cut are fixed again.
     connectGuarded(m_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
-                if (topLeft.row() < fixedRows()) {
-                    horizontalHeader()->viewport()->update();
+            [this](const QModelIndex &topLeft) {
+                if (topLeft.row() < fixedRows() && topLeft.column() < fixedCols())
                     m_corner->update();
-                }
-                if (topLeft.column() < fixedCols() && bottomRight.row() >= fixedRows())
-                    verticalHeader()->viewport()->update();
             });
     connectGuarded(m_model, &QAbstractItemModel::rowsInserted, this, [this] { applyFixed(); });
     connectGuarded(m_model, &QAbstractItemModel::columnsInserted, this, [this] { applyFixed(); });

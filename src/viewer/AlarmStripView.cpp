@@ -5,6 +5,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -25,13 +26,32 @@ double AlarmStripView::widthTwips() const
 
 void AlarmStripView::setDrawing(const StripDrawing &drawing)
 {
+    // Only the ticks that changed are drawn again (the replay moves the cursor alone); a
+    // drawing with another number of ticks is drawn whole.
+    if (drawing.ticks.size() != m_drawing.ticks.size()) {
+        m_drawing = drawing;
+        update();
+        return;
+    }
+    QRegion changed;
+    for (size_t i = 0; i < drawing.ticks.size(); ++i)
+        if (!(drawing.ticks[i] == m_drawing.ticks[i]))
+            changed += tickRect(m_drawing.ticks[i]).united(tickRect(drawing.ticks[i]));
     m_drawing = drawing;
-    update();
+    if (!changed.isEmpty())
+        update(changed);
 }
 
 int AlarmStripView::tickPixel(const StripTick &tick) const
 {
     return int(std::lround(tick.x / 15.0));
+}
+
+QRect AlarmStripView::tickRect(const StripTick &tick) const
+{
+    // The line with its pen's width on either side, whatever way the pen rounds.
+    const int reach = std::max(1, tick.penWidth);
+    return QRect(tickPixel(tick) - reach, 0, 2 * reach + 1, height());
 }
 
 void AlarmStripView::paintEvent(QPaintEvent *)

@@ -30,6 +30,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // The pixels a tick's line may cover.
+    QRect tickRect(const StripTick &tick) const;
+
     StripDrawing m_drawing;
 };
 

@@ -61,13 +61,66 @@ void feedColumn(QCPGraph &graph, const std::vector<double> &cells, int n, double
     graph.setData(keys, values, true);
 }
 
+// A buffered layer's paint buffer and its drawing, which QCPLayer keeps protected: reached
+// through pointers to those members.
+struct LayerBuffer : QCPLayer {
+    static QSharedPointer<QCPAbstractPaintBuffer> buffer(QCPLayer &layer)
+    {
+        return (layer.*(&LayerBuffer::mPaintBuffer)).toStrongRef();
+    }
+    static void draw(QCPLayer &layer) { (layer.*(&LayerBuffer::drawToPaintBuffer))(); }
+};
+
+// The plot, painted one rectangle of the repainted region at a time: under a rectangular clip
+// Qt blends the paint buffers directly, while under a clip of several rectangles it splits the
+// blending of every buffer over its worker threads and waits for them.
+class ChartPlot : public QCustomPlot {
+public:
+    using QCustomPlot::QCustomPlot;
+
+    // Draws a buffered layer again into its own buffer without repainting the widget
+    // (QCPLayer::replot() repaints all of it); false when the plot needs a whole replot.
+    bool redrawLayer(QCPLayer &layer)
+    {
+        const QSharedPointer<QCPAbstractPaintBuffer> buffer = LayerBuffer::buffer(layer);
+        if (!buffer || layer.mode() != QCPLayer::lmBuffered || hasInvalidatedPaintBuffers())
+            return false;
+        buffer->clear(Qt::transparent);
+        LayerBuffer::draw(layer);
+        buffer->setInvalidated(false);
+        return true;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        // A window moved to a screen of another pixel ratio needs buffers of that ratio first.
+        if (!qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
+            setBufferDevicePixelRatio(devicePixelRatioF());
+            replot(QCustomPlot::rpQueuedRefresh);
+            return;
+        }
+        QCPPainter painter(this);
+        if (!painter.isActive())
+            return;
+        for (const QRect &rect : event->region()) {
+            painter.setClipRect(rect);
+            if (mBackgroundBrush.style() != Qt::NoBrush)
+                painter.fillRect(mViewport, mBackgroundBrush);
+            drawBackground(&painter);
+            for (const QSharedPointer<QCPAbstractPaintBuffer> &buffer : mPaintBuffers)
+                buffer->draw(&painter);
+        }
+    }
+};
+
 } // namespace
 
 ProfileChartWidget::ProfileChartWidget(QWidget *parent) : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_plot = new QCustomPlot(this);
+    m_plot = new ChartPlot(this);
     layout->addWidget(m_plot);
     m_plot->setNoAntialiasingOnDrag(true);
     m_plot->setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
@@ -150,13 +203,36 @@ void ProfileChartWidget::setCurrentRow(int row)
     placeMarker();
 }
 
+QRect ProfileChartWidget::markerRect() const
+{
+    if (!m_marker || !m_marker->visible())
+        return {};
+    // The circle with its pen and the antialiasing's fringe.
+    const QPointF centre = m_marker->position->pixelPosition();
+    const double reach = m_marker->size() / 2 + m_marker->pen().widthF() + 2;
+    return QRectF(centre - QPointF(reach, reach), centre + QPointF(reach, reach))
+        .toAlignedRect();
+}
+
+void ProfileChartWidget::redrawMarker(const QRect &before)
+{
+    // Only the marker's layer is drawn again, and only where the marker was and is repainted.
+    QCPLayer *layer = m_plot->layer(QStringLiteral("marker"));
+    if (!static_cast<ChartPlot *>(m_plot)->redrawLayer(*layer)) {
+        layer->replot();
+        return;
+    }
+    m_plot->update(before.united(markerRect()));
+}
+
 void ProfileChartWidget::placeMarker()
 {
     const bool inside = m_depthGraph && m_currentRow >= 1 && m_currentRow <= m_data.lastRow();
+    const QRect before = markerRect();
     if (!inside) {
         if (m_marker && m_marker->visible()) {
             m_marker->setVisible(false);
-            m_marker->layer()->replot();
+            redrawMarker(before);
         }
         return;
     }
@@ -172,7 +248,7 @@ void ProfileChartWidget::placeMarker()
     m_marker->setGraphKey(m_currentRow);
     m_marker->setVisible(true);
     m_marker->updatePosition();
-    m_marker->layer()->replot();
+    redrawMarker(before);
 }
 
 void ProfileChartWidget::setBackdrop(const QColor &color)

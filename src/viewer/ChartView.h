@@ -69,6 +69,10 @@ signals:
 
 private:
     void placeMarker();
+    // Where the marker is drawn, in pixels of the plot; empty while it is hidden.
+    QRect markerRect() const;
+    // Draws the marker's layer again and repaints the plot where it was and where it is.
+    void redrawMarker(const QRect &before);
 
     QCustomPlot *m_plot = nullptr;
     ChartArray m_data;

@@ -158,9 +158,11 @@ bool InstrumentPanel::coverHidden(int index) const
 
 void InstrumentPanel::apply(const PanelValues &v)
 {
-    // The box shows one alarm a line.
-    m_alarm->setPlainText(
-        QString(v.alarmText).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    // The box shows one alarm a line; the same text is left as it stands (a new one redraws
+    // the whole box).
+    const QString alarm = QString(v.alarmText).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (alarm != m_alarm->toPlainText())
+        m_alarm->setPlainText(alarm);
     setBackColor(m_alarm, colorFromBgr(v.alarmBack));
     m_mark->setVisible(v.markShown);
     m_text9[0]->setText(v.tissueMean);

@@ -3,6 +3,7 @@
 #include "platform/Controls.h"
 
 #include <QPainter>
+#include <QRegion>
 
 namespace marlune {
 
@@ -15,8 +16,13 @@ void PanelBarView::setSegments(const BarSegments &segments)
 {
     if (segments == m_segments)
         return;
+    // Only the segments that turn on or off are drawn again.
+    QRegion changed;
+    for (int k = 0; k < BarSegmentCount; ++k)
+        if (segments.lit[size_t(k)] != m_segments.lit[size_t(k)])
+            changed += segmentRect(k);
     m_segments = segments;
-    update();
+    update(changed);
 }
 
 void PanelBarView::setBackgroundShown(bool shown)

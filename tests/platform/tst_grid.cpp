@@ -5,6 +5,7 @@
 #include "platform/Helpers.h"
 
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -71,6 +72,25 @@ struct MarkingGrid {
 
 } // namespace
 
+// The regions each widget is asked to paint while it is installed.
+class PaintRegions : public QObject {
+public:
+    PaintRegions() { qApp->installEventFilter(this); }
+    ~PaintRegions() override { qApp->removeEventFilter(this); }
+    QRegion of(const QWidget *w) const { return m_regions.value(w); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            m_regions[static_cast<QWidget *>(watched)] += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QHash<const QWidget *, QRegion> m_regions;
+};
+
 class TestGrid : public QObject {
     Q_OBJECT
 private slots:
@@ -98,6 +118,8 @@ private slots:
     void fixedCellClick();
     void fixedSizes();
     void fixedRowsCanBeUnfixed();
+    void bandsRepaintOnlyTheirChangedCells_data();
+    void bandsRepaintOnlyTheirChangedCells();
 };
 
 void TestGrid::texts()
@@ -679,6 +701,50 @@ void TestGrid::fixedRowsCanBeUnfixed()
     g.setRows(50);
     QCOMPARE(g.rowAt(0), 1);
     QVERIFY(!g.horizontalHeader()->isHidden());
+}
+
+void TestGrid::bandsRepaintOnlyTheirChangedCells_data()
+{
+    // A cell's new colour; which parts of the bands repaint: the top band's column, the side
+    // band's row (-1: that band stays as it is).
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("topColumn");
+    QTest::addColumn<int>("sideRow");
+    QTest::newRow("scrollable cell") << 5 << 2 << -1 << -1;
+    QTest::newRow("fixed column") << 5 << 0 << -1 << 5;
+    QTest::newRow("fixed row") << 0 << 2 << 2 << -1;
+}
+
+void TestGrid::bandsRepaintOnlyTheirChangedCells()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    QFETCH(int, topColumn);
+    QFETCH(int, sideRow);
+    MarkingGrid f;
+    QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+    QCoreApplication::processEvents();
+    QWidget *top = f.grid.horizontalHeader()->viewport();
+    QWidget *side = f.grid.verticalHeader()->viewport();
+    PaintRegions paints;
+    f.grid.setCellBackColor(row, col, kBlue);
+    QCoreApplication::processEvents();
+    const auto bandRect = [&](QWidget *band, int r, int c) {
+        return QRect(band->mapFrom(&f.grid, f.grid.cellRect(r, c).topLeft()), f.grid.cellRect(r, c).size());
+    };
+    if (topColumn < 0)
+        QVERIFY(paints.of(top).isEmpty());
+    else
+        QCOMPARE(paints.of(top).boundingRect().intersected(top->rect()),
+                 bandRect(top, 0, topColumn).intersected(top->rect()));
+    if (sideRow < 0)
+        QVERIFY(paints.of(side).isEmpty());
+    else
+        QCOMPARE(paints.of(side).boundingRect().intersected(side->rect()),
+                 bandRect(side, sideRow, 0).intersected(side->rect()));
+    // The change shows.
+    QCOMPARE(f.grid.grab().toImage().pixelColor(f.grid.cellRect(row, col).center()), kBlue);
 }
 
 QTEST_MAIN(TestGrid)

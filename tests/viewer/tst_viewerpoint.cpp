@@ -24,7 +24,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -112,6 +114,44 @@ QPoint chartPixel(ViewerWindow &w, double designX)
                   w.chart().plotTopPixel() + 20);
 }
 
+// The regions each widget is asked to paint while it is installed.
+class PaintRegions : public QObject {
+public:
+    PaintRegions() { qApp->installEventFilter(this); }
+    ~PaintRegions() override { qApp->removeEventFilter(this); }
+    QRegion of(const QWidget *w) const { return m_regions.value(w); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            m_regions[static_cast<QWidget *>(watched)] += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QHash<const QWidget *, QRegion> m_regions;
+};
+
+long area(const QRegion &region)
+{
+    long a = 0;
+    for (const QRect &r : region)
+        a += long(r.width()) * r.height();
+    return a;
+}
+
+// A dive of 3,000 samples with a mark and an alarm, replayed at speed 64.
+ViewerWindow &startReplay(ViewerWindow &w)
+{
+    for (int i = 0; i < 6; ++i)
+        w.Command6_Click(0);
+    w.PlayDive_Click();
+    w.Timer3_Timer();
+    QCoreApplication::processEvents();
+    return w;
+}
+
 } // namespace
 
 class TestViewerPoint : public QObject {
@@ -163,6 +203,9 @@ private slots:
     void closeDuringReplayStopsTheTimerFirst();
     void steppingOnTinyDives_data();
     void steppingOnTinyDives();
+    void replayTickRepaintsOnlyWhatItChanges();
+    void replayScreenMatchesAWholeRepaint_data();
+    void replayScreenMatchesAWholeRepaint();
 
 private:
     ViewerWindow &open(const QByteArray &bytes = viewerDive());
@@ -728,6 +771,66 @@ void TestViewerPoint::steppingOnTinyDives()
     w->AlarmNext_Click();
     w->MarkNext_Click();
     QCOMPARE(viewerState().CurrentPoint, lines < 0 ? 0 : 2);
+}
+
+
+void TestViewerPoint::replayTickRepaintsOnlyWhatItChanges()
+{
+    ViewerWindow &w = startReplay(open(diveOfLines(3000, {{1500, "LOW BATT"}}, {700})));
+    QCustomPlot *plot = w.chart().plot();
+    QCOMPARE(plot->itemCount(), 1);   // the marker
+    const QPoint before = static_cast<QCPItemTracer *>(plot->item(0))->position->pixelPosition().toPoint();
+    PaintRegions paints;
+    w.Timer3_Timer();
+    QCoreApplication::processEvents();
+    QCOMPARE(viewerState().CurrentPoint, 129);
+    const QPoint after = static_cast<QCPItemTracer *>(plot->item(0))->position->pixelPosition().toPoint();
+    QVERIFY(after != before);
+
+    // The chart: where the marker was and is (and where the point box and line were), not all.
+    const QRegion chart = paints.of(plot);
+    QVERIFY(chart.contains(before));
+    QVERIFY(chart.contains(after));
+    QVERIFY2(area(chart) < plot->width() * plot->height() / 4,
+             qPrintable(QStringLiteral("%1 of %2 pixels").arg(area(chart)).arg(plot->width() * plot->height())));
+    // The strip: its old and new cursor only.
+    const QRegion strip = paints.of(w.Picture1);
+    QVERIFY(!strip.isEmpty());
+    QVERIFY(strip.boundingRect().width() < w.Picture1->width() / 4);
+    // The grid's fixed row stays as it is; its time column repaints the rows it scrolls to.
+    QVERIFY(paints.of(w.MSFlexGrid1->horizontalHeader()->viewport()).isEmpty());
+    // The alarm box keeps its (empty) text without a repaint.
+    auto *alarm = w.panel->findChild<QPlainTextEdit *>(QStringLiteral("Alarm_Text"));
+    QVERIFY(alarm);
+    QVERIFY(paints.of(alarm->viewport()).isEmpty());
+}
+
+void TestViewerPoint::replayScreenMatchesAWholeRepaint_data()
+{
+    QTest::addColumn<bool>("zoomed");
+    QTest::newRow("whole dive") << false;
+    QTest::newRow("zoomed") << true;
+}
+
+void TestViewerPoint::replayScreenMatchesAWholeRepaint()
+{
+    // What the partial repaints leave on the screen is what the window draws afresh.
+    QFETCH(bool, zoomed);
+    ViewerWindow &w = open(diveOfLines(3000, {{1500, "LOW BATT"}, {1600, "PREDIVE"}}, {700, 2000}));
+    if (zoomed)
+        w.Command2_Click(0);
+    startReplay(w);
+    QScreen *screen = w.screen();
+    for (int tick = 1; tick <= 60; ++tick) {
+        w.Timer3_Timer();
+        QCoreApplication::processEvents();
+        if (tick % 12 != 0)
+            continue;
+        const QImage shown = screen->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), fresh.size());
+        QVERIFY2(shown == fresh, qPrintable(QStringLiteral("tick %1, point %2").arg(tick).arg(viewerState().CurrentPoint)));
+    }
 }
 
 QTEST_MAIN(TestViewerPoint)
