@@ -612,7 +612,9 @@ void Importer::run()
             if (source.error() != QFileDevice::NoError)
                 why = QStringLiteral("Read error: %1 %2").arg(source.fileName(), source.errorString());
             else
-                copied = copies.add(oldPath, bytes, &why);
+                // The raw copy in old is a second name of the file in new where it can be: the
+                // file only ever leaves new, and then nothing of it needs freeing.
+                copied = copies.addLink(oldPath, source.fileName(), bytes, &why);
         }
         source.close();
         copyPaths.insert(oldPath, name);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
@@ -127,6 +128,14 @@ bool syncFileSystem(const QString &folder, QString *error)
     return true;
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat x {}, y {};
+    return ::lstat(QFile::encodeName(a).constData(), &x) == 0
+           && ::lstat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev
+           && x.st_ino == y.st_ino;
+}
+
 } // namespace
 
 bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *error, FolderSync *deferred)
@@ -169,6 +178,29 @@ bool SafeWriteBatch::add(const QString &path, const QByteArray &bytes, QString *
     return true;
 }
 
+bool SafeWriteBatch::addLink(const QString &path, const QString &source, const QByteArray &bytes,
+                             QString *error)
+{
+    const QByteArray from = QFile::encodeName(source);
+    struct stat info {};
+    if (::lstat(from.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+        // A new name of our own beside the target: link() never replaces an entry, nor follows
+        // one that stands there.
+        const QString folder = QFileInfo(path).absolutePath();
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const QString temp = folder + QStringLiteral("/.marlune-%1.part")
+                                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+            if (::link(from.constData(), QFile::encodeName(temp).constData()) == 0) {
+                m_pending.append({temp, path});
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+    }
+    return add(path, bytes, error);
+}
+
 QHash<QString, QString> SafeWriteBatch::commit()
 {
     QHash<QString, QString> failed;
@@ -190,6 +222,11 @@ QHash<QString, QString> SafeWriteBatch::commit()
         if (!flushed) {
             QFile::remove(p.temp);
             failed.insert(p.path, why);
+        } else if (sameFile(p.temp, p.path)) {
+            // The target already is this file (a second name made by an earlier run); a rename
+            // between two names of one file changes nothing.
+            QFile::remove(p.temp);
+            m_folders.add(QFileInfo(p.path).absolutePath());
         } else if (renameOver(p.temp, p.path, &why)) {
             m_folders.add(QFileInfo(p.path).absolutePath());
         } else {

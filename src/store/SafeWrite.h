@@ -65,6 +65,12 @@ public:
     // Writes `bytes` into a new temporary file beside `path`. False, leaving nothing behind, when
     // it cannot be written; `error` then says why.
     bool add(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Puts the regular file `source` (holding `bytes`) under `path` as a second name of the same
+    // file when both folders are on one file system, which writes no byte and leaves nothing to
+    // free when `source` goes; otherwise writes `bytes` as add() does. For a copy whose source
+    // only ever leaves its folder and is never written in place.
+    bool addLink(const QString &path, const QString &source, const QByteArray &bytes,
+                 QString *error = nullptr);
     // A folder to flush with the others in commit() (one holding a file written earlier).
     void addFolder(const QString &folder) { m_folders.add(folder); }
     // Flushes, renames and flushes the folders. Returns the paths that do not stand for their

@@ -744,6 +744,11 @@ void TestImporter::stoppedRunsFileIsStoredWithItsFirstCopy()
     QVERIFY(m_log->files("new").isEmpty());
     QCOMPARE(m_log->files("dbtxt"), (QStringList{"1FFCBDAEMyLatestDives1.txt", "1FFCBDAEMyLatestDives2.txt",
                                                  "1FFCBDAEMyLatestDives3.txt"}));
+    // Each file's raw copy in old, made again by every run, holds its bytes; no run left a
+    // temporary name behind.
+    QCOMPARE(QDir(m_log->path("old")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt", "MyLatestDives3.txt"}));
+    QCOMPARE(readFile(m_log->path("old/MyLatestDives3.txt")), soundData("sound-dive-3.txt"));
     QCOMPARE(rows("SELECT DiveID, dbtxtname FROM main ORDER BY DiveID"),
              (QList<QVariantList>{{"D0000002", "1FFCBDAEMyLatestDives1.txt"},
                                   {"D0000003", "1FFCBDAEMyLatestDives2.txt"},
