@@ -13,6 +13,7 @@
 
 #include "app/Forms.h"
 #include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "platform/Dialogs.h"
@@ -195,6 +196,7 @@ double importSeconds(int files, int stored = 0)
     }
     WindowRegistry::instance().unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    releaseInstanceLock();
     resetAppState();
     QDir::setCurrent(QDir::tempPath());
     return whole ? s : -1;
