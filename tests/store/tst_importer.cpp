@@ -85,6 +85,7 @@ private slots:
     void storedFilesLeftInNewAreNotStoredAgain_data();
     void storedFilesLeftInNewAreNotStoredAgain();
     void listedGroupThatWasNotCommittedIsImportedOnce();
+    void linkInNewGetsACopyOfItsOwnInOld();
 
 private:
     // One run at local time `at`.
@@ -865,6 +866,27 @@ void TestImporter::listedGroupThatWasNotCommittedIsImportedOnce()
     QCOMPARE(rows("SELECT DiveID, Location FROM main ORDER BY DiveID"),
              (QList<QVariantList>{{"D0000002", "MyLatestDives1.txt"}, {"D0000003", "MyLatestDives2.txt"}}));
     QVERIFY(QDir(m_log->path("new")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestImporter::linkInNewGetsACopyOfItsOwnInOld()
+{
+    // A dive file in new that is a link to a file elsewhere: old gets a plain copy of the bytes,
+    // not the link, so a later change of the file elsewhere does not reach old.
+    QTemporaryDir outside;
+    const QString target = outside.filePath("dive.txt");
+    QVERIFY(writeFile(target, soundData()));
+    QVERIFY(QFile::link(target, m_log->path("new/MyLatestDives1.txt")));
+    m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(count("main"), 2);
+    QVERIFY(m_log->files("new").isEmpty());
+    QVERIFY(QFileInfo::exists(target));
+    const QFileInfo copy(m_log->path("old/MyLatestDives1.txt"));
+    QVERIFY(copy.isFile() && !copy.isSymLink());
+    QVERIFY(writeFile(target, "changed elsewhere"));
+    QCOMPARE(readFile(copy.filePath()), soundData());
+    QCOMPARE(readFile(m_log->path("old/MyLatestDives2.txt")), soundData("sound-dive-2.txt"));
 }
 
 QTEST_MAIN(TestImporter)
