@@ -127,14 +127,11 @@ public:
         Completed,
         VersionMissing,     // "Version or Interval not found !"
         GasRejected,        // "Errors Gas - Too many parameters  !"
-        TissueRejected,     // "Errors Tissue - Too many parametre  !"
-        NotStored           // the dive could not be stored; the file stays in new
+        TissueRejected      // "Errors Tissue - Too many parametre  !"
     };
     // Scans one open dive file (the 1000 cycles with their sections and yields) and collects its
     // dives, for the run to store. `fileName` is the name in `new`, `dbtxtName` its DbtxtCopy name.
     ScanEnd scanFile(QIODevice &file, const QString &fileName, const QString &dbtxtName);
-    // The dives the last scanFile collected.
-    const QList<PendingDive> &scannedDives() const { return m_fileDives; }
 
 private:
     struct Scan;
