@@ -1,16 +1,26 @@
-// Imports 100 and 1,000 generated dive files (1,800 sample lines each) into a fresh dive log and
-// prints files per second, the median of a few runs; beside it the floor: the same files copied
-// twice with cp, as the importer copies each file to old and dbtxt. Then imports 100 files into a
-// log that already holds 10,000 dives (each with its five GAS and sixteen tissue rows).
+// The import of 100 and 1,000 generated dive files (1,800 sample lines each) into a fresh dive
+// log, and of 100 files into a log that already holds 10,000 dives (each with its five GAS and
+// sixteen tissue rows), run as the main window runs it (its import button: the window's labels,
+// file list and yields), timed from the button to the message "Dive(s) put into database.". Each
+// figure is the median of the runs, beside two floors measured in the same runs on the same
+// files: cp copying them twice (to old and dbtxt, as the importer does), and the same cp followed
+// by sync of the file system and of both folders (the flushes the importer makes: one for all its
+// copies, then one for each folder). Targets: 1,000 files
+// within 2 s and within 8 times the cp floor; the 1,000-file import within 11 times the 100-file
+// one (linear).
 //
 //   bench_import [runs]      (default 3)
 
+#include "app/Forms.h"
+#include "app/MainWindow.h"
+#include "app/Startup.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
-#include "store/Importer.h"
+#include "platform/Dialogs.h"
+#include "platform/WindowRegistry.h"
 #include "store/Maintenance.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,14 +35,29 @@ using namespace marlune;
 
 namespace {
 
-class BenchHost : public ImportHost {
+const QString kDone = QStringLiteral("Dive(s) put into database.");
+
+// Answers every box with OK and notes when the end of the run is announced.
+class BenchDialogs : public Dialogs {
 public:
-    QStringList listDiveFiles(const QString &folder) override
+    MsgAnswer messageBox(const MsgBoxRequest &request) override
     {
-        return QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+        if (request.text == kDone && clock)
+            doneAt = clock->nsecsElapsed();
+        else
+            others << request.text;
+        return request.buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     }
-    void yieldEvents() override { QCoreApplication::processEvents(); }
+    QString openFile(const FileDialogRequest &) override { return {}; }
+    QString saveFile(const FileDialogRequest &) override { return {}; }
+    std::shared_ptr<QPrinter> printerDialog() override { return nullptr; }
+
+    const QElapsedTimer *clock = nullptr;
+    qint64 doneAt = -1;
+    QStringList others;
 };
+
+BenchDialogs *g_dialogs = nullptr;
 
 QByteArray diveFile(int n)
 {
@@ -110,69 +135,102 @@ bool fillLog(int dives)
     }
 }
 
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 // A fresh program folder holding `files` dive files in new, its log holding `stored` dives.
 bool prepare(const QTemporaryDir &dir, int files, int stored = 0)
 {
+    WindowRegistry::instance().unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     qputenv("MARLUNE_HOME", dir.path().toLocal8Bit());
     resetAppState();
     if (!layOutProgramFolder())
         return false;
+    QDir::setCurrent(dir.path());
     app().openDiveLog();
     if (!widenTables())
         return false;
+    ensureIndexes();
     ensureFolders();
     if (stored > 0 && !fillLog(stored))
         return false;
     for (int i = 1; i <= files; ++i) {
-        QFile f(dir.filePath(QStringLiteral("new/MyLatestDives%1.txt").arg(i)));
+        QFile f(dir.filePath(QStringLiteral("new/MyLatestDives%1.txt").arg(i, 4, 10, QLatin1Char('0'))));
         if (!f.open(QIODevice::WriteOnly))
             return false;
         f.write(diveFile(i));
     }
-    return true;
+    // What was written so far is on the disk: the timed flushes carry only what is timed.
+    return run(QStringLiteral("sync"), {QStringLiteral("-f"), dir.path()});
 }
 
+// The seconds from the import button to the end message; -1 when the run did not import every
+// file.
 double importSeconds(int files, int stored = 0)
 {
     QTemporaryDir dir;
     if (!prepare(dir, files, stored))
         return -1;
-    BenchHost host;
-    Importer importer(host);
+    MainWindow &w = form<MainWindow>();
     QElapsedTimer t;
+    g_dialogs->clock = &t;
+    g_dialogs->doneAt = -1;
+    g_dialogs->others.clear();
     t.start();
-    importer.run();
-    const double s = t.nsecsElapsed() / 1e9;
-    if (!QDir(dir.filePath(QStringLiteral("new"))).entryList(QDir::Files).isEmpty()
-        || app().db().fieldCount(QStringLiteral("main")) != 27)
-        return -1;
+    w.Command4_Click();
+    g_dialogs->clock = nullptr;
+    const double s = g_dialogs->doneAt / 1e9;
+    for (const QString &text : std::as_const(g_dialogs->others))
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+    bool whole = g_dialogs->doneAt >= 0
+                 && QDir(dir.filePath(QStringLiteral("new"))).entryList(QDir::Files).isEmpty();
     {
         QSqlQuery q(app().db().connection());
-        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM main")) || !q.next()
-            || q.value(0).toInt() != stored + files)
-            return -1;
+        whole = whole && q.exec(QStringLiteral("SELECT COUNT(*) FROM main")) && q.next()
+                && q.value(0).toInt() == stored + files;
     }
+    WindowRegistry::instance().unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    releaseInstanceLock();
     resetAppState();
-    return s;
+    QDir::setCurrent(QDir::tempPath());
+    return whole ? s : -1;
 }
 
-double copySeconds(int files)
+// The floors: cp of the files to old and to dbtxt, and the same followed by sync of the file
+// system holding them and of both folders. Seconds of each, or -1.
+QPair<double, double> copySeconds(int files)
 {
-    QTemporaryDir dir;
-    if (!prepare(dir, files))
-        return -1;
-    resetAppState();
-    QStringList sources;
-    for (int i = 1; i <= files; ++i)
-        sources << dir.filePath(QStringLiteral("new/MyLatestDives%1.txt").arg(i));
-    QElapsedTimer t;
-    t.start();
-    for (const char *target : {"old", "dbtxt"}) {
-        QProcess cp;
-        cp.start(QStringLiteral("cp"), QStringList(sources) << dir.filePath(QString::fromLatin1(target)));
-        cp.waitForFinished(-1);
+    QPair<double, double> seconds{-1, -1};
+    for (bool flushed : {false, true}) {
+        QTemporaryDir dir;
+        if (!prepare(dir, files))
+            return seconds;
+        resetAppState();
+        QStringList sources;
+        for (int i = 1; i <= files; ++i)
+            sources << dir.filePath(QStringLiteral("new/MyLatestDives%1.txt").arg(i, 4, 10, QLatin1Char('0')));
+        QStringList folders;
+        QElapsedTimer t;
+        t.start();
+        for (const char *target : {"old", "dbtxt"}) {
+            const QString folder = dir.filePath(QString::fromLatin1(target));
+            if (!run(QStringLiteral("cp"), QStringList(sources) << folder))
+                return seconds;
+            folders << folder;
+        }
+        if (flushed
+            && (!run(QStringLiteral("sync"), {QStringLiteral("-f"), folders.first()})
+                || !run(QStringLiteral("sync"), folders)))
+            return seconds;
+        (flushed ? seconds.second : seconds.first) = t.nsecsElapsed() / 1e9;
     }
-    return t.nsecsElapsed() / 1e9;
+    return seconds;
 }
 
 double median(QList<double> v)
@@ -181,43 +239,72 @@ double median(QList<double> v)
     return v.at(v.size() / 2);
 }
 
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    std::printf("dive file: %lld bytes, 1800 sample lines; median of %d runs\n",
-                static_cast<long long>(diveFile(1).size()), runs);
+    auto dialogs = std::make_unique<BenchDialogs>();
+    g_dialogs = dialogs.get();
+    installDialogs(std::move(dialogs));
+    registerForms();
+
+    std::printf("dive file: %lld bytes, 1800 sample lines; median of %d runs; load %.1f\n",
+                static_cast<long long>(diveFile(1).size()), runs, loadAverage());
+    std::printf("target: 1000 files within 2 s and within 8 x cp twice; 1000 / 100 within 11\n");
     double importOf100 = 0;
     for (int files : {100, 1000}) {
-        QList<double> imports, copies;
+        QList<double> imports, copies, flushedCopies;
         for (int r = 0; r < runs; ++r) {
             imports << importSeconds(files);
-            copies << copySeconds(files);
+            const auto floors = copySeconds(files);
+            copies << floors.first;
+            flushedCopies << floors.second;
         }
-        const double imp = median(imports), cp = median(copies);
-        if (imp < 0) {
-            std::printf("%5d files: import failed\n", files);
+        const double imp = median(imports), cp = median(copies), cpSync = median(flushedCopies);
+        if (*std::min_element(imports.cbegin(), imports.cend()) < 0) {
+            std::printf("%d files: import failed\n", files);
             return 1;
         }
-        std::printf("%5d files: import %7.3f s = %8.1f files/s   cp twice %6.3f s = %8.1f files/s\n",
-                    files, imp, files / imp, cp, files / cp);
+        std::printf("%d files: import %.3f s = %.0f files/s   cp twice %.3f s (import / cp %.1f)"
+                    "   cp twice + sync %.3f s (import / cp+sync %.1f)\n",
+                    files, imp, files / imp, cp, imp / cp, cpSync, imp / cpSync);
         if (files == 100)
             importOf100 = imp;
         else
-            std::printf("1000-file import / 100-file import: %.2f\n", imp / importOf100);
+            std::printf("1000 files / 100 files: %.2f (target within 11)   1000 files: %s 2 s, %s 8 x "
+                        "cp twice\n",
+                        imp / importOf100, imp <= 2 ? "within" : "NOT within",
+                        imp <= 8 * cp ? "within" : "NOT within");
     }
-    QList<double> intoFull;
-    for (int r = 0; r < runs; ++r)
+    QList<double> intoFull, copies, flushedCopies;
+    for (int r = 0; r < runs; ++r) {
         intoFull << importSeconds(100, 10000);
-    const double full = median(intoFull);
-    if (full < 0) {
-        std::printf("  100 files into a log of 10,000 dives: import failed\n");
+        const auto floors = copySeconds(100);
+        copies << floors.first;
+        flushedCopies << floors.second;
+    }
+    const double full = median(intoFull), cp = median(copies), cpSync = median(flushedCopies);
+    if (*std::min_element(intoFull.cbegin(), intoFull.cend()) < 0) {
+        std::printf("100 files into a log of 10,000 dives: import failed\n");
         return 1;
     }
-    std::printf("  100 files into a log of 10,000 dives: import %7.3f s = %8.1f files/s"
-                "   (%.2f x the empty log)\n",
-                full, 100 / full, full / importOf100);
+    std::printf("100 files into a log of 10,000 dives: import %.3f s = %.0f files/s   cp twice %.3f s "
+                "(import / cp %.1f)   cp twice + sync %.3f s (import / cp+sync %.1f)   %.2f x the "
+                "empty log\n",
+                full, 100 / full, cp, full / cp, cpSync, full / cpSync, full / importOf100);
+    std::printf("load at the end %.1f\n", loadAverage());
+    WindowRegistry::instance().unloadAll();
     return 0;
 }

@@ -90,7 +90,9 @@ public:
         m_w->File1->setCurrentRow(k - 1);
         m_w->Frame2->lblcurrentfile->setText(QString::number(k));
         m_w->Frame2->lblprogress->setText(QStringLiteral("System processing : ") + name);
-        m_w->repaint();
+        // Painted at the run's next yield, which comes by time: a repaint here for every file
+        // would cost more than the file's import and show nothing sooner.
+        m_w->update();
     }
 
     void showStopButton(bool shown) override

@@ -9,8 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <stdexcept>
+#include <utility>
 
 namespace marlune {
 
@@ -33,17 +37,20 @@ QString dbtxtCopyName(const QString &runId, const QString &fileName)
     return runId + (fileName.size() > 20 ? right(fileName, 20) : fileName);
 }
 
-QString uniqueFileName(const QString &folder, const QString &name)
+QString uniqueFileName(const QString &folder, const QString &name, const QSet<QString> &taken)
 {
     const QDir dir(folder);
-    if (!dir.exists(name))
+    const auto free = [&](const QString &candidate) {
+        return !taken.contains(candidate) && !dir.exists(candidate);
+    };
+    if (free(name))
         return name;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString ext = dot > 0 ? name.mid(dot) : QString();
     for (int n = 2;; ++n) {
         const QString candidate = stem + QLatin1Char('_') + QString::number(n) + ext;
-        if (!dir.exists(candidate))
+        if (free(candidate))
             return candidate;
     }
 }
@@ -131,7 +138,6 @@ bool passes(Filter f, char b)
 struct Importer::Scan {
     explicit Scan(QIODevice &f) : file(f) {}
     QIODevice &file;
-    bool open = true;               // false once the file is dropped
     bool ended = false;
     ScanEnd end = ScanEnd::Completed;
     bool VersionFound = false;
@@ -140,7 +146,7 @@ struct Importer::Scan {
     bool FinishFound = false;
     unsigned present = 0;           // keywords that occur in Text1
 
-    bool next(char &b) { return open && file.getChar(&b); }
+    bool next(char &b) { return file.getChar(&b); }
     void finish(ScanEnd how)
     {
         ended = true;
@@ -152,18 +158,19 @@ Importer::Importer(ImportHost &host) : m_host(host)
 {
 }
 
-bool Importer::storePending(Scan &scan)
+void Importer::collectPending()
 {
-    try {
-        storeDive(m_st);
-        return true;
-    } catch (const std::exception &e) {
-        // Nothing of the dive was stored; its file must not be deleted as if it had been.
-        m_storeError = QString::fromStdString(e.what());
-        scan.open = false;
-        scan.finish(ScanEnd::NotStored);
-        return false;
-    }
+    if (m_st.dive.created)
+        m_fileDives << m_st.dive;
+    m_st.dive = PendingDive();
+}
+
+void Importer::yieldIfDue()
+{
+    if (m_sinceYield.isValid() && m_sinceYield.elapsed() < m_yieldInterval)
+        return;
+    m_host.yieldEvents();
+    m_sinceYield.start();
 }
 
 Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
@@ -174,6 +181,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
     st.dive = PendingDive();
     st.ImportFileName = fileName;
     st.dbtxtName = dbtxtName;
+    m_fileDives.clear();
 
     Scan scan(file);
     // Text1 keeps what earlier scans left in it.
@@ -213,8 +221,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
         }
     };
     auto startDive = [&] {
-        if (st.dive.created && !storePending(scan))
-            return;
+        collectPending();
         skipOnError([&] { NewDiveRecord(st); });
         skipOnError([&] { StoreDbtxtName(st); });
     };
@@ -404,15 +411,149 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
         }
         if (scan.ended)
             break;
-        m_host.yieldEvents();
+        // By time, not at every cycle: the window stays as responsive and a stop is seen as soon,
+        // and the scan reads the same bytes either way.
+        yieldIfDue();
     }
 
-    // The dive of the file is complete (or the file was refused after some of its lines): its
-    // rows are stored before anything else happens.
-    if (!(scan.ended && scan.end == ScanEnd::NotStored))
-        storePending(scan);
+    // The dive of the file is complete (or the file was refused after some of its lines).
+    collectPending();
     m_host.setAccumulator(st.Text1);
     return scan.end;
+}
+
+namespace {
+
+// The list of the group being committed, in new: never a "*.txt" name.
+QString storedListPath(const QDir &newFolder)
+{
+    return newFolder.filePath(QStringLiteral(".marlune-stored"));
+}
+
+// Sends a stored file on: to corrupt when it was refused after some of its lines, else away.
+void disposeOf(const QDir &newFolder, const QString &name, bool toCorrupt)
+{
+    const QString path = newFolder.filePath(name);
+    if (toCorrupt) {
+        const QString corrupt = newFolder.absoluteFilePath(QStringLiteral("../corrupt/") + name);
+        if (!copyFileSafely(path, QDir::cleanPath(corrupt)))
+            return;
+    }
+    QFile::remove(path);
+}
+
+// Whether the log holds the dive `id` stored from `name` with the copy `dbtxtName`.
+bool holdsDive(const QString &id, const QString &name, const QString &dbtxtName)
+{
+    try {
+        Recordset r;
+        r.open(app().db(),
+               QStringLiteral("SELECT COUNT(*) FROM main WHERE DiveID = ? AND Location = ? AND "
+                              "dbtxtname = ?"),
+               {id, name, dbtxtName});
+        return r.value(0).toLongLong() > 0;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool Importer::storeGroup(const QList<GroupFile> &group, QString *error)
+{
+    AppState &s = app();
+    QString lastId;
+    try {
+        Database &db = s.db();
+        Transaction work(db);
+        QJsonArray listed;
+        for (const GroupFile &f : group) {
+            QJsonArray ids;
+            for (const PendingDive &dive : f.dives) {
+                lastId = insertDive(db, dive);
+                ids.append(lastId);
+            }
+            listed.append(QJsonObject{{QStringLiteral("name"), f.name},
+                                      {QStringLiteral("dbtxtname"), f.dbtxtName},
+                                      {QStringLiteral("ids"), ids},
+                                      {QStringLiteral("corrupt"), f.toCorrupt}});
+        }
+        // The list is on the disk before the commit: whatever moment the program ends at, the
+        // next run can tell a listed file whose rows were committed from one whose were not.
+        if (!writeFileSafely(storedListPath(m_newFolder), QJsonDocument(listed).toJson(), error))
+            return false;
+        work.commit();
+    } catch (const DbError &e) {
+        *error = e.message();
+        return false;
+    }
+    if (!lastId.isEmpty())
+        s.CurrentDiveID = lastId;
+    if (m_afterCommit)
+        m_afterCommit();
+    for (const GroupFile &f : group)
+        disposeOf(m_newFolder, f.name, f.toCorrupt);
+    // Once the removals are on the disk the list has served. Should its own removal be lost, the
+    // files it names are gone from new and the next run finds nothing to do.
+    if (syncFolder(m_newFolder.absolutePath()))
+        QFile::remove(storedListPath(m_newFolder));
+    return true;
+}
+
+bool Importer::flushGroup()
+{
+    const QList<GroupFile> group = std::exchange(m_group, {});
+    if (group.isEmpty())
+        return true;
+    QString error;
+    if (group.size() > 1 && storeGroup(group, &error))
+        return true;
+    // The log refused the group: each file is tried alone, so the files before the one it
+    // refuses are stored and that one is named.
+    for (const GroupFile &f : group) {
+        if (storeGroup({f}, &error))
+            continue;
+        msgBox(QStringLiteral("The dive of %1 could not be stored in the database. The file "
+                              "stays in the folder new. %2")
+                   .arg(f.name, error));
+        return false;
+    }
+    return true;
+}
+
+void Importer::settleEarlierGroup()
+{
+    const QString listPath = storedListPath(m_newFolder);
+    QFile list(listPath);
+    if (!list.open(QIODevice::ReadOnly))
+        return;
+    const QJsonArray listed = QJsonDocument::fromJson(list.readAll()).array();
+    list.close();
+    const QDir dbtxt(m_newFolder.absoluteFilePath(QStringLiteral("../dbtxt")));
+    for (const QJsonValue &value : listed) {
+        const QJsonObject f = value.toObject();
+        const QString name = f.value(QStringLiteral("name")).toString();
+        const QString dbtxtName = f.value(QStringLiteral("dbtxtname")).toString();
+        const QJsonArray ids = f.value(QStringLiteral("ids")).toArray();
+        // Only a plain name in new, still holding the bytes of its copy, whose dives are all in
+        // the log; anything else is imported as usual.
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || ids.isEmpty()
+            || !m_newFolder.exists(name))
+            continue;
+        bool stored = true;
+        for (const QJsonValue &id : ids)
+            stored = stored && holdsDive(id.toString(), name, dbtxtName);
+        if (!stored)
+            continue;
+        QFile waiting(m_newFolder.filePath(name)), copy(dbtxt.filePath(dbtxtName));
+        if (!waiting.open(QIODevice::ReadOnly) || !copy.open(QIODevice::ReadOnly)
+            || waiting.readAll() != copy.readAll())
+            continue;
+        waiting.close();
+        disposeOf(m_newFolder, name, f.value(QStringLiteral("corrupt")).toBool());
+    }
+    if (syncFolder(m_newFolder.absolutePath()))
+        QFile::remove(listPath);
 }
 
 void Importer::endRun(bool normal)
@@ -436,28 +577,34 @@ void Importer::run()
 
     const QDir folder(m_folder.isEmpty() ? programFolder() : m_folder);
     const QString newFolder = folder.filePath(QStringLiteral("new"));
+    m_newFolder = QDir(newFolder);
+    m_group.clear();
+    settleEarlierGroup();
     const QStringList files = m_host.listDiveFiles(newFolder);
     if (files.isEmpty()) {
         m_host.noFiles();
         return;
     }
 
-    // Copy phase: a raw copy in old and the per-dive copy in dbtxt, each flushed to the disk. A
-    // file whose copies cannot be made is not imported: no row is stored for it and it stays in
-    // new, the only copy of its dive, until a later run; the run reports it when its turn comes.
-    // A file that waited in new since an earlier run, unchanged, keeps the dbtxt copy that run
-    // made: the copies of earlier runs are the files dbtxt holds before this one copies anything.
+    // Copy phase: a raw copy in old and the per-dive copy in dbtxt. A file whose copies cannot be
+    // made is not imported: no row is stored for it and it stays in new, the only copy of its
+    // dive, until a later run; the run reports it when its turn comes. A file that waited in new
+    // since an earlier run, unchanged, keeps the dbtxt copy that run made: the copies of earlier
+    // runs are the files dbtxt holds before this one copies anything.
     const QString dbtxt = folder.filePath(QStringLiteral("dbtxt"));
     const DbtxtCopies earlierCopies(dbtxt);
     QHash<QString, QString> dbtxtNames;
     QHash<QString, QString> copyFailures;   // file name -> why its copies could not be made
-    FolderSync copiesOnDisk;
+    QHash<QString, QString> copyPaths;      // path of a copy -> the file it copies
+    QSet<QString> newCopyNames;
+    SafeWriteBatch copies;
     qint64 totalSize = 1;
     for (const QString &name : files) {
         QFile source(QDir(newFolder).filePath(name));
         QString why;
         QByteArray bytes;
         bool copied = false;
+        const QString oldPath = folder.filePath(QStringLiteral("old/") + name);
         if (!source.open(QIODevice::ReadOnly)) {
             why = QStringLiteral("File not found: %1 %2").arg(source.fileName(), source.errorString());
         } else {
@@ -465,36 +612,47 @@ void Importer::run()
             if (source.error() != QFileDevice::NoError)
                 why = QStringLiteral("Read error: %1 %2").arg(source.fileName(), source.errorString());
             else
-                copied = writeFileSafely(folder.filePath(QStringLiteral("old/") + name), bytes, &why,
-                                         &copiesOnDisk);
+                // The raw copy in old is a second name of the file in new where it can be: the
+                // file only ever leaves new, and then nothing of it needs freeing.
+                copied = copies.addLink(oldPath, source.fileName(), bytes, &why);
         }
         source.close();
+        copyPaths.insert(oldPath, name);
         m_host.addToList(name);
         QString copyName = copied ? earlierCopies.find(name, bytes) : QString();
         if (copyName.isEmpty()) {
-            copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name));
+            copyName = uniqueFileName(dbtxt, dbtxtCopyName(m_runId, name), newCopyNames);
+            newCopyNames.insert(copyName);
+            const QString copyPath = QDir(dbtxt).filePath(copyName);
+            copyPaths.insert(copyPath, name);
             if (copied)
-                copied = writeFileSafely(QDir(dbtxt).filePath(copyName), bytes, &why, &copiesOnDisk);
+                copied = copies.add(copyPath, bytes, &why);
         } else {
-            copiesOnDisk.add(dbtxt);
+            copies.addFolder(dbtxt);
         }
         dbtxtNames.insert(name, copyName);
         if (!copied)
             copyFailures.insert(name, why);
         totalSize += QFileInfo(source).size();
     }
-    // One flush of old and dbtxt puts every copy of the run on the disk before any file leaves
-    // new; when it fails, no file of the run may leave new.
-    QString unflushed;
-    if (!copiesOnDisk.flush(&unflushed))
-        for (const QString &name : files)
-            if (!copyFailures.contains(name))
-                copyFailures.insert(name, unflushed);
+    // One flush puts every copy of the run on the disk, and then one flush of old and of dbtxt
+    // their names, before any file leaves new. A file whose copy is not on the disk by then does
+    // not leave new.
+    const QHash<QString, QString> unflushed = copies.commit();
+    for (auto it = unflushed.cbegin(); it != unflushed.cend(); ++it) {
+        const QString name = copyPaths.value(it.key());
+        if (!copyFailures.contains(name))
+            copyFailures.insert(name, it.value());
+    }
 
     s.DiveFileCount = int(files.size());
     m_host.showTotals(s.DiveFileCount, totalSize);
     m_host.importStarting();
     s.ImportRunning = true;
+    // Set once for the run: a stop pressed while the window has the turn before a file's scan
+    // ends the run after that file, as one pressed during the scan does.
+    m_continueImport = true;
+    m_sinceYield.invalidate();
 
     for (int k = 1; k <= int(files.size()); ++k) {
         const QString &name = files.at(k - 1);
@@ -511,13 +669,14 @@ void Importer::run()
         m_host.fileStarting(k, name);
         m_host.addToList(name);
         s.ImportRunning = true;
-        m_host.yieldEvents();
+        // The stop button shows before the window's turn, so a click in that turn counts.
+        m_host.showStopButton(true);
+        yieldIfDue();
         if (k > s.DiveFileCount) {
+            flushGroup();
             endRun(false);
             return;
         }
-        m_continueImport = true;
-        m_host.showStopButton(true);
 
         const auto failed = copyFailures.constFind(name);
         if (failed != copyFailures.cend()) {
@@ -538,39 +697,38 @@ void Importer::run()
             if (opened)
                 end = scanFile(file, name, dbtxtNames.value(name));
         }
-        switch (end) {
-        case ScanEnd::Completed:
-            // The one place where an imported file leaves new: its copies are on the disk (flushed
-            // after the copy phase) and its rows are committed (scanFile stored them). A file that
-            // could not be read stays where it is.
-            if (opened)
-                QFile::remove(path);
-            break;
-        case ScanEnd::NotStored:
-            // The dive log refused the dive: the file stays in new for a later run, and the run
-            // ends without claiming success.
-            msgBox(QStringLiteral("The dive of %1 could not be stored in the database. The file "
-                                  "stays in the folder new. %2")
-                       .arg(name, m_storeError));
-            endRun(false);
-            return;
-        case ScanEnd::VersionMissing:
-        case ScanEnd::GasRejected:
-        case ScanEnd::TissueRejected:
+        if (!opened) {
+            // A file that could not be read stays where it is.
+        } else if (end == ScanEnd::Completed) {
+            // Its copies are on the disk (flushed after the copy phase); it leaves new once its
+            // group's rows are committed.
+            if (m_group.isEmpty())
+                m_groupAge.start();
+            m_group.append({name, dbtxtNames.value(name), m_fileDives, false});
+            if ((m_group.size() >= GroupFiles || m_groupAge.elapsed() >= GroupMilliseconds)
+                && !flushGroup()) {
+                endRun(false);
+                return;
+            }
+        } else {
+            // A refused file: the rows written before the bad line are stored and the file goes
+            // to corrupt (so it cannot stop every later import) before the message; the run ends.
+            m_group.append({name, dbtxtNames.value(name), m_fileDives, true});
+            if (!flushGroup()) {
+                endRun(false);
+                return;
+            }
             msgBox(end == ScanEnd::VersionMissing ? QStringLiteral("Version or Interval not found !")
                    : end == ScanEnd::GasRejected
                        ? QStringLiteral("Errors Gas - Too many parameters  !")
                        : QStringLiteral("Errors Tissue - Too many parametre  !"));
-            // A refused file goes to corrupt, so it cannot stop every later import.
-            if (copyFileSafely(path, folder.filePath(QStringLiteral("corrupt/") + name)))
-                QFile::remove(path);
             endRun(false);
             return;
         }
         if (!m_continueImport)
             break;
     }
-    endRun(true);
+    endRun(flushGroup());
 }
 
 } // namespace marlune

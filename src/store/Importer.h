@@ -6,13 +6,22 @@
 // reported. A file that still waits from an earlier run and has not changed keeps the dbtxt copy
 // that run made.
 //
+// The dives of several files are committed together (a group), and those files leave `new` after
+// that commit. Before the commit the group's list (each file, its dbtxt copy and the DiveIDs its
+// dives get) is put on the disk in new/.marlune-stored; a run that finds that list (the program
+// ended between a commit and the files' removal) removes from `new` each listed file whose rows
+// are in the log, so that no file is stored twice.
+//
 // The run logic lives here; the main window implements ImportHost for its controls (labels,
 // file list, progress frame, stop button) and for the yields to the event loop.
 
 #include "store/RecordWriters.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,9 +39,9 @@ QString runIdAt(const QDateTime &now);
 // when it is longer.
 QString dbtxtCopyName(const QString &runId, const QString &fileName);
 
-// `name`, or when a file of that name exists in `folder`, the name with "_2", "_3" ... before
-// its extension: the first that does not exist.
-QString uniqueFileName(const QString &folder, const QString &name);
+// `name`, or when a file of that name exists in `folder` (or is among `taken`), the name with
+// "_2", "_3" ... before its extension: the first that is free.
+QString uniqueFileName(const QString &folder, const QString &name, const QSet<QString> &taken = {});
 
 // The DbtxtCopy files that a folder holds, found by the file they copy: a RunId (upper-case
 // hexadecimal, at most 8 digits), then the file's name or its last 20 characters, perhaps with
@@ -92,12 +101,22 @@ public:
     void setProgramFolder(const QString &folder) { m_folder = folder; }
     // The local time of each call, for RunId; the current time when empty.
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // How long the run works between two yields to the event loop (the yield before each file and
+    // those of the scan cycles are skipped until it has passed); 0 yields at every one of them.
+    void setYieldInterval(int ms) { m_yieldInterval = ms; }
+    static constexpr int DefaultYieldInterval = 25;
+    // A group's commit comes after this many files, or sooner when it has waited this long.
+    static constexpr int GroupFiles = 100;
+    static constexpr int GroupMilliseconds = 1000;
+    // Runs after a group's rows are committed and before its files leave new: the moment at which
+    // a program that ends abruptly leaves stored files in new (tests take the folder's state there).
+    void setAfterCommit(std::function<void()> action) { m_afterCommit = std::move(action); }
 
     // One run: imports every *.txt in `new`. Does nothing while ImportRunning is set. The main
     // window's import button (Command4_Click) calls it.
     void run();
-    // Asks the run to stop: the file being scanned is finished, then the run ends. The stop
-    // button (stopimport) calls it.
+    // Asks the run to stop: the file being scanned (or about to be) is finished, then the run
+    // ends. The stop button (stopimport) calls it.
     void requestStop() { m_continueImport = false; }
 
     QString RunId() const { return m_runId; }
@@ -108,16 +127,26 @@ public:
         Completed,
         VersionMissing,     // "Version or Interval not found !"
         GasRejected,        // "Errors Gas - Too many parameters  !"
-        TissueRejected,     // "Errors Tissue - Too many parametre  !"
-        NotStored           // the dive could not be stored; the file stays in new
+        TissueRejected      // "Errors Tissue - Too many parametre  !"
     };
-    // Scans one open dive file (the 1000 cycles with their sections and yields) and stores its
-    // dive. `fileName` is the name in `new`, `dbtxtName` its DbtxtCopy name.
+    // Scans one open dive file (the 1000 cycles with their sections and yields) and collects its
+    // dives, for the run to store. `fileName` is the name in `new`, `dbtxtName` its DbtxtCopy name.
     ScanEnd scanFile(QIODevice &file, const QString &fileName, const QString &dbtxtName);
 
 private:
     struct Scan;
-    bool storePending(Scan &scan);
+    // A scanned file whose dives wait for the group's commit.
+    struct GroupFile {
+        QString name;               // in new
+        QString dbtxtName;
+        QList<PendingDive> dives;
+        bool toCorrupt = false;     // refused after some lines: goes to corrupt, not away
+    };
+    void collectPending();
+    void yieldIfDue();
+    bool storeGroup(const QList<GroupFile> &group, QString *error);
+    bool flushGroup();
+    void settleEarlierGroup();
     void endRun(bool normal);
 
     ImportHost &m_host;
@@ -126,7 +155,13 @@ private:
     QString m_runId;
     bool m_continueImport = true;
     WriterState m_st;
-    QString m_storeError;       // why the last dive could not be stored
+    int m_yieldInterval = DefaultYieldInterval;
+    QElapsedTimer m_sinceYield;
+    QList<PendingDive> m_fileDives;     // the dives of the file being scanned
+    QList<GroupFile> m_group;           // scanned files whose dives are not committed yet
+    QElapsedTimer m_groupAge;
+    QDir m_newFolder;
+    std::function<void()> m_afterCommit;
 };
 
 } // namespace marlune

@@ -233,51 +233,35 @@ void WriteTissueRow(WriterState &st)
     st.Text1.clear();
 }
 
-QString storeDive(WriterState &st)
+QString insertDive(Database &db, const PendingDive &dive)
 {
-    if (!st.dive.created)
-        return QString();
     AppState &s = app();
-    Database &db = s.db();
-    QString id;
-    try {
-        Transaction work(db);
-        // The next identifier, stored in serial_no (NewDiveRecord's rule).
-        id = issueNextDiveId(db);
+    // The next identifier, stored in serial_no (NewDiveRecord's rule).
+    const QString id = issueNextDiveId(db);
 
-        // The dive's main row with every field its writers collected, in one statement.
-        QStringList names{QStringLiteral("diveid"), QStringLiteral("Version")};
-        QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
-        QVariantList values{id, st.dive.version};
-        for (const auto &[field, value] : st.dive.fields) {
-            names << QLatin1Char('"') + field + QLatin1Char('"');
-            marks << QStringLiteral("?");
-            values << value;
-        }
-        s.SqlText = QStringLiteral("INSERT INTO main (") + names.join(QStringLiteral(", "))
-                    + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-                    + QLatin1Char(')');
-        db.execute(s.SqlText, values);
-
-        s.SqlText = QStringLiteral("INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, "
-                                   "Gasstat) VALUES (?, ?, ?, ?, ?, ?)");
-        for (const auto &g : st.dive.gasRows)
-            db.execute(s.SqlText, {id, g[0], g[1], g[2], g[3], g[4]});
-        s.SqlText = QStringLiteral(
-            "INSERT INTO tissue (diveid, Tissuetype, TissueN2, TissueHe) VALUES (?, ?, ?, ?)");
-        for (const auto &t : st.dive.tissueRows)
-            db.execute(s.SqlText, {id, t[0], t[1], t[2]});
-        work.commit();
-    } catch (...) {
-        // The guard has rolled the dive back: nothing of it is stored.
-        st.dive = PendingDive();
-        throw;
+    // The dive's main row with every field its writers collected, in one statement.
+    QStringList names{QStringLiteral("diveid"), QStringLiteral("Version")};
+    QStringList marks{QStringLiteral("?"), QStringLiteral("?")};
+    QVariantList values{id, dive.version};
+    for (const auto &[field, value] : dive.fields) {
+        names << QLatin1Char('"') + field + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        values << value;
     }
-    s.CurrentDiveID = id;
-    st.dive = PendingDive();
+    s.SqlText = QStringLiteral("INSERT INTO main (") + names.join(QStringLiteral(", "))
+                + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    db.execute(s.SqlText, values);
+
+    s.SqlText = QStringLiteral("INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, "
+                               "Gasstat) VALUES (?, ?, ?, ?, ?, ?)");
+    for (const auto &g : dive.gasRows)
+        db.execute(s.SqlText, {id, g[0], g[1], g[2], g[3], g[4]});
+    s.SqlText = QStringLiteral(
+        "INSERT INTO tissue (diveid, Tissuetype, TissueN2, TissueHe) VALUES (?, ?, ?, ?)");
+    for (const auto &t : dive.tissueRows)
+        db.execute(s.SqlText, {id, t[0], t[1], t[2]});
     return id;
 }
-
 
 bool checkpfexist(const QString &itemname)
 {

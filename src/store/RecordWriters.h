@@ -3,10 +3,10 @@
 // dive's main row, and add its GAS and tissue rows.
 //
 // The writers of one file only ever write that file's own dive: they collect its values in a
-// pending dive (PendingDive), which the importer stores in one transaction with storeDive() when
-// the file's dive is complete (and before any message box). A yield in between therefore cannot
-// send a value to another dive, another window never sees half a dive, and a dive costs one
-// commit. Until the dive's row has been created (the CR of the "ver=" line, or a "Recint=" line
+// pending dive (PendingDive), which the importer stores with insertDive() inside its own
+// transaction once the file's dive is complete (the dives of several files share one commit).
+// A yield in between therefore cannot send a value to another dive, and another window never
+// sees half a dive. Until the dive's row has been created (the CR of the "ver=" line, or a "Recint=" line
 // that comes first) a writer stores nothing.
 
 #include <QByteArray>
@@ -16,6 +16,8 @@
 #include <array>
 
 namespace marlune {
+
+class Database;
 
 inline constexpr int FieldBufferSize = 41;
 
@@ -82,12 +84,11 @@ void WriteHPCylinder(WriterState &st);
 void WriteGasRow(WriterState &st);
 void WriteTissueRow(WriterState &st);
 
-// Stores the pending dive, when one was started, in one transaction: issues its DiveID by the
-// counter rule (stored in SERIALNO.serial_no and then in CurrentDiveID), adds its main row with
-// every collected field and its GAS and tissue rows; then clears st.dive. Returns the identifier
-// ("" when there was no dive). Throws DbError when the dive cannot be stored; then nothing of it
-// is stored and the counter is unchanged.
-QString storeDive(WriterState &st);
+// Adds a started dive to the open dive log inside the caller's transaction: issues its DiveID by
+// the counter rule (stored in SERIALNO.serial_no), adds its main row with every collected field
+// and its GAS and tissue rows. Returns the identifier. Throws DbError; the caller's transaction
+// then rolls back everything it added.
+QString insertDive(Database &db, const PendingDive &dive);
 
 // MaxDepth as stored: trimmed, zero-padded on the left to six characters when it has four or five.
 QString maxDepthText(const QString &value);

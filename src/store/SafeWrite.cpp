@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace marlune {
@@ -70,29 +73,78 @@ bool syncFolder(const QString &folder, QString *error)
     return true;
 }
 
-bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *error, FolderSync *deferred)
+namespace {
+
+// Writes `bytes` into a new temporary file beside `path` (created exclusively, so never through
+// a link), flushed to the disk when `flush`. Returns its name, or empty with `error`.
+QString writeTemporary(const QString &path, const QByteArray &bytes, bool flush, QString *error)
 {
     const QFileInfo target(path);
     // A leading dot and the ".part" ending keep the file out of every "*.txt" listing.
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.marlune-XXXXXX.part"));
-    if (!temp.open())
-        return fail(error, QStringLiteral("Path/File access error: %1 %2").arg(path, temp.errorString()));
+    if (!temp.open()) {
+        fail(error, QStringLiteral("Path/File access error: %1 %2").arg(path, temp.errorString()));
+        return QString();
+    }
     int code = 0;
-    if (temp.write(bytes) != bytes.size() || !temp.flush())
-        return fail(error, QStringLiteral("Write error: %1 %2").arg(path, temp.errorString()));
-    // The bytes are on the disk before the name can stand for them.
-    if (!flushDescriptor(temp.handle(), &code))
-        return fail(error, QStringLiteral("Write error: %1 %2").arg(path, errnoText(code)));
+    if (temp.write(bytes) != bytes.size() || !temp.flush()) {
+        fail(error, QStringLiteral("Write error: %1 %2").arg(path, temp.errorString()));
+        return QString();
+    }
+    if (flush && !flushDescriptor(temp.handle(), &code)) {
+        fail(error, QStringLiteral("Write error: %1 %2").arg(path, errnoText(code)));
+        return QString();
+    }
     temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     temp.close();
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0) {
-        code = errno;
-        return fail(error, QStringLiteral("Path/File access error: %1 %2").arg(path, errnoText(code)));
-    }
-    // Renamed: nothing is left under the temporary name for the guard to remove.
+    // Kept: the caller renames it or removes it.
     temp.setAutoRemove(false);
+    return temp.fileName();
+}
+
+bool renameOver(const QString &temp, const QString &path, QString *error)
+{
+    if (std::rename(QFile::encodeName(temp).constData(),
+                    QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData())
+        == 0)
+        return true;
+    const int code = errno;
+    QFile::remove(temp);
+    return fail(error, QStringLiteral("Path/File access error: %1 %2").arg(path, errnoText(code)));
+}
+
+// Flushes the whole file system holding `folder` (every file written to it, whoever wrote it).
+bool syncFileSystem(const QString &folder, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        return fail(error, QStringLiteral("Path/File access error: %1 %2").arg(folder, errnoText(code)));
+    }
+    const int code = ::syncfs(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (code)
+        return fail(error, QStringLiteral("Write error: %1 %2").arg(folder, errnoText(code)));
+    return true;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat x {}, y {};
+    return ::lstat(QFile::encodeName(a).constData(), &x) == 0
+           && ::lstat(QFile::encodeName(b).constData(), &y) == 0 && x.st_dev == y.st_dev
+           && x.st_ino == y.st_ino;
+}
+
+} // namespace
+
+bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *error, FolderSync *deferred)
+{
+    const QFileInfo target(path);
+    // The bytes are on the disk before the name can stand for them.
+    const QString temp = writeTemporary(path, bytes, true, error);
+    if (temp.isEmpty() || !renameOver(temp, path, error))
+        return false;
     if (deferred) {
         deferred->add(target.absolutePath());
         return true;
@@ -109,6 +161,82 @@ bool copyFileSafely(const QString &from, const QString &to, QString *error, Fold
     if (source.error() != QFileDevice::NoError)
         return fail(error, QStringLiteral("Read error: %1 %2").arg(from, source.errorString()));
     return writeFileSafely(to, bytes, error, deferred);
+}
+
+SafeWriteBatch::~SafeWriteBatch()
+{
+    for (const Pending &p : std::as_const(m_pending))
+        QFile::remove(p.temp);
+}
+
+bool SafeWriteBatch::add(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QString temp = writeTemporary(path, bytes, false, error);
+    if (temp.isEmpty())
+        return false;
+    m_pending.append({temp, path});
+    return true;
+}
+
+bool SafeWriteBatch::addLink(const QString &path, const QString &source, const QByteArray &bytes,
+                             QString *error)
+{
+    const QByteArray from = QFile::encodeName(source);
+    struct stat info {};
+    if (::lstat(from.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
+        // A new name of our own beside the target: link() never replaces an entry, nor follows
+        // one that stands there.
+        const QString folder = QFileInfo(path).absolutePath();
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const QString temp = folder + QStringLiteral("/.marlune-%1.part")
+                                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+            if (::link(from.constData(), QFile::encodeName(temp).constData()) == 0) {
+                m_pending.append({temp, path});
+                return true;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+    }
+    return add(path, bytes, error);
+}
+
+QHash<QString, QString> SafeWriteBatch::commit()
+{
+    QHash<QString, QString> failed;
+    const QList<Pending> pending = std::exchange(m_pending, {});
+    // One flush of each file system puts every temporary file's bytes on the disk before any
+    // name stands for them.
+    QList<dev_t> systems;
+    QString why;
+    bool flushed = true;
+    for (const Pending &p : pending) {
+        const QString folder = QFileInfo(p.temp).absolutePath();
+        struct stat info {};
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && systems.contains(info.st_dev))
+            continue;
+        systems << info.st_dev;
+        flushed = flushed && syncFileSystem(folder, &why);
+    }
+    for (const Pending &p : pending) {
+        if (!flushed) {
+            QFile::remove(p.temp);
+            failed.insert(p.path, why);
+        } else if (sameFile(p.temp, p.path)) {
+            // The target already is this file (a second name made by an earlier run); a rename
+            // between two names of one file changes nothing.
+            QFile::remove(p.temp);
+            m_folders.add(QFileInfo(p.path).absolutePath());
+        } else if (renameOver(p.temp, p.path, &why)) {
+            m_folders.add(QFileInfo(p.path).absolutePath());
+        } else {
+            failed.insert(p.path, why);
+        }
+    }
+    if (!m_folders.flush(&why))
+        for (const Pending &p : pending)
+            failed.insert(p.path, why);
+    return failed;
 }
 
 } // namespace marlune

@@ -14,6 +14,8 @@
 // writing and do not come here.
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -47,5 +49,41 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *erro
 // read or the copy cannot be written.
 bool copyFileSafely(const QString &from, const QString &to, QString *error = nullptr,
                     FolderSync *deferred = nullptr);
+
+// Writes many files as writeFileSafely writes each, with one wait for the disk for all of them:
+// add() puts each file's bytes into its new temporary file; commit() flushes the file system
+// holding them once (every temporary file's bytes reach the disk together), then renames each
+// over its target and flushes each folder once. A file whose name stands for it after commit()
+// has its bytes on the disk, as with writeFileSafely.
+class SafeWriteBatch {
+public:
+    SafeWriteBatch() = default;
+    ~SafeWriteBatch();   // removes the temporary files of a batch never committed
+    SafeWriteBatch(const SafeWriteBatch &) = delete;
+    SafeWriteBatch &operator=(const SafeWriteBatch &) = delete;
+
+    // Writes `bytes` into a new temporary file beside `path`. False, leaving nothing behind, when
+    // it cannot be written; `error` then says why.
+    bool add(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Puts the regular file `source` (holding `bytes`) under `path` as a second name of the same
+    // file when both folders are on one file system, which writes no byte and leaves nothing to
+    // free when `source` goes; otherwise writes `bytes` as add() does. For a copy whose source
+    // only ever leaves its folder and is never written in place.
+    bool addLink(const QString &path, const QString &source, const QByteArray &bytes,
+                 QString *error = nullptr);
+    // A folder to flush with the others in commit() (one holding a file written earlier).
+    void addFolder(const QString &folder) { m_folders.add(folder); }
+    // Flushes, renames and flushes the folders. Returns the paths that do not stand for their
+    // new bytes on the disk, each with why (every path when the flush fails).
+    QHash<QString, QString> commit();
+
+private:
+    struct Pending {
+        QString temp;
+        QString path;
+    };
+    QList<Pending> m_pending;
+    FolderSync m_folders;
+};
 
 } // namespace marlune

@@ -8,7 +8,10 @@
 #include "store/RecordChecks.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +81,11 @@ private slots:
     void waitingFileKeepsItsCopy_data();
     void waitingFileKeepsItsCopy();
     void stoppedRunsFileIsStoredWithItsFirstCopy();
+    void yieldsComeByTime();
+    void storedFilesLeftInNewAreNotStoredAgain_data();
+    void storedFilesLeftInNewAreNotStoredAgain();
+    void listedGroupThatWasNotCommittedIsImportedOnce();
+    void linkInNewGetsACopyOfItsOwnInOld();
 
 private:
     // One run at local time `at`.
@@ -103,6 +111,8 @@ TestImporter::importAll(const std::function<void(Importer &, RecordingHost &)> &
     auto host = std::make_unique<RecordingHost>();
     m_importer = std::make_unique<Importer>(*host);
     m_importer->setClock(fixedTime);
+    // A yield at every chance, as the cases count them.
+    m_importer->setYieldInterval(0);
     if (out)
         *out = m_importer.get();
     if (duringYield) {
@@ -677,6 +687,7 @@ void TestImporter::waitingFileKeepsItsCopy()
         m_log->dialogs().expectBox(kDone);
         RecordingHost host;
         Importer importer(host);
+        importer.setYieldInterval(0);
         const QDateTime at = runs.at(r);
         importer.setClock([at] { return at; });
         host.onYield = [&] {
@@ -723,6 +734,7 @@ void TestImporter::stoppedRunsFileIsStoredWithItsFirstCopy()
         m_log->dialogs().expectBox(kDone);
         RecordingHost host;
         Importer importer(host);
+        importer.setYieldInterval(0);
         importer.setClock([r] { return fixedTime().addDays(r); });
         host.onYield = [&] {
             if (r == 2 && host.fileNumber == 1)
@@ -733,6 +745,11 @@ void TestImporter::stoppedRunsFileIsStoredWithItsFirstCopy()
     QVERIFY(m_log->files("new").isEmpty());
     QCOMPARE(m_log->files("dbtxt"), (QStringList{"1FFCBDAEMyLatestDives1.txt", "1FFCBDAEMyLatestDives2.txt",
                                                  "1FFCBDAEMyLatestDives3.txt"}));
+    // Each file's raw copy in old, made again by every run, holds its bytes; no run left a
+    // temporary name behind.
+    QCOMPARE(QDir(m_log->path("old")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt", "MyLatestDives3.txt"}));
+    QCOMPARE(readFile(m_log->path("old/MyLatestDives3.txt")), soundData("sound-dive-3.txt"));
     QCOMPARE(rows("SELECT DiveID, dbtxtname FROM main ORDER BY DiveID"),
              (QList<QVariantList>{{"D0000002", "1FFCBDAEMyLatestDives1.txt"},
                                   {"D0000003", "1FFCBDAEMyLatestDives2.txt"},
@@ -740,6 +757,136 @@ void TestImporter::stoppedRunsFileIsStoredWithItsFirstCopy()
     QCOMPARE(readFile(m_log->path("dbtxt/1FFCBDAEMyLatestDives3.txt")), soundData("sound-dive-3.txt"));
     // The stored copy is what the checks and the viewer read: the dive passes.
     QCOMPARE(CheckDive("D0000004"), QString());
+}
+
+void TestImporter::yieldsComeByTime()
+{
+    for (int i = 1; i <= 3; ++i)
+        m_log->addNewDataFile(QString("MyLatestDives%1.txt").arg(i), "sound-dive.txt");
+    m_log->dialogs().expectBox(kDone);
+    RecordingHost host;
+    Importer importer(host);
+    importer.setClock(fixedTime);
+    QElapsedTimer clock;
+    clock.start();
+    importer.run();
+    const qint64 ms = clock.elapsed();
+    // One yield before the first file, then one per interval of work at most: not one per scan
+    // cycle (3,000 here). The scan reads what it read before.
+    QVERIFY2(host.yields >= 1 && host.yields <= 1 + ms / Importer::DefaultYieldInterval,
+             qPrintable(QString("%1 yields in %2 ms").arg(host.yields).arg(ms)));
+    QCOMPARE(host.currentFiles, (QList<int>{1, 2, 3}));
+    QCOMPARE(count("main"), 3);
+    QCOMPARE(count("tissue"), 48);
+    QCOMPARE(mainField("D0000004", "otu").toString(), QString("27"));
+    QVERIFY(m_log->files("new").isEmpty());
+}
+
+void TestImporter::storedFilesLeftInNewAreNotStoredAgain_data()
+{
+    QTest::addColumn<bool>("changedSince");   // the second file was rewritten before the next run
+    QTest::newRow("files as they were") << false;
+    QTest::newRow("one file rewritten since") << true;
+}
+
+void TestImporter::storedFilesLeftInNewAreNotStoredAgain()
+{
+    QFETCH(bool, changedSince);
+    const QStringList names{"MyLatestDives1.txt", "MyLatestDives2.txt", "MyLatestDives3.txt"};
+    m_log->addNewDataFile(names.at(0), "sound-dive.txt");
+    m_log->addNewDataFile(names.at(1), "sound-dive-2.txt");
+    m_log->addNewDataFile(names.at(2), "sound-dive-3.txt");
+    m_log->dialogs().expectBox(kDone);
+
+    // The program ends between the commit of the files' rows and their removal from new: what
+    // new holds at that moment is all that is left of it.
+    QTemporaryDir left;
+    int commits = 0;
+    RecordingHost host;
+    Importer importer(host);
+    importer.setClock(fixedTime);
+    importer.setAfterCommit([&] {
+        ++commits;
+        for (const QString &name : QDir(m_log->path("new")).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(QFile::copy(m_log->path("new/" + name), left.filePath(name)));
+    });
+    importer.run();
+    QCOMPARE(commits, 1);
+    QCOMPARE(count("main"), 3);
+    QVERIFY(QDir(m_log->path("new")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    const QStringList leftBehind = QDir(left.path()).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(leftBehind.size(), names.size() + 1);   // the files and the group's list
+    for (const QString &name : leftBehind)
+        QVERIFY(QFile::copy(left.filePath(name), m_log->path("new/" + name)));
+    if (changedSince)
+        QVERIFY(writeFile(m_log->path("new/" + names.at(1)), soundData("sound-dive-3.txt")));
+
+    // The next run stores none of them again; a file rewritten since is a new file.
+    if (changedSince)
+        m_log->dialogs().expectBox(kDone);
+    auto next = importAll();
+    QCOMPARE(next->calls, changedSince ? (QStringList{"begin", "start", "results", "end"})
+                                       : (QStringList{"begin", "noFiles"}));
+    QCOMPARE(rows("SELECT Location FROM main ORDER BY DiveID"),
+             changedSince ? (QList<QVariantList>{{names.at(0)}, {names.at(1)}, {names.at(2)}, {names.at(1)}})
+                          : (QList<QVariantList>{{names.at(0)}, {names.at(1)}, {names.at(2)}}));
+    QCOMPARE(count("tissue"), changedSince ? 64 : 48);
+    QVERIFY(QDir(m_log->path("new")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestImporter::listedGroupThatWasNotCommittedIsImportedOnce()
+{
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
+    {
+        // A second reader holds the log while the run commits: the commit waits for it and gives
+        // up, after the group's list reached the disk. The files stay in new.
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", "reader");
+        reader.setDatabaseName(m_log->path("rb.mdb"));
+        QVERIFY(reader.open());
+        QVERIFY(reader.transaction());
+        QSqlQuery q(reader);
+        QVERIFY(q.exec("SELECT COUNT(*) FROM main") && q.next());
+        m_log->dialogs().expectBox("The dive of MyLatestDives1.txt could not be stored in the "
+                                   "database. The file stays in the folder new. database is locked "
+                                   "Unable to commit transaction");
+        importAll();
+        q.finish();
+        reader.commit();
+        reader.close();
+    }
+    QSqlDatabase::removeDatabase("reader");
+    QCOMPARE(count("main"), 0);
+    QCOMPARE(QDir(m_log->path("new")).entryList(QDir::Files | QDir::Hidden).size(), 3);
+
+    // The next run finds the list of a group whose rows are not in the log: both files are
+    // imported, once each.
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(rows("SELECT DiveID, Location FROM main ORDER BY DiveID"),
+             (QList<QVariantList>{{"D0000002", "MyLatestDives1.txt"}, {"D0000003", "MyLatestDives2.txt"}}));
+    QVERIFY(QDir(m_log->path("new")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestImporter::linkInNewGetsACopyOfItsOwnInOld()
+{
+    // A dive file in new that is a link to a file elsewhere: old gets a plain copy of the bytes,
+    // not the link, so a later change of the file elsewhere does not reach old.
+    QTemporaryDir outside;
+    const QString target = outside.filePath("dive.txt");
+    QVERIFY(writeFile(target, soundData()));
+    QVERIFY(QFile::link(target, m_log->path("new/MyLatestDives1.txt")));
+    m_log->addNewDataFile("MyLatestDives2.txt", "sound-dive-2.txt");
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(count("main"), 2);
+    QVERIFY(m_log->files("new").isEmpty());
+    QVERIFY(QFileInfo::exists(target));
+    const QFileInfo copy(m_log->path("old/MyLatestDives1.txt"));
+    QVERIFY(copy.isFile() && !copy.isSymLink());
+    QVERIFY(writeFile(target, "changed elsewhere"));
+    QCOMPARE(readFile(copy.filePath()), soundData());
+    QCOMPARE(readFile(m_log->path("old/MyLatestDives2.txt")), soundData("sound-dive-2.txt"));
 }
 
 QTEST_MAIN(TestImporter)

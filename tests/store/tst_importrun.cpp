@@ -55,6 +55,8 @@ private slots:
         m_log = std::make_unique<DiveLogFolder>();
         mainImporter().setClock(fixedTime);
         mainImporter().writerState() = WriterState();
+        // A yield at every chance, as the cases count them.
+        mainImporter().setYieldInterval(0);
     }
     void cleanup()
     {
@@ -67,6 +69,7 @@ private slots:
     void runShowsProgressOnTheMainWindow();
     void noFilesTurnsTheButtonRed();
     void stopButtonEndsTheRunAfterTheCurrentFile();
+    void stopBeforeTheScanEndsTheRunAfterThatFile();
     void secondCallWhileRunningDoesNothing();
     void runEndingEarlyRelistsALoadedDiveList_data();
     void runEndingEarlyRelistsALoadedDiveList();
@@ -148,6 +151,23 @@ void TestImportRun::stopButtonEndsTheRunAfterTheCurrentFile()
     QCOMPARE(m_log->files("new"), (QStringList{"MyLatestDives2.txt", "MyLatestDives3.txt"}));
     QCOMPARE(m_log->dialogs().boxes.size(), 1);
     QVERIFY(!w.Frame2->stopimport->isVisible());
+}
+
+void TestImportRun::stopBeforeTheScanEndsTheRunAfterThatFile()
+{
+    // The yields come by time: a click lands in the window's turn before a file's scan more
+    // often than in the scan. It ends the run after that file all the same.
+    mainImporter().setYieldInterval(Importer::DefaultYieldInterval);
+    MainWindow &w = form<MainWindow>();
+    for (int i = 1; i <= 3; ++i)
+        m_log->addNewDataFile(QString("MyLatestDives%1.txt").arg(i), "sound-dive.txt");
+    m_log->dialogs().expectBox(kDone);
+    atYield(1, [&] { QTest::mouseClick(w.Frame2->stopimport, Qt::LeftButton); });
+    w.Command4_Click();
+    QCOMPARE(count("main"), 1);
+    QCOMPARE(m_log->files("new"), (QStringList{"MyLatestDives2.txt", "MyLatestDives3.txt"}));
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);
+    QVERIFY(!app().ImportRunning);
 }
 
 void TestImportRun::secondCallWhileRunningDoesNothing()
