@@ -3,6 +3,7 @@
 #include "platform/Grid.h"
 #include "platform/GridModel.h"
 #include "platform/Helpers.h"
+#include "support/PaintRegions.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>
@@ -71,25 +72,6 @@ struct MarkingGrid {
 };
 
 } // namespace
-
-// The regions each widget is asked to paint while it is installed.
-class PaintRegions : public QObject {
-public:
-    PaintRegions() { qApp->installEventFilter(this); }
-    ~PaintRegions() override { qApp->removeEventFilter(this); }
-    QRegion of(const QWidget *w) const { return m_regions.value(w); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
-            m_regions[static_cast<QWidget *>(watched)] += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-
-private:
-    QHash<const QWidget *, QRegion> m_regions;
-};
 
 class TestGrid : public QObject {
     Q_OBJECT
@@ -727,7 +709,7 @@ void TestGrid::bandsRepaintOnlyTheirChangedCells()
     QCoreApplication::processEvents();
     QWidget *top = f.grid.horizontalHeader()->viewport();
     QWidget *side = f.grid.verticalHeader()->viewport();
-    PaintRegions paints;
+    test::PaintRegions paints;
     f.grid.setCellBackColor(row, col, kBlue);
     QCoreApplication::processEvents();
     const auto bandRect = [&](QWidget *band, int r, int c) {

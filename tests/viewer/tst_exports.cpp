@@ -212,6 +212,15 @@ ViewerWindow *openImportedDive(test::DiveLogFolder &log, int featureFlag = 1,
         WindowRegistry::instance().loadedForm(QStringLiteral("rbinterface")));
 }
 
+// The viewer's DAN item with `name` chosen in its dialog: the file written.
+QByteArray exportDl7(test::DiveLogFolder &log, ViewerWindow *w, const QString &name)
+{
+    const QString zxu = log.path(name);
+    log.dialogs().expectFile(zxu);
+    w->findChild<QAction *>(QStringLiteral("mnudivedan"))->trigger();
+    return test::readFile(zxu);
+}
+
 QSize jpegSize(const test::DiveLogFolder &log, const QString &name)
 {
     return QImage(log.path(QStringLiteral("jpg/") + name)).size();
@@ -618,30 +627,16 @@ void TestExports::dl7TemperatureBeyondTheLongRangeFromTheViewer()
 {
     resetViewerState();
     test::DiveLogFolder log;
-    registerForm<CaptureWindow>();
     QByteArray dive = test::readFile(test::testData(QStringLiteral("viewer/viewer-dive.txt")));
     const QByteArray sample = "\n5,124,0,128,M0,T14,";
     QVERIFY(dive.contains(sample));
     dive.replace(sample, "\n5,124,0,128,M0,T-1e20,");
-    log.addNewFile(QStringLiteral("MyDive.txt"), dive);
-    log.dialogs().expectBox(QStringLiteral("Dive(s) put into database."));
-    test::RecordingHost host;
-    Importer importer(host);
-    importer.setClock(test::fixedTime);
-    importer.run();
-    app().CurrentSystemID = QStringLiteral("QK3");
-    app().FeatureFlag = 1;
-    showForm<ViewerWindow>();
-    auto *w = static_cast<ViewerWindow *>(
-        WindowRegistry::instance().loadedForm(QStringLiteral("rbinterface")));
+    ViewerWindow *w = openImportedDive(log, 1, dive);
     QVERIFY(w);
     QCOMPARE(viewerState().channels.samplecount, 363);
     QCOMPARE(viewerState().channels.at(WaterTemp, 9), -1e20f);
 
-    const QString zxu = log.path(QStringLiteral("dive.zxu"));
-    log.dialogs().expectFile(zxu);
-    w->findChild<QAction *>(QStringLiteral("mnudivedan"))->trigger();
-    const QByteArray dl7 = test::readFile(zxu);
+    const QByteArray dl7 = exportDl7(log, w, QStringLiteral("dive.zxu"));
     QCOMPARE(dl7Fault(dl7), QString());
     const QStringList l = lines(dl7);
     // Position 9 is the sixth profile line; its neighbours keep their temperatures.
@@ -668,10 +663,7 @@ void TestExports::dl7LongDiveTimesKeepRising()
     dive += "End\r\n\r\n";
     ViewerWindow *w = openImportedDive(log, 1, dive);
     QVERIFY(w);
-    const QString zxu = log.path(QStringLiteral("long.zxu"));
-    log.dialogs().expectFile(zxu);
-    w->findChild<QAction *>(QStringLiteral("mnudivedan"))->trigger();
-    const QByteArray dl7 = test::readFile(zxu);
+    const QByteArray dl7 = exportDl7(log, w, QStringLiteral("long.zxu"));
     QCOMPARE(dl7Fault(dl7), QString());
     const QStringList l = lines(dl7);
     QCOMPARE(l[3].split(QLatin1Char('|'))[4], QStringLiteral("Q2S"));
@@ -1012,10 +1004,7 @@ void TestExports::viewerCommands()
     const int shown = viewerState().channels.samplecount;
     QVERIFY(shown > 100);
 
-    const QString zxu = log.path(QStringLiteral("dive.zxu"));
-    log.dialogs().expectFile(zxu);
-    w->findChild<QAction *>(QStringLiteral("mnudivedan"))->trigger();
-    const QByteArray dl7 = test::readFile(zxu);
+    const QByteArray dl7 = exportDl7(log, w, QStringLiteral("dive.zxu"));
     QCOMPARE(dl7Fault(dl7), QString());
     QCOMPARE(lines(dl7).size(), shown - 3 + 7);
 

@@ -4,6 +4,7 @@
 // speeds and stepping, and a close during a replay.
 
 #include "store/StoreFixture.h"
+#include "support/PaintRegions.h"
 
 #include "common/AppState.h"
 #include "platform/Controls.h"
@@ -113,25 +114,6 @@ QPoint chartPixel(ViewerWindow &w, double designX)
     return QPoint(int(std::lround(w.chart().pixelOfDesignX(designX))),
                   w.chart().plotTopPixel() + 20);
 }
-
-// The regions each widget is asked to paint while it is installed.
-class PaintRegions : public QObject {
-public:
-    PaintRegions() { qApp->installEventFilter(this); }
-    ~PaintRegions() override { qApp->removeEventFilter(this); }
-    QRegion of(const QWidget *w) const { return m_regions.value(w); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched->isWidgetType())
-            m_regions[static_cast<QWidget *>(watched)] += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-
-private:
-    QHash<const QWidget *, QRegion> m_regions;
-};
 
 long area(const QRegion &region)
 {
@@ -780,7 +762,7 @@ void TestViewerPoint::replayTickRepaintsOnlyWhatItChanges()
     QCustomPlot *plot = w.chart().plot();
     QCOMPARE(plot->itemCount(), 1);   // the marker
     const QPoint before = static_cast<QCPItemTracer *>(plot->item(0))->position->pixelPosition().toPoint();
-    PaintRegions paints;
+    ::test::PaintRegions paints;
     w.Timer3_Timer();
     QCoreApplication::processEvents();
     QCOMPARE(viewerState().CurrentPoint, 129);
