@@ -65,6 +65,20 @@ bool naturalLess(const QString &a, const QString &b)
     return a.size() - i < b.size() - j;
 }
 
+// The link `comN` in the ports folder.
+QString portLink(const QString &portsFolder, int number)
+{
+    return QDir(portsFolder).filePath(QStringLiteral("com%1").arg(number));
+}
+
+// The device at `place`, links followed; empty when there is none (exists() follows a link: a
+// link to nothing is no device).
+QString deviceAt(const QString &place)
+{
+    const QFileInfo info(place);
+    return info.exists() ? info.canonicalFilePath() : QString();
+}
+
 bool isAdapter(const QString &name)
 {
     return name.startsWith(QLatin1String("ttyUSB")) || name.startsWith(QLatin1String("ttyACM"));
@@ -192,9 +206,7 @@ bool CommPort::open()
     if (!attach(device))
         return false;
     m_open = true;
-    m_devicePlace = QFileInfo(m_portsFolder).isDir()
-        ? QDir(m_portsFolder).filePath(QStringLiteral("com%1").arg(m_number))
-        : device;
+    m_devicePlace = QFileInfo(m_portsFolder).isDir() ? portLink(m_portsFolder, m_number) : device;
     return true;
 }
 
@@ -256,9 +268,8 @@ bool CommPort::reattach()
         return true;
     if (!m_open)
         return false;
-    // exists() follows a link: a link to nothing is no device.
-    const QFileInfo place(m_devicePlace);
-    if (!place.exists() || !attach(place.canonicalFilePath()))
+    const QString device = deviceAt(m_devicePlace);
+    if (device.isEmpty() || !attach(device))
         return false;
     m_reattach.stop();
     return true;
@@ -463,11 +474,8 @@ QString CommPort::deviceForPort(const QString &portsFolder, int number)
     if (number < FirstPort || number > LastPort)
         return {};
     const QString &ports = portsFolder;
-    if (QFileInfo(ports).isDir()) {
-        // exists() follows the link: a link to nothing is no port.
-        const QFileInfo link(QDir(ports).filePath(QStringLiteral("com%1").arg(number)));
-        return link.exists() ? link.canonicalFilePath() : QString();
-    }
+    if (QFileInfo(ports).isDir())
+        return deviceAt(portLink(ports, number));
     QHash<QString, QString> locations;
     QStringList names;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();

@@ -437,9 +437,9 @@ void TestDownload::lostInstrumentEndsTheDownloadAndComesBack()
     QVERIFY(w.MSComm1->isOpen());
 
     now += LinkWindow::DownloadSilenceMsecs;
-    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    c.folder().dialogs().expectBox(kDownloadError);
     w.Timer3_Timer();
-    QCOMPARE(boxTexts(c), QStringList{LinkWindow::downloadErrorText()});
+    QCOMPARE(boxTexts(c), QStringList{kDownloadError});
     QVERIFY(!w.Timer3->isActive());
     QVERIFY(!shown(w.TXTWait[1]));
     QCOMPARE(newFiles(c), QStringList{"MyLatestDives1.txt"});
@@ -737,7 +737,7 @@ void TestDownload::diveNumberBeyondTheLongRangeWritesNoFile()
     w.Command1_Click();
     QVERIFY(c.waitForReceivedSize(diveReply(kSoundDives.at(0)).size()));
     w.startdivenum->setText(QStringLiteral("1e30"));
-    c.folder().dialogs().expectBox(LinkWindow::downloadErrorText());
+    c.folder().dialogs().expectBox(kDownloadError);
     for (int tick = 0; tick < 3; ++tick)
         w.Timer1_Timer();
     QCOMPARE(c.folder().dialogs().boxes.size(), 1);

@@ -44,16 +44,17 @@ void ScriptedDialogs::expectPrinter(bool accept, const QString &pdfPath)
 
 namespace {
 
-// A main window closed by an earlier case asked the application's loop to quit, and until that
-// loop runs again every dialog's own loop returns at once. The queued request is let through
-// first; then one round of the application's loop takes it back.
-void letDialogLoopsRun()
+// A case that ends the program (its main window unloaded) asks the application to quit, and a
+// quitting application's loops return at once: a real dialog or box shown after it would close
+// before anyone saw it. One short run of the main loop takes the quit and clears it.
+void clearPendingQuit()
 {
     QCoreApplication::processEvents();
-    QTimer end;
-    end.setSingleShot(true);
-    QObject::connect(&end, &QTimer::timeout, [] { QCoreApplication::exit(0); });
-    end.start(0);
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+    if (probe.exec() != -1)
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
 }
 
@@ -61,13 +62,13 @@ void letDialogLoopsRun()
 
 void ScriptedDialogs::useRealFileDialogs()
 {
-    letDialogLoopsRun();
+    clearPendingQuit();
     m_realFiles = true;
 }
 
 void ScriptedDialogs::useRealPrinterDialog()
 {
-    letDialogLoopsRun();
+    clearPendingQuit();
     m_realPrinter = true;
 }
 
@@ -129,24 +130,6 @@ std::shared_ptr<QPrinter> ScriptedDialogs::printerDialog()
                                                  : pdfPath);
     return printer;
 }
-
-namespace {
-
-// A case that ends the program (its main window unloaded) asks the application to quit, and a
-// quitting application's loops return at once: a real box of a later case would close before
-// anyone saw it. One short run of the main loop takes the quit and clears it.
-void clearPendingQuit()
-{
-    QCoreApplication::processEvents();
-    QEventLoop probe;
-    QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
-    if (probe.exec() != -1)
-        return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-}
-
-} // namespace
 
 ProgramFolder::ProgramFolder(bool layOut)
 {
