@@ -14,37 +14,12 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace marlune {
-
-bool copyOver(const QString &from, const QString &to)
-{
-    if (!QFileInfo::exists(from))
-        return false;
-    const QString temp = to + QStringLiteral(".part");
-    QFile::remove(temp);
-    // The system's own file copy (in-kernel, whole file): QFile::copy moves 4 KB at a time. The
-    // temporary name is made new, never opened through something already there.
-    std::error_code error;
-    if (!std::filesystem::copy_file(QFile::encodeName(from).toStdString(),
-                                    QFile::encodeName(temp).toStdString(),
-                                    std::filesystem::copy_options::none, error)) {
-        QFile::remove(temp);
-        return false;
-    }
-    QFile(temp).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                               | QFile::ReadOther);
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(to).constData()) != 0) {
-        QFile::remove(temp);
-        return false;
-    }
-    return true;
-}
 
 namespace {
 
@@ -164,6 +139,23 @@ bool hasIndex(Database &db, const QString &name)
 }
 
 } // namespace
+
+bool copyOver(const QString &from, const QString &to)
+{
+    if (!QFileInfo::exists(from))
+        return false;
+    const QString temp = to + QStringLiteral(".part");
+    QFile::remove(temp);
+    // The copy is on the disk before it takes the name, so a power cut never leaves `to` naming
+    // lost bytes.
+    if (copyFlushed(from, temp) != 0)
+        return false;
+    if (!renameFile(temp, to)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
 
 bool isDiveLog(const QString &path)
 {

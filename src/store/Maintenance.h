@@ -27,8 +27,8 @@ QString newestUsableBackup();
 // copy fails, rb.mdb is renamed back and false is returned.
 bool restoreDiveLog(const QString &backup, const QString &aside);
 
-// Replaces `to` by a copy of `from`, through a temporary file and a rename, so `to` is never
-// half written. Returns false (and leaves `to` as it was) when `from` is missing or the copy fails.
+// Replaces `to` by a copy of `from`, through a temporary file flushed to the disk and a rename,
+// so `to` is never half written, also after a power cut. Returns false (and leaves `to` as it was) when `from` is missing or the copy fails.
 bool copyOver(const QString &from, const QString &to);
 
 // Makes rb.mdb the newest backup generation: the copy is written and flushed to the disk as
