@@ -15,11 +15,8 @@
 #include "../viewer/BenchDive.h"
 
 #include "common/AppState.h"
-#include "common/ProgramFolder.h"
 #include "divelog/DetailsWindow.h"
-#include "platform/Database.h"
 #include "platform/GridModel.h"
-#include "store/Maintenance.h"
 #include "viewer/Capture.h"
 #include "viewer/ViewerState.h"
 #include "viewer/ViewerWindow.h"
@@ -33,9 +30,7 @@
 #include "viewer/ProfileReader.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QImage>
 #include <QPaintEvent>
 #include <QTemporaryDir>
@@ -80,39 +75,6 @@ public:
 private:
     const GridSource &m_source;
 };
-
-// A program folder holding one imported dive of `samples` sample lines, current.
-bool setUpDive(int samples)
-{
-    if (!layOutProgramFolder())
-        return false;
-    QDir::setCurrent(programFolder());
-    app().openDiveLog();
-    widenTables();
-    ensureFolders();
-    const QByteArray bytes = bench::diveFile(samples, false);
-    QFile f(programPath(QStringLiteral("dbtxt/long.txt")));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return false;
-    f.close();
-    Database &db = app().db();
-    db.execute(QStringLiteral("INSERT INTO main (DiveID, Location, startdate, Duration, MaxDepth, "
-                              "Interval, Version, systemid, dbtxtname) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {QStringLiteral("QK3000001"), QStringLiteral("long.txt"),
-                QStringLiteral("Jul/15/2023 10:12:34"), QStringLiteral("89:10"),
-                QStringLiteral("45.0"), QStringLiteral("10"), QStringLiteral("V3.1"),
-                QStringLiteral("QK3"), QStringLiteral("long.txt")});
-    for (const char *gas : {"0001", "0002"})
-        db.execute(QStringLiteral("INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, "
-                                  "Gasstat) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {QStringLiteral("QK3000001"), QString::fromLatin1(gas),
-                    QStringLiteral("79"), QStringLiteral("0"), QStringLiteral("567"),
-                    QStringLiteral("1")});
-    app().CurrentDiveID = QStringLiteral("QK3000001");
-    app().CurrentSystemID = QStringLiteral("QK3");
-    return true;
-}
 
 double percentile(std::vector<double> v, double p)
 {
@@ -276,8 +238,13 @@ int main(int argc, char **argv)
                 ch.samplecount, ticks.size(), laps);
     std::printf("one tick: median %.3f ms, slowest %.3f ms (target under 20 ms)\n",
                 ticks[ticks.size() / 2], ticks.back());
-    if (!setUpDive(32100))
+    // The window replays a generated dive of as many samples, imported into a fresh program
+    // folder.
+    if (!bench::openLog()
+        || !bench::storeDive(QStringLiteral("QK3000001"), QStringLiteral("long.txt"), 32100))
         return 1;
+    app().CurrentDiveID = QStringLiteral("QK3000001");
+    app().CurrentSystemID = QStringLiteral("QK3");
     windowReplay(std::max(2, laps));
     app().closeDiveDatabase();
     return drawn > 0 ? 0 : 1;

@@ -1,10 +1,20 @@
 #pragma once
 // The generated dive file the viewer benchmarks read: a sine-shaped dive of `samples` sample
-// lines with ten channels, and the median of a series of timings.
+// lines with ten channels; the program folder and dive log the viewer window's benchmarks open
+// it from; and the median of a series of timings.
+
+#include "common/AppState.h"
+#include "common/ProgramFolder.h"
+#include "platform/Database.h"
+#include "store/Maintenance.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +42,43 @@ inline QByteArray diveFile(int samples, bool withLogHeader)
     }
     body += "End\r\n\r\n";
     return body;
+}
+
+// A fresh program folder (MARLUNE_HOME), made the current folder, with its dive log open.
+inline bool openLog()
+{
+    if (!layOutProgramFolder())
+        return false;
+    QDir::setCurrent(programFolder());
+    app().openDiveLog();
+    widenTables();
+    ensureFolders();
+    return true;
+}
+
+// An imported dive of `samples` sample lines: its file dbtxt/`file`, its main row and two gas
+// rows (air and 32 % nitrox).
+inline bool storeDive(const QString &id, const QString &file, int samples)
+{
+    const QByteArray bytes = diveFile(samples, false);
+    QFile f(programPath(QStringLiteral("dbtxt/") + file));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    Database &db = app().db();
+    db.execute(QStringLiteral("INSERT INTO main (DiveID, Location, startdate, Duration, MaxDepth, "
+                              "Interval, Version, systemid, dbtxtname) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {id, file, QStringLiteral("Jul/15/2023 10:12:34"), QStringLiteral("89:10"),
+                QStringLiteral("45.0"), QStringLiteral("10"), QStringLiteral("V3.1"),
+                QStringLiteral("QK3"), file});
+    for (const auto &[gas, n2, mod] : {std::array<const char *, 3>{"0001", "79", "567"},
+                                       std::array<const char *, 3>{"0002", "68", "337"}})
+        db.execute(QStringLiteral("INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, "
+                                  "Gasstat) VALUES (?, ?, ?, ?, ?, ?)"),
+                   {id, QString::fromLatin1(gas), QString::fromLatin1(n2), QStringLiteral("0"),
+                    QString::fromLatin1(mod), QStringLiteral("1")});
+    return true;
 }
 
 inline double median(std::vector<double> v)

@@ -15,8 +15,6 @@
 
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
-#include "platform/Database.h"
-#include "store/Maintenance.h"
 #include "viewer/Capture.h"
 #include "viewer/ProfileReader.h"
 #include "viewer/ChartView.h"
@@ -28,9 +26,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -40,7 +36,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 using namespace marlune;
@@ -48,11 +43,6 @@ using namespace marlune;
 namespace {
 
 using bench::median;
-
-QByteArray diveFile(int samples)
-{
-    return bench::diveFile(samples, false);
-}
 
 double timeMs(const std::function<void()> &f)
 {
@@ -89,36 +79,13 @@ const std::pair<int, int> TenColumns[] = {{1, DepthPlot}, {2, GasNumber}, {3, Pp
                                           {10, HpDiluent}, {11, HpOxygen}, {15, Setpoint},
                                           {4, CeilingPlot}};
 
-
+// The two dives measured, a long and a short one.
 struct Dive {
     const char *id;
     const char *file;
     int samples;
 };
 constexpr Dive Dives[] = {{"QK3000001", "long.txt", 32100}, {"QK3000002", "short.txt", 3210}};
-
-bool addDive(const Dive &dive)
-{
-    const QByteArray bytes = diveFile(dive.samples);
-    QFile f(programPath(QStringLiteral("dbtxt/") + QString::fromLatin1(dive.file)));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return false;
-    f.close();
-    const QString id = QString::fromLatin1(dive.id);
-    Database &db = app().db();
-    db.execute(QStringLiteral("INSERT INTO main (DiveID, Location, startdate, Duration, MaxDepth, "
-                              "Interval, Version, systemid, dbtxtname) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {id, QString::fromLatin1(dive.file), QStringLiteral("Jul/15/2023 10:12:34"),
-                QStringLiteral("89:10"), QStringLiteral("45.0"), QStringLiteral("10"),
-                QStringLiteral("V3.1"), QStringLiteral("QK3"), QString::fromLatin1(dive.file)});
-    for (const auto &[gas, n2, mod] : {std::tuple{"0001", "79", "567"}, std::tuple{"0002", "68", "337"}})
-        db.execute(QStringLiteral("INSERT INTO GAS (diveid, Gastype, GasN2, GasHe, gasmod, "
-                                  "Gasstat) VALUES (?, ?, ?, ?, ?, ?)"),
-                   {id, QString::fromLatin1(gas), QString::fromLatin1(n2), QStringLiteral("0"),
-                    QString::fromLatin1(mod), QStringLiteral("1")});
-    return true;
-}
 
 // The viewer opened on one dive: its opening, the memory it adds and its replots.
 void measureDive(const Dive &dive, int runs, bool zoomAndPan)
@@ -242,14 +209,11 @@ int main(int argc, char **argv)
     QApplication::setQuitOnLastWindowClosed(false);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 11;
 
-    if (!layOutProgramFolder())
+    if (!bench::openLog())
         return 1;
-    QDir::setCurrent(programFolder());
-    app().openDiveLog();
-    widenTables();
-    ensureFolders();
     for (const Dive &dive : Dives)
-        if (!addDive(dive))
+        if (!bench::storeDive(QString::fromLatin1(dive.id), QString::fromLatin1(dive.file),
+                              dive.samples))
             return 1;
     registerForm<ViewerWindow>();
     registerForm<CaptureWindow>();   // the viewer's closing takes its picture
