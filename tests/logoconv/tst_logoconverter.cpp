@@ -33,6 +33,7 @@ private slots:
     void conversions_data();
     void conversions();
     void eventLoopRunsWhileWaiting();
+    void sampleAmongTheDefaultsConverts();
     // Last: the request to quit stays with the test program.
     void waitsAfterTheProgramWasAskedToQuit();
 };
@@ -112,6 +113,25 @@ void TestLogoConverter::eventLoopRunsWhileWaiting()
     const LogoConversion result = runLogoConverter(logos.filePath(QStringLiteral("logo1.bmp")));
     QVERIFY(result.ok);
     QVERIFY(ticked);
+}
+
+// The sample bitmap that the "&LogoConvert" box names is laid out with the defaults and converts
+// into the logo file the box announces.
+void TestLogoConverter::sampleAmongTheDefaultsConverts()
+{
+    test::ProgramFolder folder;
+    const QString sample = folder.file(QStringLiteral("sharka.bmp"));
+    QVERIFY(QFile::exists(sample));
+    const LogoConversion result = runLogoConverter(sample);
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(result.outputPath, folder.file(QStringLiteral("sharka.bmt")));
+    const QByteArray written = test::readFile(result.outputPath);
+    const std::optional<logoconv::LogoImage> logo =
+        logoconv::parseLogoPayload(written.mid(written.lastIndexOf("  ") + 2));
+    QVERIFY(logo.has_value());
+    // A drawing, not an empty or a full frame: ink in the shark's body, none in the corners.
+    QVERIFY(logo->ink(44, 34));
+    QVERIFY(!logo->ink(0, 0) && !logo->ink(101, 63));
 }
 
 // The main window's closing asks the program to quit; a conversion started after that (another
