@@ -123,12 +123,16 @@ long area(const QRegion &region)
     return a;
 }
 
-// A dive of 3,000 samples with a mark and an alarm, replayed at speed 64.
+// A dive of 3,000 samples with a mark and an alarm, replayed at speed 64. The replay runs (its
+// timer active, so a zoomed view turns its pages) but only the test's ticks move it: a tick of
+// the timer's own, due whenever a second has passed, would come inside the test's
+// processEvents and leave its repaint for a later pass, so the screen would lag one tick.
 ViewerWindow &startReplay(ViewerWindow &w)
 {
     for (int i = 0; i < 6; ++i)
         w.Command6_Click(0);
     w.PlayDive_Click();
+    w.Timer3->blockSignals(true);
     w.Timer3_Timer();
     QCoreApplication::processEvents();
     return w;
@@ -790,18 +794,25 @@ void TestViewerPoint::replayTickRepaintsOnlyWhatItChanges()
 void TestViewerPoint::replayScreenMatchesAWholeRepaint_data()
 {
     QTest::addColumn<bool>("zoomed");
-    QTest::newRow("whole dive") << false;
-    QTest::newRow("zoomed") << true;
+    QTest::addColumn<int>("timerMs");   // the replay timer's own interval
+    QTest::newRow("whole dive") << false << 1000;
+    QTest::newRow("zoomed") << true << 1000;
+    // A machine so busy that the timer's second passes between every two of the test's ticks.
+    QTest::newRow("whole dive, timer due at every pass") << false << 0;
+    QTest::newRow("zoomed, timer due at every pass") << true << 0;
 }
 
 void TestViewerPoint::replayScreenMatchesAWholeRepaint()
 {
     // What the partial repaints leave on the screen is what the window draws afresh.
     QFETCH(bool, zoomed);
+    QFETCH(int, timerMs);
     ViewerWindow &w = open(diveOfLines(3000, {{1500, "LOW BATT"}, {1600, "PREDIVE"}}, {700, 2000}));
     if (zoomed)
         w.Command2_Click(0);
     startReplay(w);
+    w.Timer3->setInterval(timerMs);
+    QVERIFY(w.Timer3->isActive());
     QScreen *screen = w.screen();
     for (int tick = 1; tick <= 60; ++tick) {
         w.Timer3_Timer();
