@@ -5,6 +5,13 @@
 
 #include <qcustomplot.h>
 
+// ChartPlot below reaches two protected members of QCPLayer (its paint buffer and its drawing)
+// and repaints the plot with a copy of QCustomPlot::paintEvent, both as QCustomPlot 2.1.0 has
+// them. Another version may change either without a word: check ChartPlot against it first.
+#if !defined(QCUSTOMPLOT_VERSION) || QCUSTOMPLOT_VERSION != 0x020100
+#error "The chart's partial repaint (ChartPlot in src/viewer/ChartView.cpp) is written for QCustomPlot 2.1.0, and the qcustomplot.h found is another version: check ChartPlot against it, then change the version checked here."
+#endif
+
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
