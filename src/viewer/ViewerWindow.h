@@ -167,6 +167,8 @@ private:
     void storeAndReload(const QString &word);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Sizes the time labels to their texts and centres them under their instants.
+    void placeTimeLabels();
 
     QWidget *m_timeRow = nullptr;
     bool m_loading = false;
