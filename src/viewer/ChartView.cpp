@@ -158,6 +158,14 @@ ProfileChartWidget::ProfileChartWidget(QWidget *parent) : QWidget(parent)
             [report](QMouseEvent *event) { report(event, true); });
     connect(m_plot, &QCustomPlot::mouseRelease, this,
             [report](QMouseEvent *event) { report(event, false); });
+    // A resize lays the plot out again at its next replot, which QCustomPlot runs at once.
+    connect(m_plot, &QCustomPlot::afterLayout, this, [this] {
+        const QRect area = m_plot->axisRect()->rect();
+        if (area != m_plotArea) {
+            m_plotArea = area;
+            emit plotAreaChanged();
+        }
+    });
     setBackdrop(Qt::white);
 }
 

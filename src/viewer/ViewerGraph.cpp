@@ -242,6 +242,9 @@ void ViewerWindow::buildGraph()
     Text10->setAutoFillBackground(true);
     setBackColor(Text10, QColor(0, 0, 0));
     Text10->hide();
+    // They stand over the plot area in pixels: a resize moves them with it.
+    connectGuarded(MSChart1, &ProfileChartWidget::plotAreaChanged, this,
+                   [this] { followPlotArea(); });
 
     Picture6 = picture(this, "Picture6", zoomPicture(true), "Zoom +");
     Picture7 = picture(this, "Picture7", zoomPicture(false), "Zoom -");
