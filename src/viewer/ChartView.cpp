@@ -5,6 +5,13 @@
 
 #include <qcustomplot.h>
 
+// ChartPlot below reaches two protected members of QCPLayer (its paint buffer and its drawing)
+// and repaints the plot with a copy of QCustomPlot::paintEvent, both as QCustomPlot 2.1.0 has
+// them. Another version may change either without a word: check ChartPlot against it first.
+#if !defined(QCUSTOMPLOT_VERSION) || QCUSTOMPLOT_VERSION != 0x020100
+#error "The chart's partial repaint (ChartPlot in src/viewer/ChartView.cpp) is written for QCustomPlot 2.1.0, and the qcustomplot.h found is another version: check ChartPlot against it, then change the version checked here."
+#endif
+
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -151,6 +158,14 @@ ProfileChartWidget::ProfileChartWidget(QWidget *parent) : QWidget(parent)
             [report](QMouseEvent *event) { report(event, true); });
     connect(m_plot, &QCustomPlot::mouseRelease, this,
             [report](QMouseEvent *event) { report(event, false); });
+    // A resize lays the plot out again at its next replot, which QCustomPlot runs at once.
+    connect(m_plot, &QCustomPlot::afterLayout, this, [this] {
+        const QRect area = m_plot->axisRect()->rect();
+        if (area != m_plotArea) {
+            m_plotArea = area;
+            emit plotAreaChanged();
+        }
+    });
     setBackdrop(Qt::white);
 }
 

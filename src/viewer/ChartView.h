@@ -7,6 +7,7 @@
 #include "viewer/ProfileChart.h"
 
 #include <QColor>
+#include <QRect>
 #include <QWidget>
 
 class QCPGraph;
@@ -66,6 +67,9 @@ signals:
     // Button 1 left, 2 right, 4 middle; shift 1 Shift, 2 Ctrl, 4 Alt; X and Y in design twips.
     void mouseDown(int button, int shift, double xTwips, double yTwips);
     void mouseUp(int button, int shift, double xTwips, double yTwips);
+    // The plot area moved or changed its size (the widget was resized): what stands over it
+    // in pixels is placed again.
+    void plotAreaChanged();
 
 private:
     void placeMarker();
@@ -80,6 +84,7 @@ private:
     QCPGraph *m_depthGraph = nullptr;
     QCPItemTracer *m_marker = nullptr;
     int m_currentRow = 0;
+    QRect m_plotArea;   // the plot area at the last layout
 };
 
 } // namespace marlune

@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,9 +27,15 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace marlune {
 
 namespace {
+
+// The time labels' design box, 750 twips, with room for the line edit's own margins.
+const int TimeLabelDesignWidth = twipsToPixels(750) + 10;
 
 // A check box that reports the release of the mouse over it.
 class MouseUpCheckBox : public QCheckBox {
@@ -172,7 +179,7 @@ void ViewerWindow::buildGraph()
         t->setReadOnly(true);
         t->setFrame(false);
         t->setAlignment(Qt::AlignCenter);
-        t->setFixedSize(twipsToPixels(750) + 10, twipsToPixels(260) + 2);
+        t->setFixedSize(TimeLabelDesignWidth, twipsToPixels(260) + 2);
         Text[k] = t;
     }
     times->installEventFilter(this);
@@ -235,6 +242,9 @@ void ViewerWindow::buildGraph()
     Text10->setAutoFillBackground(true);
     setBackColor(Text10, QColor(0, 0, 0));
     Text10->hide();
+    // They stand over the plot area in pixels: a resize moves them with it.
+    connectGuarded(MSChart1, &ProfileChartWidget::plotAreaChanged, this,
+                   [this] { followPlotArea(); });
 
     Picture6 = picture(this, "Picture6", zoomPicture(true), "Zoom +");
     Picture7 = picture(this, "Picture7", zoomPicture(false), "Zoom -");
@@ -276,18 +286,33 @@ bool ViewerWindow::eventFilter(QObject *watched, QEvent *event)
         // The ticks stand at the strip's width; a new width redraws them (no page turn).
         guard([&] { redrawStrip(false); });
     }
-    if (watched == m_timeRow && event->type() == QEvent::Resize) {
-        // Centred under the left edge, the quarters and the right edge of the plot area.
-        const int left = ProfileChartWidget::LeftMargin;
-        const int span = m_timeRow->width() - left - ProfileChartWidget::RightMargin;
-        for (int k = 1; k <= 5; ++k) {
-            QLineEdit *t = Text[k];
-            int x = left + span * (k - 1) / 4 - t->width() / 2;
-            x = std::clamp(x, 0, std::max(0, m_timeRow->width() - t->width()));
-            t->move(x, 0);
-        }
-    }
+    if (watched == m_timeRow && event->type() == QEvent::Resize)
+        placeTimeLabels();
     return Form::eventFilter(watched, event);
+}
+
+void ViewerWindow::placeTimeLabels()
+{
+    // Each label is as wide as its text needs, never narrower than its design box, so that a
+    // long text (three hour digits, a fraction of a second) shows whole rather than scrolled to
+    // its end; it stands centred under the left edge, the quarters and the right edge of the
+    // plot area.
+    const int left = ProfileChartWidget::LeftMargin;
+    const int span = m_timeRow->width() - left - ProfileChartWidget::RightMargin;
+    for (int k = 1; k <= 5; ++k) {
+        QLineEdit *t = Text[k];
+        const QFontMetricsF fm(t->font());
+        // A line edit keeps 2 pixels of margin each side of its text and a pixel for its cursor,
+        // and scrolls a text whose glyphs reach past that; one pixel more for rounding.
+        const double ink = fm.horizontalAdvance(t->text()) + std::max(0.0, -fm.minLeftBearing())
+                           + std::max(0.0, -fm.minRightBearing()) + 1;
+        const QMargins text = t->textMargins() + t->contentsMargins();
+        const int needed = int(std::ceil(ink)) + 2 * 2 + text.left() + text.right() + 1;
+        t->setFixedWidth(std::max(TimeLabelDesignWidth, needed));
+        int x = left + span * (k - 1) / 4 - t->width() / 2;
+        x = std::clamp(x, 0, std::max(0, m_timeRow->width() - t->width()));
+        t->move(x, 0);
+    }
 }
 
 ChartBoxes ViewerWindow::boxes() const
@@ -423,6 +448,7 @@ void ViewerWindow::determinexaxis()
         for (int k = 1; k <= 5; ++k)
             Text[k]->setText(labels[k - 1]);
     });
+    placeTimeLabels();
 }
 
 } // namespace marlune

@@ -184,7 +184,7 @@ void ViewerWindow::MSFlexGrid1_Click()
     try {
         scrollToCurrentRow();
         showpointinfo(v.CurrentPoint);
-        placePointBoxOverPoint();
+        placePointBoxOverPoint(v.CurrentPoint);
     } catch (const std::exception &) {
         // The selection ends quietly; the row stays current.
     }
@@ -232,11 +232,12 @@ void ViewerWindow::placePointBox(int boxLeft, int lineLeft, int top)
     Text8->raise();
 }
 
-void ViewerWindow::placePointBoxOverPoint()
+void ViewerWindow::placePointBoxOverPoint(int point)
 {
+    m_pointBoxAt = PointBoxAnchor{PointBoxAnchor::OverPoint, double(point), 0};
     const ChartPlace place{0, MSChart1->insetDesignWidth(), 0};
     // Width 0: the flip is done in the window's pixels, against the frame's right edge.
-    const PointBoxPlace at = pointBoxOverPoint(place, viewerState().CurrentPoint, diveView(), 0);
+    const PointBoxPlace at = pointBoxOverPoint(place, point, diveView(), 0);
     const int x = MSChart1->x() + MSChart1->pixelOfInsetX(at.boxLeft);
     placePointBox(x, x - 2, pointBoxTop());
 }
@@ -244,9 +245,26 @@ void ViewerWindow::placePointBoxOverPoint()
 void ViewerWindow::MSChart1_MouseDown(int, int, double x, double y)
 {
     Text8->hide();
+    placePointBoxAtMouse(x, y);
+}
+
+void ViewerWindow::placePointBoxAtMouse(double x, double y)
+{
+    m_pointBoxAt = PointBoxAnchor{PointBoxAnchor::AtMouse, x, y};
     const int mouse = MSChart1->x() + int(std::lround(MSChart1->pixelOfDesignX(x)));
     const int box = mouse - twipsToPixels(65);
     placePointBox(box, box - 2, MSChart1->y() + int(std::lround(y / 15.0)));
+}
+
+void ViewerWindow::followPlotArea()
+{
+    // Only a line on show follows: a plot hides it until the next selection.
+    if (!m_built || Text10->isHidden())
+        return;
+    if (m_pointBoxAt.kind == PointBoxAnchor::OverPoint)
+        placePointBoxOverPoint(int(m_pointBoxAt.x));
+    else if (m_pointBoxAt.kind == PointBoxAnchor::AtMouse)
+        placePointBoxAtMouse(m_pointBoxAt.x, m_pointBoxAt.y);
 }
 
 void ViewerWindow::MSChart1_MouseUp(int, int, double x, double)

@@ -150,12 +150,18 @@ private:
     // The point selection's steps.
     void restorePreviousRow();
     void scrollToCurrentRow();
-    void placePointBoxOverPoint();
+    void placePointBoxOverPoint(int point);
     // Where the point box's top stands after a grid click, in pixels of its frame.
     int pointBoxTop() const;
     // The point box and the marker line at pixel x of the chart frame, the box flipped to the
     // left of the line when it would pass the frame's right edge.
     void placePointBox(int boxLeft, int lineLeft, int top);
+    // The point box and the marker line where the chart's press put them (X and Y in its
+    // design twips).
+    void placePointBoxAtMouse(double x, double y);
+    // The point box and the marker line placed again where they were, after the chart's plot
+    // area moved or changed its size.
+    void followPlotArea();
     DiveView diveView() const;
     // The strip's ticks; with `mayPan` a running replay may turn the zoomed view's page.
     void redrawStrip(bool mayPan);
@@ -167,6 +173,8 @@ private:
     void storeAndReload(const QString &word);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Sizes the time labels to their texts and centres them under their instants.
+    void placeTimeLabels();
 
     QWidget *m_timeRow = nullptr;
     bool m_loading = false;
@@ -175,6 +183,13 @@ private:
     QString m_pendingUnits;         // a unit change that waits for the loading
     Replay m_replay;                // the speed and the tick's busy flag
     int m_paintedRow = 0;           // the grid row the highlight last painted
+    // Where the point box and the marker line were last placed: over a point (x the point), or
+    // at the chart's press (x and y in design twips), so that they follow the plot area.
+    struct PointBoxAnchor {
+        enum Kind { None, OverPoint, AtMouse } kind = None;
+        double x = 0;
+        double y = 0;
+    } m_pointBoxAt;
     bool m_built = false;           // every control exists
 };
 

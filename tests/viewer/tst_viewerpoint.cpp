@@ -123,12 +123,16 @@ long area(const QRegion &region)
     return a;
 }
 
-// A dive of 3,000 samples with a mark and an alarm, replayed at speed 64.
+// A dive of 3,000 samples with a mark and an alarm, replayed at speed 64. The replay runs (its
+// timer active, so a zoomed view turns its pages) but only the test's ticks move it: a tick of
+// the timer's own, due whenever a second has passed, would come inside the test's
+// processEvents and leave its repaint for a later pass, so the screen would lag one tick.
 ViewerWindow &startReplay(ViewerWindow &w)
 {
     for (int i = 0; i < 6; ++i)
         w.Command6_Click(0);
     w.PlayDive_Click();
+    w.Timer3->blockSignals(true);
     w.Timer3_Timer();
     QCoreApplication::processEvents();
     return w;
@@ -169,6 +173,8 @@ private slots:
     void stripAndGasLabelReleases();
     void pointBoxOverThePoint_data();
     void pointBoxOverThePoint();
+    void pointBoxAndLineFollowAResize_data();
+    void pointBoxAndLineFollowAResize();
     void searchesThroughTheLabels();
     void alarmAndMarkColours();
     void computedPpo2OnADiveWithoutPpo2();
@@ -439,6 +445,86 @@ void TestViewerPoint::pointBoxOverThePoint()
     // below the top of the line, which is the top of the plot area.
     QCOMPARE(w.Text10->y(), chart.y() + chart.plotTopPixel());
     QCOMPARE(w.Text8->y(), w.Text10->y() + twipsToPixels(280));
+}
+
+void TestViewerPoint::pointBoxAndLineFollowAResize_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QSize>("first");   // added to the window's size before the selection
+    QTest::addColumn<QSize>("grow");    // and after it
+    QTest::newRow("grid click, wider and taller") << "grid" << 180 << QSize() << QSize(300, 150);
+    QTest::newRow("grid click, narrower") << "grid" << 300 << QSize(400, 0) << QSize(-350, 0);
+    QTest::newRow("last sample, box flipped left") << "grid" << 363 << QSize() << QSize(300, 0);
+    QTest::newRow("replay tick") << "tick" << 90 << QSize() << QSize(300, 150);
+    QTest::newRow("zoomed, page 2") << "zoomed" << 50 << QSize() << QSize(300, 0);
+    QTest::newRow("chart press and release") << "press" << 0 << QSize() << QSize(300, 150);
+    // No window resize: the gas list beside the chart is hidden and the chart widens.
+    QTest::newRow("gas list hidden") << "grid" << 180 << QSize() << QSize(0, 0);
+}
+
+void TestViewerPoint::pointBoxAndLineFollowAResize()
+{
+    // The marker line stands at the same place of the plot area after the window is resized,
+    // from its top to its bottom, with the point box beside it, as the labels under it follow.
+    QFETCH(QString, how);
+    QFETCH(int, row);
+    QFETCH(QSize, first);
+    QFETCH(QSize, grow);
+    ViewerWindow &w = open();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (first.isValid()) {
+        w.resize(w.size() + first);
+        layOut(w);
+    }
+    if (how == QLatin1String("zoomed")) {
+        w.Command2_Click(0);
+        w.Command2_Click(2);
+        QCOMPARE(viewerState().panpage, 2);
+    }
+    if (how == QLatin1String("press")) {
+        const QPoint at = chartPixel(w, 645 + 10065 * 0.3);
+        QTest::mousePress(w.chart().plot(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(w.chart().plot(), Qt::LeftButton, {}, at);
+    } else if (how == QLatin1String("tick")) {
+        select(w, row - 1);
+        w.Timer3_Timer();
+        QCOMPARE(viewerState().CurrentPoint, row);
+    } else {
+        select(w, row);
+    }
+    QVERIFY(w.Text10->isVisibleTo(w.Frame3));
+    QVERIFY(w.Text8->isVisibleTo(w.Frame3));
+    const ProfileChartWidget &chart = w.chart();
+    const auto plotLeft = [&chart] { return chart.x() + chart.plotLeftPixel(); };
+    // Where the line's point stands on the plot area, as a share of its width: the line stands
+    // 2 pixels left of the box's place, which a press puts 65 twips left of the mouse.
+    const int toPoint = 2 + (how == QLatin1String("press") ? twipsToPixels(65) : 0);
+    const double share = double(w.Text10->x() + toPoint - plotLeft()) / chart.plotWidthPixels();
+    const int boxBelowLine = w.Text8->y() - w.Text10->y();
+    const int widthBefore = chart.plotWidthPixels();
+
+    if (grow.isNull())
+        w.gaslistCheck->setChecked(false);
+    else
+        w.resize(w.size() + grow);
+    QCoreApplication::processEvents();
+    const int widened = chart.plotWidthPixels() - widthBefore;
+    QVERIFY2(std::abs(widened) >= std::max(50, std::abs(grow.width()) / 2),
+             qPrintable(QStringLiteral("the plot area changed by %1 pixels").arg(widened)));
+    const double expected = plotLeft() + share * chart.plotWidthPixels() - toPoint;
+    QVERIFY2(std::abs(w.Text10->x() - expected) <= 1.5,
+             qPrintable(QStringLiteral("line at %1, its place at %2").arg(w.Text10->x()).arg(expected)));
+    QCOMPARE(w.Text10->y(), chart.y() + chart.plotTopPixel());
+    QCOMPARE(w.Text10->height(), chart.plotHeightPixels());
+    QVERIFY(w.Text10->isVisibleTo(w.Frame3));
+    // The box beside the line, on its left where it would pass the frame's right edge.
+    const int boxLeft = w.Text10->x() + 2;
+    if (boxLeft + w.Text8->width() > w.Frame3->width())
+        QCOMPARE(w.Text8->x(), boxLeft - w.Text8->width());
+    else
+        QCOMPARE(w.Text8->x(), boxLeft);
+    QCOMPARE(w.Text8->y() - w.Text10->y(), boxBelowLine);
 }
 
 void TestViewerPoint::searchesThroughTheLabels()
@@ -790,18 +876,25 @@ void TestViewerPoint::replayTickRepaintsOnlyWhatItChanges()
 void TestViewerPoint::replayScreenMatchesAWholeRepaint_data()
 {
     QTest::addColumn<bool>("zoomed");
-    QTest::newRow("whole dive") << false;
-    QTest::newRow("zoomed") << true;
+    QTest::addColumn<int>("timerMs");   // the replay timer's own interval
+    QTest::newRow("whole dive") << false << 1000;
+    QTest::newRow("zoomed") << true << 1000;
+    // A machine so busy that the timer's second passes between every two of the test's ticks.
+    QTest::newRow("whole dive, timer due at every pass") << false << 0;
+    QTest::newRow("zoomed, timer due at every pass") << true << 0;
 }
 
 void TestViewerPoint::replayScreenMatchesAWholeRepaint()
 {
     // What the partial repaints leave on the screen is what the window draws afresh.
     QFETCH(bool, zoomed);
+    QFETCH(int, timerMs);
     ViewerWindow &w = open(diveOfLines(3000, {{1500, "LOW BATT"}, {1600, "PREDIVE"}}, {700, 2000}));
     if (zoomed)
         w.Command2_Click(0);
     startReplay(w);
+    w.Timer3->setInterval(timerMs);
+    QVERIFY(w.Timer3->isActive());
     QScreen *screen = w.screen();
     for (int tick = 1; tick <= 60; ++tick) {
         w.Timer3_Timer();

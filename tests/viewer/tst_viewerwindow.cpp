@@ -79,6 +79,64 @@ ViewerWindow *viewer()
         WindowRegistry::instance().loadedForm(QStringLiteral("rbinterface")));
 }
 
+// What is wrong with the time labels' places, empty when nothing: each centred under the
+// instant it names (the plot area's left edge, its quarters and its right edge), under the chart.
+QString timeLabelPlaces(ViewerWindow &w)
+{
+    QCoreApplication::processEvents();
+    const ProfileChartWidget *chart = w.MSChart1;
+    const int left = chart->mapTo(&w, QPoint(chart->plotLeftPixel(), 0)).x();
+    const int width = chart->plotWidthPixels();
+    for (int k = 1; k <= 5; ++k) {
+        const QLineEdit *t = w.Text[k];
+        const int centre = t->mapTo(&w, t->rect().center()).x();
+        const int instant = left + width * (k - 1) / 4;
+        if (std::abs(centre - instant) > 1)
+            return QStringLiteral("Text%1 at %2, its instant at %3").arg(k).arg(centre).arg(instant);
+        if (t->mapTo(&w, QPoint(0, 0)).y() < chart->mapTo(&w, QPoint(0, chart->height())).y())
+            return QStringLiteral("Text%1 over the chart").arg(k);
+    }
+    return QString();
+}
+
+// The part of a picture that differs from its top left pixel (the background), cut out.
+QImage ink(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    const QRgb background = image.pixel(0, 0);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                box |= QRect(x, y, 1, 1);
+    return image.copy(box);
+}
+
+// What a time label shows is its whole text: its picture as shown holds the same ink as a box
+// of its kind that is wide enough for any text. Empty when it does, else what is wrong.
+QString labelCut(QLineEdit *t)
+{
+    QLineEdit whole;
+    whole.setFont(t->font());
+    whole.setFrame(t->hasFrame());
+    whole.setAlignment(t->alignment());
+    whole.setReadOnly(true);
+    whole.setPalette(t->palette());
+    whole.setText(t->text());
+    whole.resize(t->width() + 400, t->height());
+    const QImage shown = ink(t->grab().toImage());
+    const QImage expected = ink(whole.grab().toImage());
+    if (expected.isNull())
+        return QStringLiteral("%1: no text drawn").arg(t->objectName());
+    if (shown != expected)
+        return QStringLiteral("%1 \"%2\" cut: %3 of %4 pixels of ink shown, in a box %5 wide")
+            .arg(t->objectName(), t->text())
+            .arg(shown.width())
+            .arg(expected.width())
+            .arg(t->width());
+    return QString();
+}
+
 QString displayWord()
 {
     const auto r = rows(QStringLiteral("SELECT display FROM Display"));
@@ -134,6 +192,8 @@ private slots:
     void gasStripOfTheDive();
     void zoomAndPanThroughTheHandlers();
     void timeLabelsStandUnderTheirInstants();
+    void timeLabelsShowTheirWholeText_data();
+    void timeLabelsShowTheirWholeText();
     void zoomNeedsMoreThan100Samples_data();
     void zoomNeedsMoreThan100Samples();
     void menuPanKeepsTheHiddenButtons();
@@ -526,26 +586,69 @@ void TestViewerWindow::timeLabelsStandUnderTheirInstants()
     ViewerWindow &w = open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const auto check = [&w] {
-        QCoreApplication::processEvents();
-        const ProfileChartWidget *chart = w.MSChart1;
-        const int left = chart->mapTo(&w, QPoint(chart->plotLeftPixel(), 0)).x();
-        const int width = chart->plotWidthPixels();
-        for (int k = 1; k <= 5; ++k) {
-            const QLineEdit *t = w.Text[k];
-            const int centre = t->mapTo(&w, t->rect().center()).x();
-            const int instant = left + width * (k - 1) / 4;
-            if (std::abs(centre - instant) > 1)
-                return QStringLiteral("Text%1 at %2, its instant at %3").arg(k).arg(centre).arg(instant);
-            // Under the chart, whole.
-            if (t->mapTo(&w, QPoint(0, 0)).y() < chart->mapTo(&w, QPoint(0, chart->height())).y())
-                return QStringLiteral("Text%1 over the chart").arg(k);
-        }
-        return QString();
-    };
-    QCOMPARE(check(), QString());
+    QCOMPARE(timeLabelPlaces(w), QString());
     w.resize(w.width() + 300, w.height());
-    QCOMPARE(check(), QString());
+    QCOMPARE(timeLabelPlaces(w), QString());
+}
+
+void TestViewerWindow::timeLabelsShowTheirWholeText_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QStringList>("labels");
+    // A dive of 3,637 samples 99 seconds apart: 360,063 s, a tenth of it 36,006.3 s.
+    QTest::newRow("whole dive, 100 hours")
+        << "whole" << QStringList{"00:00:00", "25:00:15", "50:00:31", "75:00:46", "100:01:03"};
+    QTest::newRow("zoomed, end with a fraction past 10 h")
+        << "zoomed" << QStringList{"00:00:00", "02:30:01", "05:00:03", "07:30:04", "10:00:06.3"};
+    QTest::newRow("zoomed, page turned by the replay")
+        << "replay" << QStringList{"10:00:06", "12:30:07", "15:00:09", "17:30:11", "20:00:12.6"};
+    QTest::newRow("zoomed, last page")
+        << "last page" << QStringList{"90:00:57", "92:30:58", "95:00:59", "97:31:01", "100:01:03"};
+}
+
+void TestViewerWindow::timeLabelsShowTheirWholeText()
+{
+    // Each label shows its whole text, however long, and stays centred under its instant, also
+    // after the window is narrowed to its least width.
+    QFETCH(QString, view);
+    QFETCH(QStringList, labels);
+    QByteArray dive = diveOfLines(3635);
+    dive.replace("Recint=10\r\n", "Recint=99\r\n");
+    import(dive);
+    app().CurrentSystemID = QStringLiteral("QK3");
+    showForm<ViewerWindow>();
+    ViewerWindow *shown = viewer();
+    QVERIFY(shown);
+    ViewerWindow &w = *shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(viewerState().channels.samplecount, 3637);
+    if (view != QLatin1String("whole"))
+        w.Picture6_Click();
+    if (view == QLatin1String("replay")) {
+        // Page 1 holds samples 1 to 364: a replay at speed 8 from 360 turns to page 2.
+        w.MSFlexGrid1->setRow(360);
+        w.MSFlexGrid1_Click();
+        for (int i = 0; i < 3; ++i)
+            w.Command6_Click(0);
+        w.PlayDive_Click();
+        w.Timer3_Timer();
+        w.StopPlayDive_Click();
+        QCOMPARE(viewerState().panpage, 2);
+    }
+    if (view == QLatin1String("last page"))
+        for (int i = 0; i < 9; ++i)
+            w.Picture13_Click();
+    for (const QSize &size : {w.size(), w.minimumSizeHint()}) {
+        w.resize(size);
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (int k = 1; k <= 5; ++k)
+            texts << w.Text[k]->text();
+        QCOMPARE(texts, labels);
+        for (int k = 1; k <= 5; ++k)
+            QCOMPARE(labelCut(w.Text[k]), QString());
+        QCOMPARE(timeLabelPlaces(w), QString());
+    }
 }
 
 void TestViewerWindow::zoomNeedsMoreThan100Samples_data()
