@@ -5,8 +5,10 @@
 #include "platform/Database.h"
 #include "store/DiveLog.h"
 #include "store/Maintenance.h"
+#include "store/RecordChecks.h"
 #include "support/EngineRows.h"
 #include "support/Fixture.h"
+#include "viewer/ViewerDive.h"
 
 #include <QFile>
 #include <functional>
@@ -214,6 +216,70 @@ private slots:
             QCOMPARE(latestStartDate(), QStringLiteral("Jun/28/1996 08:53:20"));
             const test::EngineRows::Run latest = engine.largest(QStringLiteral("FROM main"));
             QVERIFY2(latest.rows == 1, qPrintable(QStringLiteral("%1 rows: %2").arg(latest.rows).arg(latest.sql)));
+        }
+    }
+
+    // With no current dive, the record checks and the viewer take the highest identifier of the
+    // current kind from one row: the last of that kind's identifier order.
+    void newestOfAKind_data()
+    {
+        QTest::addColumn<QVariantList>("ids");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<QString>("checked");   // the dive the checks choose; empty: they fail
+        QTest::addColumn<QString>("newest");    // the viewer's choice
+        const QVariant null;
+        QTest::newRow("none of the kind") << QVariantList{"D0000009"} << QStringList{"Vezezuded"}
+                                          << 1 << "" << "";
+        QTest::newRow("highest of the kind, not of the log")
+            << QVariantList{"D0000003", "D0000007", "D0000009"}
+            << QStringList{"QK3", "QK3", "Vezezuded"} << 1 << "D0000007" << "D0000007";
+        QTest::newRow("kind in another case") << QVariantList{"D0000008", "D0000002"}
+                                              << QStringList{"qk3", "QK3"} << 1 << "D0000008"
+                                              << "D0000008";
+        QTest::newRow("ties: the one stored last")
+            << QVariantList{"D0000007", "d0000007", "D0000006"} << QStringList{"QK3", "QK3", "QK3"}
+            << 1 << "d0000007" << "d0000007";
+        QTest::newRow("many ties") << QVariantList{"d0000007", "D0000009", "D0000007", null}
+                                   << QStringList{"QK3", "Vezezuded", "QK3", "QK3"} << 500
+                                   << "D0000007" << "D0000007";
+        QTest::newRow("only a missing identifier") << QVariantList{null} << QStringList{"QK3"} << 1
+                                                   << "0" << "";
+    }
+    void newestOfAKind()
+    {
+        QFETCH(QVariantList, ids);
+        QFETCH(QStringList, kinds);
+        QFETCH(int, repeat);
+        QFETCH(QString, checked);
+        QFETCH(QString, newest);
+        test::ProgramFolder folder;
+        test::EngineRows engine;
+        app().openDiveLog();
+        {
+            Transaction transaction(app().db());
+            for (int r = 0; r < repeat; ++r)
+                for (qsizetype i = 0; i < ids.size(); ++i)
+                    app().db().execute(QStringLiteral("INSERT INTO main (DiveID, systemid) VALUES (?, ?)"),
+                                       {ids.at(i), kinds.at(i)});
+            transaction.commit();
+        }
+        for (const bool indexed : {false, true}) {
+            if (indexed)
+                ensureIndexes();
+            engine.clear();
+            app().CurrentSystemID = QStringLiteral("QK3");
+            app().CurrentDiveID.clear();
+            if (checked.isEmpty()) {
+                QVERIFY_THROWS_EXCEPTION(DbError, CheckMainProfile());
+                QVERIFY(app().CurrentDiveID.isEmpty());
+            } else {
+                CheckMainProfile();
+                QCOMPARE(app().CurrentDiveID, checked);
+            }
+            QCOMPARE(newestDiveId(app().db(), QStringLiteral("QK3")), newest);
+            const test::EngineRows::Run most = engine.largest(QStringLiteral("WHERE SystemID"));
+            QVERIFY2(most.rows <= 1, qPrintable(QStringLiteral("%1 rows: %2").arg(most.rows).arg(most.sql)));
         }
     }
 
