@@ -5,19 +5,35 @@
 // each, and the time the maintenance adds to the start and its ratio to the floor beside their
 // targets.
 //
+// Then the whole start, from the program's start to its main window shown (the splash's wait
+// ticked at once), with that log beside the same start with an empty log: what the log adds
+// beside its target of at most 1.2 times the floor. And a dashboard refresh with the log loaded,
+// beside its target of 20 ms.
+//
 //   bench_startup [dives] [runs]      (default 10000 5)
+#include "app/Forms.h"
+#include "app/MainWindow.h"
+#include "app/Splash.h"
+#include "app/Startup.h"
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/WindowRegistry.h"
+#include "store/DiveLog.h"
 #include "store/Maintenance.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
@@ -140,17 +156,101 @@ double median(QVector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// No box is expected on these starts: one that comes is named and refused.
+class RefusingDialogs : public Dialogs {
+public:
+    MsgAnswer messageBox(const MsgBoxRequest &request) override
+    {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(request.text));
+        return request.buttons == MsgButtons::Ok ? MsgAnswer::Ok : MsgAnswer::Cancel;
+    }
+    QString openFile(const FileDialogRequest &) override { return {}; }
+    QString saveFile(const FileDialogRequest &) override { return {}; }
+    std::shared_ptr<QPrinter> printerDialog() override { return nullptr; }
+};
+
+void useFolder(const QString &folder)
+{
+    qputenv("MARLUNE_HOME", QFile::encodeName(folder));
+}
+
+// A program folder as after its first start: laid out, the getting-started pages done, and an
+// empty ports folder, so no real serial port is touched.
+void prepareFolder(const QString &folder, int dives)
+{
+    useFolder(folder);
+    layOutProgramFolder();
+    QDir(folder).mkpath(QStringLiteral("ports"));
+    if (dives > 0)
+        buildLog(dives);
+    Database db(programPath(QStringLiteral("rb.mdb")));
+    db.execute(QStringLiteral("UPDATE SERIALNO SET getstarted = 'Close'"));
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+MainWindow *loadedMainWindow()
+{
+    return static_cast<MainWindow *>(
+        WindowRegistry::instance().loadedForm(QString::fromLatin1(MainWindow::FormName)));
+}
+
+// One start of the program on `folder`, from its start to the main window shown and exposed.
+// The main window stays loaded, its timers stopped. Returns the seconds, or -1 when it failed.
+double startToMainWindow(const QString &folder)
+{
+    useFolder(folder);
+    resetAppState();
+    resetProgramEnd();
+    QElapsedTimer t;
+    t.start();
+    if (startProgram() != StartOutcome::Running)
+        return -1;
+    form<SplashWindow>().Timer1_Timer();
+    MainWindow *main = loadedMainWindow();
+    if (!main || !main->isVisible())
+        return -1;
+    QElapsedTimer limit;
+    limit.start();
+    while (!(main->windowHandle() && main->windowHandle()->isExposed()) && limit.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const double s = t.nsecsElapsed() / 1e9;
+    for (QTimer *timer : {main->Timer1, main->Timer2, main->Timer3, main->Timer4})
+        timer->stop();
+    return s;
+}
+
+void closeProgram()
+{
+    WindowRegistry::instance().unloadAll();
+    settle();
+    resetAppState();
+    resetProgramEnd();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
     const int dives = argc > 1 ? atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
-    QTemporaryDir dir;
-    qputenv("MARLUNE_HOME", dir.path().toLocal8Bit());
-    layOutProgramFolder();
-    buildLog(dives);
+    // Per-user settings go to a folder of this run, never the person's own.
+    QTemporaryDir dir, emptyDir, settingsDir;
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+    installDialogs(std::make_unique<RefusingDialogs>());
+    registerForms();
+    prepareFolder(emptyDir.path(), 0);
+    prepareFolder(dir.path(), dives);
     // Warm up both paths and fill every backup generation so each run copies the same files.
     for (int i = 0; i < 9; ++i)
         maintenanceRun();
@@ -173,5 +273,49 @@ int main(int argc, char **argv)
     std::printf("start-up maintenance: %.3f s added to the start (target at most 0.25 s), "
                 "%.2f times the floor (target at most 0.8)\n",
                 m, m / p);
+
+    // The whole start with the log beside the same start with an empty one. Both folders first
+    // get every backup generation and one start, so each timed start copies the same files.
+    for (const QString &folder : {emptyDir.path(), dir.path()}) {
+        useFolder(folder);
+        for (int i = 0; i < 9; ++i)
+            maintenanceRun();
+        startToMainWindow(folder);
+        closeProgram();
+    }
+    QVector<double> emptyStarts, fullStarts;
+    for (int i = 0; i < runs; ++i) {
+        emptyStarts << startToMainWindow(emptyDir.path());
+        closeProgram();
+        fullStarts << startToMainWindow(dir.path());
+        closeProgram();
+    }
+    const double emptyStart = median(emptyStarts), fullStart = median(fullStarts);
+    const double added = fullStart - emptyStart;
+    std::printf("start to the main window shown: %.3f s with %d dives, %.3f s with an empty log\n",
+                fullStart, dives, emptyStart);
+    std::printf("the log adds %.3f s to the start, %.2f times the floor (target at most 1.2, "
+                "%.3f s)\n",
+                added, added / p, 1.2 * p);
+
+    // A dashboard refresh with the log loaded, and the counter's resynchronisation on its own.
+    startToMainWindow(dir.path());
+    QVector<double> refreshes, resyncs;
+    if (MainWindow *main = loadedMainWindow()) {
+        for (int i = 0; i < 4 * runs + 1; ++i) {
+            QElapsedTimer t;
+            t.start();
+            main->UpdateDashboard();
+            refreshes << t.nsecsElapsed() / 1e6;
+            t.restart();
+            UpdateSerialNo();
+            resyncs << t.nsecsElapsed() / 1e6;
+        }
+    }
+    closeProgram();
+    releaseInstanceLock();
+    std::printf("dashboard refresh with %d dives: %.1f ms (target at most 20 ms); "
+                "UpdateSerialNo alone %.1f ms\n",
+                dives, median(refreshes), median(resyncs));
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/Database.h"
 #include "platform/Guarded.h"
 #include "settings/SettingsWindow.h"
+#include "store/DiveLog.h"
 #include "viewer/ViewerWindow.h"
 
 #include <QDateTime>
@@ -374,11 +375,7 @@ void MainWindow::UpdateDashboard()
     lbltotaldive->setText(QStringLiteral("System has a total of : \r\n%1 dives").arg(count));
     try {
         // The latest dive by time, not by the month name the stored date text starts with.
-        s.SqlText = QStringLiteral("SELECT * FROM MAIN  order by ") + storedDateOrder(QStringLiteral("Startdate"));
-        Recordset dives;
-        dives.open(s.db(), s.SqlText);
-        dives.moveLast();
-        last = dashboardDate(dives.text(QStringLiteral("startdate")));
+        last = dashboardDate(latestStartDate());
     } catch (const DbError &) {
     }
     lbltotaldive->setText(lbltotaldive->text() + QStringLiteral("\r\nYour last dive was on : \r\n") + last);

@@ -3,7 +3,6 @@
 #include "platform/Database.h"
 #include "platform/Helpers.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <cmath>
@@ -101,20 +100,76 @@ QString durationText(double startSeconds, double finishSeconds)
 
 QString storedDateSortKey(const QString &text)
 {
+    // Read by hand rather than by a regular expression: the dashboard and the dive list compute
+    // this key for every stored dive. The text is "mmm/d/yyyy" or "mmm/dd/yyyy" (three letters
+    // and ASCII digits), then, when it follows, blanks and "h:mm:ss" or "hh:mm:ss"; anything
+    // after those is ignored.
     const QString trimmed = text.trimmed();
-    static const QRegularExpression re(
-        QStringLiteral("^([A-Za-z]{3})/(\\d{1,2})/(\\d{4})(?:\\s+(\\d{1,2}):(\\d{2}):(\\d{2}))?"));
-    const auto m = re.match(trimmed);
-    const int month = m.hasMatch() ? monthNumber(m.capturedView(1)) : 0;
-    if (month == 0)
+    const QStringView t(trimmed);
+    const qsizetype n = t.size();
+    const auto digit = [&](qsizetype i) { return i < n && t[i] >= u'0' && t[i] <= u'9'; };
+    const auto letter = [&](qsizetype i) {
+        return i < n && ((t[i] >= u'a' && t[i] <= u'z') || (t[i] >= u'A' && t[i] <= u'Z'));
+    };
+    const auto at = [&](qsizetype i, char16_t c) { return i < n && t[i] == c; };
+    // One or two digits ending before `end`: their value, and the position of `end` in `p`.
+    const auto shortNumber = [&](qsizetype &p, char16_t end) {
+        int value = -1;
+        if (digit(p) && at(p + 1, end)) {
+            value = t[p].unicode() - u'0';
+            p += 1;
+        } else if (digit(p) && digit(p + 1) && at(p + 2, end)) {
+            value = (t[p].unicode() - u'0') * 10 + (t[p + 1].unicode() - u'0');
+            p += 2;
+        }
+        return value;
+    };
+
+    int month = 0;
+    int day = -1;
+    qsizetype p = 4;
+    if (letter(0) && letter(1) && letter(2) && at(3, u'/'))
+        month = monthNumber(t.first(3));
+    if (month != 0)
+        day = shortNumber(p, u'/');
+    if (day < 0 || !(digit(p + 1) && digit(p + 2) && digit(p + 3) && digit(p + 4)))
         return QLatin1Char('~') + trimmed;
-    return QStringLiteral("%1-%2-%3 %4:%5:%6")
-        .arg(m.captured(3))
-        .arg(month, 2, 10, QLatin1Char('0'))
-        .arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'))
-        .arg(m.captured(4).toInt(), 2, 10, QLatin1Char('0'))
-        .arg(m.captured(5).toInt(), 2, 10, QLatin1Char('0'))
-        .arg(m.captured(6).toInt(), 2, 10, QLatin1Char('0'));
+    const qsizetype year = p + 1;
+
+    int hour = 0, minute = 0, second = 0;
+    qsizetype q = year + 4;
+    const qsizetype blanks = q;
+    while (q < n && (t[q] == u' ' || (t[q] >= u'\t' && t[q] <= u'\r')))
+        ++q;
+    if (q > blanks) {
+        const int h = shortNumber(q, u':');
+        if (h >= 0 && digit(q + 1) && digit(q + 2) && at(q + 3, u':') && digit(q + 4)
+            && digit(q + 5)) {
+            hour = h;
+            minute = (t[q + 1].unicode() - u'0') * 10 + (t[q + 2].unicode() - u'0');
+            second = (t[q + 4].unicode() - u'0') * 10 + (t[q + 5].unicode() - u'0');
+        }
+    }
+
+    // "yyyy-mm-dd hh:mm:ss"
+    char key[19];
+    for (int i = 0; i < 4; ++i)
+        key[i] = char(t[year + i].unicode());
+    const auto two = [&key](int position, int value) {
+        key[position] = char('0' + value / 10);
+        key[position + 1] = char('0' + value % 10);
+    };
+    key[4] = '-';
+    two(5, month);
+    key[7] = '-';
+    two(8, day);
+    key[10] = ' ';
+    two(11, hour);
+    key[13] = ':';
+    two(14, minute);
+    key[16] = ':';
+    two(17, second);
+    return QString::fromLatin1(key, sizeof key);
 }
 
 QString storedDateOrder(const QString &field)

@@ -56,12 +56,15 @@ void UpdateSerialNo()
 {
     AppState &s = app();
     Database &db = s.db();
-    s.SqlText = QStringLiteral("SELECT * FROM main order by DiveID ");
+    // Only the last row of the identifier order is used: read that one alone, the order
+    // reversed. Rows with equal identifiers come in the order they were stored, so among them
+    // the last one stored is the last.
+    s.SqlText = QStringLiteral("SELECT DiveID FROM main order by DiveID DESC, rowid DESC LIMIT 1");
     Recordset rs;
     rs.open(db, s.SqlText);
     QString value = QStringLiteral("D0000000");
     if (rs.recordCount() > 0) {
-        rs.moveLast();
+        rs.moveFirst();
         value = rs.text(QStringLiteral("diveid"));
     }
     s.SqlText = QStringLiteral("SELECT * FROM serialno ");
@@ -70,6 +73,19 @@ void UpdateSerialNo()
     rs.edit();
     rs.setValue(QStringLiteral("serial_no"), value);
     rs.update();
+}
+
+QString latestStartDate()
+{
+    AppState &s = app();
+    // The last row of the date order, read alone as in UpdateSerialNo.
+    s.SqlText = QStringLiteral("SELECT startdate FROM MAIN  order by ")
+                + storedDateOrder(QStringLiteral("Startdate"))
+                + QStringLiteral(" DESC, rowid DESC LIMIT 1");
+    Recordset dives;
+    dives.open(s.db(), s.SqlText);
+    dives.moveFirst();
+    return dives.text(QStringLiteral("startdate"));
 }
 
 void updateDiveField(const QString &diveId, const QString &field, const QVariant &value)

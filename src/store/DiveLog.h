@@ -25,6 +25,11 @@ QString NewDiveRecord(const QString &version);
 // Sets serial_no to the highest stored DiveID ("D0000000" for an empty log). Throws DbError.
 void UpdateSerialNo();
 
+// The stored startdate text of the latest dive by time: the last row of main in the stored
+// date order (storedDateOrder), the one stored last among equal times. Throws DbError when main
+// has no row.
+QString latestStartDate();
+
 // The one-field update: puts the main row of `diveId` (blanks trimmed) into editing, assigns
 // `field` and updates. Throws DbError when the dive has no row.
 void updateDiveField(const QString &diveId, const QString &field, const QVariant &value);

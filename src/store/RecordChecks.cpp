@@ -61,14 +61,17 @@ void report(const QString &message)
 }
 
 // When CurrentDiveID is empty: the highest identifier of the kind CurrentSystemID. Moving to the
-// last row of an empty result fails and the failure reaches the caller.
+// row of an empty result fails and the failure reaches the caller.
 QVariant chooseDive()
 {
     AppState &s = app();
-    s.SqlText = QStringLiteral("SELECT DiveID, systemid FROM main  WHERE SystemID = ?  order by DiveID ");
+    // Only the last row of the identifier order is used: that row alone, the order reversed (of
+    // equal identifiers the one stored last, as in the whole order).
+    s.SqlText = QStringLiteral("SELECT DiveID, systemid FROM main  WHERE SystemID = ?  order by "
+                               "DiveID DESC, rowid DESC LIMIT 1");
     Recordset dives;
     dives.open(s.db(), s.SqlText, {s.CurrentSystemID});
-    dives.moveLast();
+    dives.moveFirst();
     return dives.value(QStringLiteral("DiveID"));
 }
 

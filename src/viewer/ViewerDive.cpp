@@ -14,13 +14,16 @@ namespace marlune {
 
 QString newestDiveId(Database &db, const QString &systemId)
 {
+    // The last row of the identifier order alone, the order reversed (of equal identifiers the
+    // one stored last, as in the whole order).
     Recordset rs;
     rs.open(db,
-            QStringLiteral("SELECT DiveID, systemid FROM main  WHERE SystemID = ?  order by DiveID "),
+            QStringLiteral("SELECT DiveID, systemid FROM main  WHERE SystemID = ?  order by DiveID "
+                           "DESC, rowid DESC LIMIT 1"),
             {systemId});
     if (rs.eof() && rs.bof())
         return QString();
-    rs.moveLast();
+    rs.moveFirst();
     return rs.text(QStringLiteral("DiveID"));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Outside.h"
 #include "platform/RawTextBox.h"
 #include "reprog/ReprogWindow.h"
+#include "support/EngineRows.h"
 #include "support/Fixture.h"
 
 #include "InstrumentSim.h"
@@ -123,6 +124,62 @@ private slots:
         // Day, month, year and the time, with the system's separators.
         static const QRegularExpression date(QStringLiteral("^10(\\D)01\\g1(2009) 14(\\D)05\\g3(09)$"));
         QVERIFY2(date.match(lines[3]).hasMatch(), qPrintable(lines[3]));
+    }
+
+    // With many dives stored, the start and a click on the dashboard take the counter and the
+    // latest dive from one row of the log each, and still show what the last row of each order
+    // holds: the one stored last among equal identifiers, and the latest dive by time.
+    void startAndDashboardReadOneRowOfTheLog()
+    {
+        test::ProgramFolder folder;
+        {
+            Database db(programPath(QStringLiteral("rb.mdb")));
+            Transaction transaction(db);
+            const auto add = [&db](const QString &id, const QString &startdate) {
+                db.execute(QStringLiteral("INSERT INTO main (DiveID, startdate) VALUES (?, ?)"),
+                           {id, startdate});
+            };
+            for (int i = 1; i <= 2000; ++i) {
+                add(QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0')),
+                    QStringLiteral("Jun/%1/1996 08:53:20").arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+                if (i == 1000)
+                    add(QStringLiteral("D0000999"), QStringLiteral("Jan/02/2010 10:00:00"));
+            }
+            add(QStringLiteral("d0002000"), QStringLiteral("Feb/03/2001 11:00:00"));
+            transaction.commit();
+        }
+        const auto readOneRowEach = [](const test::EngineRows &engine) {
+            const test::EngineRows::Run most = engine.largest(QStringLiteral("FROM main"));
+            if (most.rows > 1)
+                qWarning("%d rows from: %s", most.rows, qPrintable(most.sql));
+            return most.rows <= 1;
+        };
+        const auto dashboardShows = [](MainWindow &main) {
+            const QStringList lines = main.lbltotaldive->text().split(QStringLiteral("\r\n"));
+            static const QRegularExpression latest(
+                QStringLiteral("^02(\\D)01\\g1(2010) 10(\\D)00\\g3(00)$"));
+            return lines.size() == 4 && lines[1] == QLatin1String("2002 dives")
+                   && latest.match(lines[3]).hasMatch();
+        };
+
+        test::EngineRows engine;
+        MainWindow &main = startMain();
+        QVERIFY2(dashboardShows(main), qPrintable(main.lbltotaldive->text()));
+        {
+            Recordset counter;
+            counter.open(app().db(), QStringLiteral("SELECT * FROM SERIALNO"));
+            QCOMPARE(counter.text(QStringLiteral("serial_no")), QStringLiteral("d0002000"));
+        }
+        QVERIFY(readOneRowEach(engine));
+
+        // A click on another item refreshes the dashboard.
+        engine.clear();
+        QTest::mouseClick(main.lbllo[0], Qt::LeftButton);
+        QCOMPARE(main.DashboardItem, int(MainWindow::Download));
+        QVERIFY2(dashboardShows(main), qPrintable(main.lbltotaldive->text()));
+        QVERIFY(engine.largest(QStringLiteral("marlune_datekey")).rows == 1);
+        QVERIFY(readOneRowEach(engine));
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
     }
 
     void itemClickRules()

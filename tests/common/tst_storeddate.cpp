@@ -129,6 +129,40 @@ private slots:
         QCOMPARE(parseStoredDate(text), dateTime);
     }
 
+    // The key the date orders sort by: what counts as a date and which parts are read.
+    void sortKey_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("stored") << "Jun/07/1996 08:53:20" << "1996-06-07 08:53:20";
+        QTest::newRow("month in any case, blanks around") << " \tjAN/10/2009 14:05:09 " << "2009-01-10 14:05:09";
+        QTest::newRow("one-digit day, hour, tab before it") << "Mar/5/2024\t7:00:01" << "2024-03-05 07:00:01";
+        QTest::newRow("no time") << "Dec/31/1991" << "1991-12-31 00:00:00";
+        QTest::newRow("hours and minutes only") << "Dec/31/1991 23:59" << "1991-12-31 00:00:00";
+        QTest::newRow("one-digit minutes") << "Dec/31/1991 23:5:09" << "1991-12-31 00:00:00";
+        QTest::newRow("three-digit hour") << "Dec/31/1991 123:05:09" << "1991-12-31 00:00:00";
+        QTest::newRow("time without a blank before it") << "Dec/31/199123:59:59" << "1991-12-31 00:00:00";
+        QTest::newRow("anything after the date") << "Dec/31/19912 x" << "1991-12-31 00:00:00";
+        QTest::newRow("anything after the seconds") << "Dec/31/1991 23:59:599 x" << "1991-12-31 23:59:59";
+        QTest::newRow("values beyond the calendar") << "Feb/99/2009 99:99:99" << "2009-02-99 99:99:99";
+        QTest::newRow("unknown month") << "Xyz/01/2000 00:00:00" << "~Xyz/01/2000 00:00:00";
+        QTest::newRow("three-digit day") << "Jan/123/2009" << "~Jan/123/2009";
+        QTest::newRow("three-digit year") << " Jan/01/209 " << "~Jan/01/209";
+        QTest::newRow("month number") << "06/07/1996 08:53:20" << "~06/07/1996 08:53:20";
+        QTest::newRow("digits of another script") << QStringLiteral("Jan/\uff11/2009")
+                                                  << QStringLiteral("~Jan/\uff11/2009");
+        QTest::newRow("no-break space before the time")
+            << QStringLiteral("Jan/01/2009\u00a014:05:09") << "2009-01-01 00:00:00";
+        QTest::newRow("empty") << "" << "~";
+        QTest::newRow("blanks only") << "   " << "~";
+    }
+    void sortKey()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QCOMPARE(storedDateSortKey(text), key);
+    }
+
     void duration_data()
     {
         QTest::addColumn<double>("start");

@@ -4,7 +4,11 @@
 #include "common/StoredDate.h"
 #include "platform/Database.h"
 #include "store/DiveLog.h"
+#include "store/Maintenance.h"
+#include "store/RecordChecks.h"
+#include "support/EngineRows.h"
 #include "support/Fixture.h"
+#include "viewer/ViewerDive.h"
 
 #include <QFile>
 #include <functional>
@@ -24,6 +28,30 @@ class TestDiveLog : public QObject {
         r.open(app().db(), QStringLiteral("SELECT * FROM SERIALNO"));
         r.moveFirst();
         return r.value(QStringLiteral("serial_no"));
+    }
+
+    // Stores the dives (DiveID, startdate) of `ids` and `dates`, the whole list `repeat` times.
+    static void storeDives(const QVariantList &ids, const QVariantList &dates, int repeat = 1)
+    {
+        Database &db = app().db();
+        Transaction transaction(db);
+        for (int r = 0; r < repeat; ++r)
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                db.execute(QStringLiteral("INSERT INTO main (DiveID, startdate) VALUES (?, ?)"),
+                           {ids.at(i), dates.at(i)});
+        transaction.commit();
+    }
+
+    // The field of the last row of the whole table read in the order `sql` sorts by: what the
+    // counter and the dashboard took before they read one row. Null when the table is empty.
+    static QVariant lastOfWholeTable(const QString &sql, const QString &field)
+    {
+        Recordset all;
+        all.open(app().db(), sql);
+        if (all.recordCount() == 0)
+            return {};
+        all.moveLast();
+        return all.text(field);
     }
 
 private slots:
@@ -82,6 +110,177 @@ private slots:
         UpdateSerialNo();
         QCOMPARE(serialNo().toString(), QStringLiteral("D0000002"));
         QCOMPARE(NewDiveRecord(QStringLiteral("v")), QStringLiteral("D0000003"));
+    }
+
+    // The counter takes the last row in identifier order, the dashboard the last in date order;
+    // rows that tie in the order count in the order they were stored.
+    void lastRowOfEachOrder_data()
+    {
+        QTest::addColumn<QVariantList>("ids");
+        QTest::addColumn<QVariantList>("dates");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<QString>("highestId");
+        QTest::addColumn<QVariant>("latestDate");   // null: there is no dive
+        const QVariant null;
+        QTest::newRow("empty log") << QVariantList() << QVariantList() << 1 << "D0000000" << null;
+        QTest::newRow("one dive") << QVariantList{"D0000001"} << QVariantList{"Jan/10/2009 14:05:09"}
+                                  << 1 << "D0000001" << QVariant("Jan/10/2009 14:05:09");
+        QTest::newRow("dates by time, not by month name")
+            << QVariantList{"D0000003", "D0000001", "D0000002"}
+            << QVariantList{"Apr/02/2008 09:00:00", "Jan/10/2009 14:05:09", "Dec/24/2008 23:59:59"}
+            << 1 << "D0000003" << QVariant("Jan/10/2009 14:05:09");
+        QTest::newRow("one-digit day") << QVariantList{"D0000001", "D0000002"}
+                                       << QVariantList{"Jan/10/2009", "Jan/2/2009 23:00:00"}
+                                       << 1 << "D0000002" << QVariant("Jan/10/2009");
+        QTest::newRow("ties: the one stored last")
+            << QVariantList{"D0000005", "d0000005", "D0000004"}
+            << QVariantList{"Jan/10/2009 14:05:09", " jan/10/2009 14:05:09", "Mar/01/2001 00:00:00"}
+            << 1 << "d0000005" << QVariant(" jan/10/2009 14:05:09");
+        QTest::newRow("ties stored the other way round")
+            << QVariantList{"d0000005", "D0000004", "D0000005"}
+            << QVariantList{" jan/10/2009 14:05:09", "Mar/01/2001 00:00:00", "Jan/10/2009 14:05:09"}
+            << 1 << "D0000005" << QVariant("Jan/10/2009 14:05:09");
+        QTest::newRow("many ties") << QVariantList{"d0000007", "D0000006", "D0000007", null}
+                                   << QVariantList{"jan/10/2009 14:05:09", "Dec/24/2008 23:59:59",
+                                                   "Jan/10/2009 14:05:09 ", null}
+                                   << 1500 << "D0000007" << QVariant("Jan/10/2009 14:05:09 ");
+        QTest::newRow("texts that are not dates come after every date")
+            << QVariantList{"D0000001", "D0000002", "D0000003", "D0000004"}
+            << QVariantList{"unknown", "Jan/10/2009 14:05:09", "  unknown", "Dec/24/2008"}
+            << 1 << "D0000004" << QVariant("  unknown");
+        QTest::newRow("an empty date after every date")
+            << QVariantList{"D0000001", "D0000002"} << QVariantList{"", "Jan/10/2009 14:05:09"}
+            << 1 << "D0000002" << QVariant("");
+        QTest::newRow("missing identifiers and dates")
+            << QVariantList{null, "D0000002", null} << QVariantList{null, "Dec/24/2008", null}
+            << 1 << "D0000002" << QVariant("Dec/24/2008");
+        QTest::newRow("nothing but missing values") << QVariantList{null, null} << QVariantList{null, null}
+                                                    << 1 << "" << QVariant("");
+        QTest::newRow("identifiers in text order") << QVariantList{"D0000010", "10000000", "D0000009"}
+                                                   << QVariantList{null, null, null} << 1 << "D0000010"
+                                                   << QVariant("");
+    }
+    void lastRowOfEachOrder()
+    {
+        QFETCH(QVariantList, ids);
+        QFETCH(QVariantList, dates);
+        QFETCH(int, repeat);
+        QFETCH(QString, highestId);
+        QFETCH(QVariant, latestDate);
+        test::ProgramFolder folder;
+        app().openDiveLog();
+        storeDives(ids, dates, repeat);
+        // Without the lookup index on DiveID (a log the maintenance has not seen) and with it.
+        for (const bool indexed : {false, true}) {
+            if (indexed)
+                ensureIndexes();
+            UpdateSerialNo();
+            QCOMPARE(serialNo().toString(), highestId);
+            QCOMPARE(lastOfWholeTable(QStringLiteral("SELECT * FROM main order by DiveID "),
+                                      QStringLiteral("diveid"))
+                         .toString(),
+                     ids.isEmpty() ? QString() : highestId);
+            const QVariant wholeDate = lastOfWholeTable(
+                QStringLiteral("SELECT * FROM MAIN  order by ") + storedDateOrder(QStringLiteral("Startdate")),
+                QStringLiteral("startdate"));
+            QCOMPARE(wholeDate, latestDate);
+            if (latestDate.isNull())
+                QVERIFY_THROWS_EXCEPTION(DbError, latestStartDate());
+            else
+                QCOMPARE(latestStartDate(), latestDate.toString());
+        }
+    }
+
+    // However many dives are stored, the counter and the latest dive take one row each from the
+    // engine, not the whole table.
+    void counterAndLatestDiveReadOneRow()
+    {
+        test::ProgramFolder folder;
+        test::EngineRows engine;
+        app().openDiveLog();
+        QVariantList ids, dates;
+        for (int i = 1; i <= 500; ++i) {
+            ids << QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0'));
+            dates << QStringLiteral("Jun/%1/1996 08:53:20").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+        }
+        storeDives(ids, dates);
+        for (const bool indexed : {false, true}) {
+            if (indexed)
+                ensureIndexes();
+            engine.clear();
+            UpdateSerialNo();
+            QCOMPARE(serialNo().toString(), QStringLiteral("D0000500"));
+            const test::EngineRows::Run counter = engine.largest(QStringLiteral("FROM main"));
+            QVERIFY2(counter.rows == 1, qPrintable(QStringLiteral("%1 rows: %2").arg(counter.rows).arg(counter.sql)));
+            engine.clear();
+            QCOMPARE(latestStartDate(), QStringLiteral("Jun/28/1996 08:53:20"));
+            const test::EngineRows::Run latest = engine.largest(QStringLiteral("FROM main"));
+            QVERIFY2(latest.rows == 1, qPrintable(QStringLiteral("%1 rows: %2").arg(latest.rows).arg(latest.sql)));
+        }
+    }
+
+    // With no current dive, the record checks and the viewer take the highest identifier of the
+    // current kind from one row: the last of that kind's identifier order.
+    void newestOfAKind_data()
+    {
+        QTest::addColumn<QVariantList>("ids");
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<QString>("checked");   // the dive the checks choose; empty: they fail
+        QTest::addColumn<QString>("newest");    // the viewer's choice
+        const QVariant null;
+        QTest::newRow("none of the kind") << QVariantList{"D0000009"} << QStringList{"Vezezuded"}
+                                          << 1 << "" << "";
+        QTest::newRow("highest of the kind, not of the log")
+            << QVariantList{"D0000003", "D0000007", "D0000009"}
+            << QStringList{"QK3", "QK3", "Vezezuded"} << 1 << "D0000007" << "D0000007";
+        QTest::newRow("kind in another case") << QVariantList{"D0000008", "D0000002"}
+                                              << QStringList{"qk3", "QK3"} << 1 << "D0000008"
+                                              << "D0000008";
+        QTest::newRow("ties: the one stored last")
+            << QVariantList{"D0000007", "d0000007", "D0000006"} << QStringList{"QK3", "QK3", "QK3"}
+            << 1 << "d0000007" << "d0000007";
+        QTest::newRow("many ties") << QVariantList{"d0000007", "D0000009", "D0000007", null}
+                                   << QStringList{"QK3", "Vezezuded", "QK3", "QK3"} << 500
+                                   << "D0000007" << "D0000007";
+        QTest::newRow("only a missing identifier") << QVariantList{null} << QStringList{"QK3"} << 1
+                                                   << "0" << "";
+    }
+    void newestOfAKind()
+    {
+        QFETCH(QVariantList, ids);
+        QFETCH(QStringList, kinds);
+        QFETCH(int, repeat);
+        QFETCH(QString, checked);
+        QFETCH(QString, newest);
+        test::ProgramFolder folder;
+        test::EngineRows engine;
+        app().openDiveLog();
+        {
+            Transaction transaction(app().db());
+            for (int r = 0; r < repeat; ++r)
+                for (qsizetype i = 0; i < ids.size(); ++i)
+                    app().db().execute(QStringLiteral("INSERT INTO main (DiveID, systemid) VALUES (?, ?)"),
+                                       {ids.at(i), kinds.at(i)});
+            transaction.commit();
+        }
+        for (const bool indexed : {false, true}) {
+            if (indexed)
+                ensureIndexes();
+            engine.clear();
+            app().CurrentSystemID = QStringLiteral("QK3");
+            app().CurrentDiveID.clear();
+            if (checked.isEmpty()) {
+                QVERIFY_THROWS_EXCEPTION(DbError, CheckMainProfile());
+                QVERIFY(app().CurrentDiveID.isEmpty());
+            } else {
+                CheckMainProfile();
+                QCOMPARE(app().CurrentDiveID, checked);
+            }
+            QCOMPARE(newestDiveId(app().db(), QStringLiteral("QK3")), newest);
+            const test::EngineRows::Run most = engine.largest(QStringLiteral("WHERE SystemID"));
+            QVERIFY2(most.rows <= 1, qPrintable(QStringLiteral("%1 rows: %2").arg(most.rows).arg(most.sql)));
+        }
     }
 
     void oneFieldUpdateTouchesOnlyItsDive()
