@@ -57,6 +57,7 @@ public:
         m_screen.text4.clear();
         m_screen.phase = 2;
     }
+    void recoveryGaveUp() override { ++gaveUp; }
     QString imagePath(const QString &name) override { return QStringLiteral("/R/") + name; }
     QString checksumListPath() override { return listPath; }
 
@@ -67,6 +68,7 @@ public:
     bool tryAgain = false;
     int tryAgainAsked = 0;
     int sends = 0;
+    int gaveUp = 0;
 
 private:
     ReprogScreen &m_screen;
@@ -106,7 +108,8 @@ private slots:
     void memories();
     void finalTasksAndRecovery_data();
     void finalTasksAndRecovery();
-    void recoveryBarHoldsAtItsEnd();
+    void recoveryDisplayEndsWithItsBar_data();
+    void recoveryDisplayEndsWithItsBar();
     void autoRefreshHoldsSendThenRefreshes();
     void automaticStepsWaitForThePort();
 };
@@ -316,18 +319,54 @@ void TestStatusWatch::finalTasksAndRecovery()
     QCOMPARE(s.phase, phaseAfter);
 }
 
-void TestStatusWatch::recoveryBarHoldsAtItsEnd()
+void TestStatusWatch::recoveryDisplayEndsWithItsBar_data()
 {
+    QTest::addColumn<QByteArray>("reported");
+    QTest::addColumn<QByteArray>("atTheEnd");   // arrives for the tick that fills the bar
+    QTest::addColumn<int>("gaveUp");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("nothing more: the display ends") << QByteArray("0001") << QByteArray() << 1 << 0;
+    QTest::newRow("OOOO with the last tick: Try again?") << QByteArray("0001") << QByteArray("OOOO") << 0 << 1;
+    // After "8:f" there is no display, so nothing ends it.
+    QTest::newRow("after 8:f") << QByteArray("0001 8:f") << QByteArray() << 0 << 0;
+}
+
+// The recovery display counts one tick at a time to its bar's end; with the bar full and no
+// "OOOO", it ends with "Not reprogrammed!" (once), as no more answer is to be expected.
+void TestStatusWatch::recoveryDisplayEndsWithItsBar()
+{
+    QFETCH(QByteArray, reported);
+    QFETCH(QByteArray, atTheEnd);
+    QFETCH(int, gaveUp);
+    QFETCH(int, asked);
     QTemporaryDir dir;
     ReprogScreen s = loadedScreen();
-    s.phase = FinalTasksLastPhase;
+    s.codeSent = true;
+    s.phase = 2;
     RecordingHost host(s);
     host.listPath = writeList(dir, QStringLiteral("1A2B"));
-    host.input = ReprogStatus + shellLine("0001");
-    for (int tick = 0; tick < RecoveryBarMax + 40; ++tick)
+    host.input = ReprogStatus + Programmed + shellLine(reported);
+    while (s.phase < FinalTasksLastPhase)
         runStatusWatch(s, host);
-    QVERIFY(s.recoveryVisible);
-    QCOMPARE(s.recoveryBar, RecoveryBarMax);
+    const bool shown = !reported.contains("8:f");
+    for (int tick = 1; tick < RecoveryBarMax; ++tick) {
+        runStatusWatch(s, host);
+        QCOMPARE(s.recoveryVisible, shown);
+        QCOMPARE(s.recoveryBar, shown ? tick : 0);
+    }
+    QCOMPARE(host.gaveUp, 0);
+    host.input = atTheEnd;
+    runStatusWatch(s, host);
+    QCOMPARE(host.gaveUp, gaveUp);
+    QCOMPARE(host.tryAgainAsked, asked);
+    QVERIFY(!s.recoveryVisible);
+    QCOMPARE(s.recoveryBar, 0);
+    QCOMPARE(s.phase == 0, gaveUp + asked > 0);
+    for (int tick = 0; tick < 20; ++tick)
+        runStatusWatch(s, host);
+    QCOMPARE(host.gaveUp, gaveUp);
+    QCOMPARE(host.tryAgainAsked, asked);
+    QVERIFY(!s.recoveryVisible);
 }
 
 void TestStatusWatch::autoRefreshHoldsSendThenRefreshes()
