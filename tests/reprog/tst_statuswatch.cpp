@@ -321,20 +321,25 @@ void TestStatusWatch::finalTasksAndRecovery()
 
 void TestStatusWatch::recoveryDisplayEndsWithItsBar_data()
 {
+    QTest::addColumn<QString>("listed");        // the checksum list's value for the image
     QTest::addColumn<QByteArray>("reported");
     QTest::addColumn<QByteArray>("atTheEnd");   // arrives for the tick that fills the bar
     QTest::addColumn<int>("gaveUp");
     QTest::addColumn<int>("asked");
-    QTest::newRow("nothing more: the display ends") << QByteArray("0001") << QByteArray() << 1 << 0;
-    QTest::newRow("OOOO with the last tick: Try again?") << QByteArray("0001") << QByteArray("OOOO") << 0 << 1;
+    QTest::newRow("nothing more: the display ends") << "1A2B" << QByteArray("0001") << QByteArray() << 1 << 0;
+    QTest::newRow("OOOO with the last tick: Try again?")
+        << "1A2B" << QByteArray("0001") << QByteArray("OOOO") << 0 << 1;
+    // Nothing to compare with: the checksums never agree, and the display ends all the same.
+    QTest::newRow("no checksum expected") << "" << QByteArray("1A2B") << QByteArray() << 1 << 0;
     // After "8:f" there is no display, so nothing ends it.
-    QTest::newRow("after 8:f") << QByteArray("0001 8:f") << QByteArray() << 0 << 0;
+    QTest::newRow("after 8:f") << "1A2B" << QByteArray("0001 8:f") << QByteArray() << 0 << 0;
 }
 
 // The recovery display counts one tick at a time to its bar's end; with the bar full and no
 // "OOOO", it ends with "Not reprogrammed!" (once), as no more answer is to be expected.
 void TestStatusWatch::recoveryDisplayEndsWithItsBar()
 {
+    QFETCH(QString, listed);
     QFETCH(QByteArray, reported);
     QFETCH(QByteArray, atTheEnd);
     QFETCH(int, gaveUp);
@@ -344,7 +349,7 @@ void TestStatusWatch::recoveryDisplayEndsWithItsBar()
     s.codeSent = true;
     s.phase = 2;
     RecordingHost host(s);
-    host.listPath = writeList(dir, QStringLiteral("1A2B"));
+    host.listPath = writeList(dir, listed);
     host.input = ReprogStatus + Programmed + shellLine(reported);
     while (s.phase < FinalTasksLastPhase)
         runStatusWatch(s, host);
