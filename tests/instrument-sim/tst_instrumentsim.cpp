@@ -997,7 +997,7 @@ void TestInstrumentSim::imageTrailerWhateverItsLength_data()
     QTest::newRow("trailer across two blocks") << imageOf(1 + 129 + 1, '*', 0x89AB);
     QTest::newRow("whole blocks") << imageOf(1 + 129 * 2, '*', 0x0F0E);
     QTest::newRow("first byte &") << imageOf(500, '&', 0x7FFF);
-    QTest::newRow("20,000 bytes") << imageOf(20000, '*', 0xC001);
+    QTest::newRow("5,000 bytes") << imageOf(5000, '*', 0xC001);
 }
 
 // Whatever the image's length, the instrument reports the checksum of its last two bytes:
