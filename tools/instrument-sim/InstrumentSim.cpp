@@ -924,13 +924,14 @@ void InstrumentSim::startFinalTasks(Clock::time_point now)
     answerAt(shellLine(wrong ? quint16(m_firmwareChecksum ^ 0x1111) : m_firmwareChecksum), due);
     if (!wrong)
         return;
+    std::chrono::milliseconds giveUpAfter = pace;
     if (m_firmwareFault == FirmwareFault::Recovery) {
         // The recovery: it does its reprogramming again, more slowly, before it gives up.
-        reprogramMemories(pace * RecoveryPaceFactor);
-        due += pace * (RecoveryPaceFactor - 1);
+        giveUpAfter = pace * RecoveryPaceFactor;
+        reprogramMemories(giveUpAfter);
     }
     // It gives up and waits for a new image.
-    due += pace;
+    due += giveUpAfter;
     answerAt("OOOO\r\n", due);
     m_boot = BootStage::ReprogMode;
 }

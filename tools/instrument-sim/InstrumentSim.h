@@ -129,6 +129,7 @@ public:
     // An image of `length` bytes (3 or more) as the reprogramming window takes it: "*", data,
     // and a checksum in its last two bytes that imageInBlocks reads back.
     static QByteArray makeImage(int length);
+    // An image's checksum: its last two bytes, high byte first (0 for an image shorter than 2).
     static quint16 trailerChecksum(const QByteArray &image);
     // The line the instrument reports its count in, and its report of the new code's checksum.
     static QByteArray countLine(quint32 count);

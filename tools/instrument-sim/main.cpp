@@ -110,7 +110,7 @@ private:
 
 constexpr int DefaultImageBytes = 2 + 138 * 8;
 constexpr int MinImageBytes = 3;
-// The reprogramming window reads at most this much of an image for its checksum.
+// Enough to try the window with: at 9600 baud such an image takes some nine minutes to send.
 constexpr int MaxImageBytes = 500000;
 
 // The checksum list's text with the line for `name` set to `checksum`: any line for the same
