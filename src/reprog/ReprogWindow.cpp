@@ -89,6 +89,11 @@ public:
                       QString::fromLatin1(TryAgainTitle)) == MsgAnswer::Yes;
     }
     void sendToInstrument() override { m_w.Command2_Click(); }
+    void recoveryGaveUp() override
+    {
+        m_w.render();
+        msgBox(QString::fromLatin1(NotReprogrammedMessage));
+    }
     QString imagePath(const QString &name) override { return reprogFolder() + QLatin1Char('/') + name; }
     QString checksumListPath() override { return marlune::checksumListPath(); }
 

@@ -265,7 +265,6 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
     }
     if (!s.noRecovery) {
         s.recoveryVisible = true;
-        // The instrument may repeat its reprogramming for long: the bar holds at its end.
         s.recoveryBar = std::min(s.recoveryBar + 1, RecoveryBarMax);
     }
     if (s.text4.contains(QLatin1String(RecoveryEndMarker))) {
@@ -275,6 +274,13 @@ void runStatusWatch(ReprogScreen &s, StatusWatchHost &host)
             host.sendToInstrument();
         else
             s.phase = 0;
+    } else if (s.recoveryVisible && s.recoveryBar >= RecoveryBarMax) {
+        // The bar is full and the instrument never said "OOOO": the display ends rather than
+        // wait for ever, and the user is told.
+        s.recoveryVisible = false;
+        s.recoveryBar = 0;
+        s.phase = 0;
+        host.recoveryGaveUp();
     }
 }
 

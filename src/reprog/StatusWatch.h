@@ -111,6 +111,9 @@ public:
     virtual bool askTryAgain() = 0;
     // "Send to QK" from the watch (Yes to "Try again?").
     virtual void sendToInstrument() = 0;
+    // The recovery display ran its full bar without an answer from the instrument: "Not
+    // reprogrammed! Click refresh, and try again.".
+    virtual void recoveryGaveUp() = 0;
     // The full path of a default image in the Reprog folder, and the checksum list's path.
     virtual QString imagePath(const QString &name) = 0;
     virtual QString checksumListPath() = 0;

@@ -4,6 +4,7 @@
 #include "InstrumentSim.h"
 #include "common/ProgramFolder.h"
 #include "platform/CommPort.h"
+#include "reprog/ImageTransfer.h"
 #include "support/Fixture.h"
 
 #include <QDir>
@@ -110,6 +111,10 @@ private slots:
     void programRefusesPortNumbers_data();
     void programRefusesPortNumbers();
     void programRemovesItsLinkWhenStopped();
+    void programMakesAnImage_data();
+    void programMakesAnImage();
+    void programRefusesImages_data();
+    void programRefusesImages();
     void openCloseReopen();
     void portOutlivesItsDevice();
     void closedPortTakesNoDeviceUp();
@@ -134,6 +139,9 @@ private slots:
     void quitLeavesPcLink();
     void bootMarkers_data();
     void bootMarkers();
+    void imageTrailerWhateverItsLength_data();
+    void imageTrailerWhateverItsLength();
+    void recoveryRepeatsTheReprogrammingThenGivesUp();
 
     void faultSilent();
     void faultDelay();
@@ -146,6 +154,10 @@ private slots:
 private:
     // Starts the instrument on kPort with the two fixture dives and opens the port.
     void startAndOpen();
+    // In the reprogramming state: reprogramming mode, then `image` as the reprogramming window
+    // writes it (its lead, its first byte alone, its blocks, the two closing "&"), taken as
+    // ended and its count asked for, into `reply`. The window's "y" is the caller's.
+    void sendImage(const QByteArray &image, QByteArray *reply);
     QByteArray exchange(const QByteArray &command, const QByteArray &until, int msecs = 3000);
 
     std::unique_ptr<marlune::test::ProgramFolder> m_folder;
@@ -384,6 +396,89 @@ void TestInstrumentSim::programRemovesItsLinkWhenStopped()
     QCOMPARE(sim.exitCode(), 0);
     QVERIFY(!QFileInfo(ports + "/com9").isSymLink());
     QVERIFY(!QFileInfo(ports).exists());
+}
+
+void TestInstrumentSim::programMakesAnImage_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("listBefore");   // chklst.txt before; empty: none
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QByteArray>("listKept");     // the lines of the list before that stay
+    QTest::newRow("the window's own name, eight records")
+        << QStringList{"--make-image", "hdcqk3chk.sog"} << QByteArray() << "hdcqk3chk.sog" << 2 + 138 * 8
+        << QByteArray();
+    QTest::newRow("100 bytes") << QStringList{"--make-image", "test.sog", "--image-bytes", "100"} << QByteArray()
+                               << "test.sog" << 100 << QByteArray();
+    QTest::newRow("3 bytes, .SOG") << QStringList{"--make-image", "TINY.SOG", "--image-bytes", "3"} << QByteArray()
+                                   << "TINY.SOG" << 3 << QByteArray();
+    QTest::newRow("its line replaced, the others kept")
+        << QStringList{"--make-image", "hdcqk3chk.sog", "--image-bytes", "131"}
+        << QByteArray("bpcsp2shchk.sog  chksum= 1111\r\nHDCQK3CHK.SOG  chksum= 2222\r\nnote\n")
+        << "hdcqk3chk.sog" << 131 << QByteArray("bpcsp2shchk.sog  chksum= 1111\r\nnote\n");
+}
+
+// "--make-image" writes an image the walk-through sends: "*", data, and a checksum in its last
+// two bytes that its line in the checksum list names and that the instrument reads back from
+// the blocks the window writes.
+void TestInstrumentSim::programMakesAnImage()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, listBefore);
+    QFETCH(QString, name);
+    QFETCH(int, length);
+    QFETCH(QByteArray, listKept);
+    const QString reprog = m_folder->file(QStringLiteral("Reprog"));
+    if (!listBefore.isEmpty())
+        QVERIFY(QDir().mkpath(reprog) && marlune::test::writeFile(reprog + QStringLiteral("/chklst.txt"), listBefore));
+    QProcess sim;
+    sim.start(QStringLiteral(SIM_PROGRAM), arguments + QStringList{"--home", m_folder->path()});
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(sim.readAllStandardError(), QByteArray());
+
+    const QByteArray image = fileBytes(reprog + QLatin1Char('/') + name);
+    QCOMPARE(image.size(), length);
+    QCOMPARE(image.at(0), '*');
+    const quint16 trailer = InstrumentSim::trailerChecksum(image);
+    const QByteArray hex = QByteArray::number(trailer, 16).toUpper().rightJustified(4, '0');
+    QCOMPARE(fileBytes(reprog + QStringLiteral("/chklst.txt")), listKept + name.toLatin1() + "  chksum= " + hex + "\r\n");
+    QVERIFY(sim.readAllStandardOutput().contains("checksum " + hex));
+
+    const auto frames = marlune::frameImage(reprog + QLatin1Char('/') + name, image);
+    QVERIFY(frames);
+    QCOMPARE(InstrumentSim::imageInBlocks(frames->wireBytes().mid(frames->lead.size())), image);
+}
+
+void TestInstrumentSim::programRefusesImages_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString name = QStringLiteral(
+        "marlune-instrument-sim: --make-image takes a plain file name ending in .sog, not \"%1\"\n");
+    const QString length = QStringLiteral(
+        "marlune-instrument-sim: --image-bytes takes a length from 3 to 500000\n");
+    QTest::newRow("a path") << QStringList{"--make-image", "../x.sog"} << name.arg("../x.sog");
+    QTest::newRow("not .sog") << QStringList{"--make-image", "x.bin"} << name.arg("x.bin");
+    // The window sends a file as an image only when its name holds ".sog" or ".SOG".
+    QTest::newRow(".Sog") << QStringList{"--make-image", "x.Sog"} << name.arg("x.Sog");
+    QTest::newRow("no name") << QStringList{"--make-image", ""} << name.arg("");
+    QTest::newRow("2 bytes") << QStringList{"--make-image", "x.sog", "--image-bytes", "2"} << length;
+    QTest::newRow("not a number") << QStringList{"--make-image", "x.sog", "--image-bytes", "many"} << length;
+}
+
+void TestInstrumentSim::programRefusesImages()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    QProcess sim;
+    sim.start(QStringLiteral(SIM_PROGRAM), arguments + QStringList{"--home", m_folder->path()});
+    QVERIFY(sim.waitForFinished(10000));
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 2);
+    QCOMPARE(QString::fromLocal8Bit(sim.readAllStandardError()), message);
+    QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Reprog"))));
 }
 
 void TestInstrumentSim::openCloseReopen()
@@ -849,6 +944,122 @@ void TestInstrumentSim::bootMarkers()
     m_port->write("M");
     QCOMPARE(readFor(*m_port, 300), QByteArray());
     QCOMPARE(m_sim->receivedBytes(), QByteArray("M"));
+}
+
+namespace {
+
+// An image of `length` bytes: `first`, data, and `checksum` in its last two bytes.
+QByteArray imageOf(int length, char first, quint16 checksum)
+{
+    QByteArray image(length, '\0');
+    image[0] = first;
+    for (int i = 1; i < length - 2; ++i)
+        image[i] = char((i * 31 + 7) % 251);
+    image[length - 2] = char(checksum >> 8);
+    image[length - 1] = char(checksum & 0xFF);
+    return image;
+}
+
+// The byte the window repeats on the line after an image's last byte: the one of the block
+// before at the same place, 0 in the first block.
+quint8 byteUnderTheEnd(const QByteArray &image)
+{
+    const qsizetype last = image.size() - 1;
+    return last - 129 >= 1 ? quint8(image.at(last - 129)) : 0;
+}
+
+} // namespace
+
+void TestInstrumentSim::sendImage(const QByteArray &image, QByteArray *reply)
+{
+    startAndOpen();
+    m_sim->enterReprogramming();
+    QByteArray got;
+    m_port->write("1");
+    QVERIFY(readUntil(*m_port, &got, "R, Enter"));
+    m_port->write("R");
+    const auto frames = marlune::frameImage(QStringLiteral("Reprog/test.sog"), image);
+    QVERIFY(frames);
+    m_port->write(frames->wireBytes() + "&&");
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->bootStage() == InstrumentSim::BootStage::AfterImage; }, 10000));
+    m_port->write("&");
+    QVERIFY(readUntil(*m_port, reply, "Prog count"));
+}
+
+void TestInstrumentSim::imageTrailerWhateverItsLength_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::newRow("100 bytes") << imageOf(100, '*', 0x1A2B);
+    QTest::newRow("3 bytes: the checksum right after the first") << imageOf(3, '*', 0x0102);
+    QTest::newRow("one record") << imageOf(2 + 138, '*', 0x0123);
+    QTest::newRow("eight records") << imageOf(2 + 138 * 8, '*', 0xBEEF);
+    QTest::newRow("two bytes into the second block") << imageOf(1 + 129 + 2, '*', 0x4567);
+    QTest::newRow("trailer across two blocks") << imageOf(1 + 129 + 1, '*', 0x89AB);
+    QTest::newRow("whole blocks") << imageOf(1 + 129 * 2, '*', 0x0F0E);
+    QTest::newRow("first byte &") << imageOf(500, '&', 0x7FFF);
+    QTest::newRow("5,000 bytes") << imageOf(5000, '*', 0xC001);
+}
+
+// Whatever the image's length, the instrument reports the checksum of its last two bytes:
+// the block that ends it goes out whole, its rest repeating the block before, and none of
+// that rest is taken for the image's end.
+void TestInstrumentSim::imageTrailerWhateverItsLength()
+{
+    QFETCH(QByteArray, image);
+    QVERIFY2(quint8(image.back()) != byteUnderTheEnd(image), "the image's end cannot be told");
+    const quint16 trailer = quint16((quint8(image.at(image.size() - 2)) << 8) | quint8(image.back()));
+    m_sim->setFinalTaskPace(0);
+    QByteArray reply;
+    sendImage(image, &reply);
+    if (QTest::currentTestFailed())
+        return;
+    m_port->write("y");
+    QVERIFY(readUntil(*m_port, &reply, "MEMORY C Programmed"));
+    QVERIFY(readUntil(*m_port, &reply, "shell:"));
+    QVERIFY(readUntil(*m_port, &reply, "\r\n", 3000) && reply.endsWith("\r\n"));
+    const qsizetype shell = reply.indexOf("shell:");
+    QCOMPARE(reply.mid(shell + 29, 4), QByteArray::number(trailer, 16).toUpper().rightJustified(4, '0'));
+    QCOMPARE(m_sim->firmwareChecksum(), trailer);
+    // And on "1", the status reports the same.
+    reply.clear();
+    m_port->write("1");
+    QVERIFY(readUntil(*m_port, &reply, "shell:"));
+    QVERIFY(readUntil(*m_port, &reply, "\r\n"));
+    QCOMPARE(reply.mid(reply.indexOf("shell:") + 29, 4),
+             QByteArray::number(trailer, 16).toUpper().rightJustified(4, '0'));
+}
+
+// The recovery: the new code fails its check, the instrument does its reprogramming again,
+// more slowly than the final tasks, gives up with "OOOO" and waits for a new image.
+void TestInstrumentSim::recoveryRepeatsTheReprogrammingThenGivesUp()
+{
+    const QByteArray image = imageOf(2 + 138 * 3, '*', 0x0123);
+    constexpr int pace = 20;
+    m_sim->setFirmwareFault(InstrumentSim::FirmwareFault::Recovery);
+    m_sim->setFinalTaskPace(pace);
+    QByteArray reply;
+    sendImage(image, &reply);
+    if (QTest::currentTestFailed())
+        return;
+    reply.clear();
+    QElapsedTimer clock;
+    clock.start();
+    m_port->write("y");
+    // The final tasks, the bad report, the reprogramming again, then "OOOO".
+    QVERIFY(readUntil(*m_port, &reply, "OOOO", 10000));
+    const qint64 took = clock.elapsed();
+    QVERIFY(reply.endsWith("OOOO\r\n") || readUntil(*m_port, &reply, "OOOO\r\n"));
+    QCOMPARE(reply.count("MEMORY A Erased"), 2);
+    QCOMPARE(reply.count("MEMORY C Programmed"), 2);
+    QVERIFY(reply.indexOf("shell:") < reply.lastIndexOf("MEMORY A Erased"));
+    const qsizetype shell = reply.indexOf("shell:");
+    QVERIFY(reply.mid(shell + 29, 4) != QByteArray("0123"));
+    // Seven reports at the final tasks' pace, seven more at five times it.
+    QVERIFY2(took >= 7 * pace + 7 * pace * InstrumentSim::RecoveryPaceFactor, qPrintable(QString::number(took)));
+    // It waits for a new image and takes it.
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->bootStage() == InstrumentSim::BootStage::ReprogMode; }, 5000));
+    m_port->write("&*abc");
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->commands().count("image") == 2; }, 5000));
 }
 
 void TestInstrumentSim::faultSilent()

@@ -18,11 +18,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -73,6 +76,19 @@ QByteArray image(int records, quint16 checksum)
     bytes[0] = '*';
     bytes += char(checksum >> 8);
     bytes += char(checksum & 0xFF);
+    return bytes;
+}
+
+// An image of `length` bytes that is no whole number of records: "*", data, and `checksum` in
+// its last two bytes.
+QByteArray shortImage(int length, quint16 checksum)
+{
+    QByteArray bytes(length, '\0');
+    for (int i = 1; i < length - 2; ++i)
+        bytes[i] = char((i * 57 + 3) % 253);
+    bytes[0] = '*';
+    bytes[length - 2] = char(checksum >> 8);
+    bytes[length - 1] = char(checksum & 0xFF);
     return bytes;
 }
 
@@ -198,6 +214,11 @@ private slots:
     void faultsEndInTheirOutcome_data();
     void faultsEndInTheirOutcome();
     void wrongChecksumAsksToTryAgain();
+    void shortImagesReachOkToRestart_data();
+    void shortImagesReachOkToRestart();
+    void recoveryEndsInTryAgain_data();
+    void recoveryEndsInTryAgain();
+    void silentInstrumentEndsTheRecoveryDisplay();
     void controlsAreHeldDuringASend();
     void closeDuringASendClosesAfterIt();
     void refusedImageWritesNothingOfIt();
@@ -350,6 +371,166 @@ void TestReprogWindow::wrongChecksumAsksToTryAgain()
     QCOMPARE(c.folder.dialogs().pending(), 0);
     QCOMPARE(w.screen().phase, 0);
     QVERIFY(!w.Frame6->isVisibleTo(&w));
+}
+
+void TestReprogWindow::shortImagesReachOkToRestart_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("madeBySimulator");   // with its --make-image, else by the test
+    QTest::newRow("100 bytes") << 100 << false;
+    QTest::newRow("one record and a byte") << 2 + 138 + 1 << false;
+    QTest::newRow("100 bytes from --make-image") << 100 << true;
+}
+
+// An image of any length, with its line in the checksum list, is verified and ends in "OK to
+// Restart" with no recovery: the instrument reports the checksum in the image's last two bytes.
+void TestReprogWindow::shortImagesReachOkToRestart()
+{
+    QFETCH(int, length);
+    QFETCH(bool, madeBySimulator);
+    ReprogCase c;
+    QByteArray image;
+    if (madeBySimulator) {
+        QProcess sim;
+        sim.start(QStringLiteral(SIM_PROGRAM), {QStringLiteral("--make-image"), QStringLiteral("hdcqk3chk.sog"),
+                                                QStringLiteral("--image-bytes"), QString::number(length),
+                                                QStringLiteral("--home"), c.folder.path()});
+        QVERIFY(sim.waitForFinished(10000));
+        QCOMPARE(sim.exitCode(), 0);
+        image = test::readFile(c.imagePath);
+        QCOMPARE(image.size(), length);
+    } else {
+        image = shortImage(length, 0x1A2B);
+        test::writeFile(c.imagePath, image);
+        test::writeFile(checksumListPath(), "hdcqk3chk.sog  chksum= 1A2B\r\n");
+    }
+    const QString trailer = QString::number(InstrumentSim::trailerChecksum(image), 16).toUpper();
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    QCOMPARE(w.Text5->text(), c.imagePath);
+    QCOMPARE(w.Text13->text(), trailer.rightJustified(4, QLatin1Char('0')));
+    w.Command2_Click();
+    w.Timer1->stop();
+    QCOMPARE(w.screen().phase, 2);
+    QVERIFY(c.tickUntil(w, [&w] { return w.Label4[4]->text() == QStringLiteral("OK to Restart"); }));
+    QCOMPARE(w.Text14->text(), trailer);
+    while (w.screen().phase > 0 && w.screen().phase <= FinalTasksLastPhase)
+        w.Timer1_Timer();
+    w.Timer1_Timer();
+    QVERIFY(!w.Frame5->isVisibleTo(&w));
+    QVERIFY(!w.Frame6->isVisibleTo(&w));
+    QCOMPARE(w.Label4[4]->text(), QStringLiteral("OK to Restart"));
+    QVERIFY(c.folder.dialogs().unexpected.isEmpty());
+}
+
+void TestReprogWindow::recoveryEndsInTryAgain_data()
+{
+    QTest::addColumn<bool>("again");
+    QTest::newRow("No") << false;
+    QTest::newRow("Yes: a new send") << true;
+}
+
+// The instrument's recovery: its new code fails the check, the window shows "System Recovery"
+// while the instrument does its reprogramming again, and "OOOO" asks "Try again?".
+void TestReprogWindow::recoveryEndsInTryAgain()
+{
+    QFETCH(bool, again);
+    ReprogCase c;
+    c.instrument.setFirmwareFault(InstrumentSim::FirmwareFault::Recovery);
+    // Reports 100 ms apart, the recovery's 500 ms apart: "OOOO" comes some 4 s after "y".
+    c.instrument.setFinalTaskPace(100);
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    w.Command2_Click();
+    w.Timer1->stop();
+    QCOMPARE(w.screen().phase, 2);
+    c.folder.dialogs().expectBox(QStringLiteral("Data not the same\r\nTry again?"),
+                                 again ? MsgAnswer::Yes : MsgAnswer::No);
+    // The final tasks' display goes by in ticks; then each tick waits for the instrument's next
+    // report, up to the question.
+    bool recoveryWhileRepeating = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (c.folder.dialogs().pending() > 0 && clock.elapsed() < 30000) {
+        // A report that does not come within the second still lets the display count on.
+        if (w.screen().phase > FinalTasksLastPhase)
+            static_cast<void>(QTest::qWaitFor([&w] { return w.MSComm1->bytesWaiting() > 0; }, 1000));
+        w.Timer1_Timer();
+        const QString text = w.Text4->toPlainText();
+        if (w.Frame6->isVisibleTo(&w) && w.ProgressBar3->value() > 0 && text.contains(QStringLiteral("shell:"))
+            && text.count(QStringLiteral("MEMORY A Erased")) == 2 && !text.contains(QStringLiteral("OOOO")))
+            recoveryWhileRepeating = true;
+    }
+    // A send restarts the watch when it ends.
+    w.Timer1->stop();
+    QCOMPARE(c.folder.dialogs().pending(), 0);
+    QVERIFY(recoveryWhileRepeating);
+    QVERIFY(!w.Frame6->isVisibleTo(&w));
+    QVERIFY(c.folder.dialogs().unexpected.isEmpty());
+    // Yes sends the image again, which the instrument, waiting for one, takes and verifies.
+    QCOMPARE(w.screen().phase, again ? 2 : 0);
+    QVERIFY(c.settle());
+    QCOMPARE(c.instrument.commands().count("image"), again ? 2 : 1);
+    QCOMPARE(c.instrument.commands().count("y"), again ? 2 : 1);
+}
+
+// An instrument that says nothing more after a checksum the window does not expect (here the
+// checksum list names another): the "System Recovery" display counts its 300 ticks and then
+// ends with "Not reprogrammed!", instead of waiting for ever.
+void TestReprogWindow::silentInstrumentEndsTheRecoveryDisplay()
+{
+    ReprogCase c;
+    test::writeFile(c.imagePath, shortImage(100, 0x0123));
+    test::writeFile(checksumListPath(), "hdcqk3chk.sog  chksum= 0124\r\n");
+    ReprogWindow &w = c.load();
+    QVERIFY(c.readyToSend(w));
+    w.Command2_Click();
+    w.Timer1->stop();
+    QCOMPARE(w.screen().phase, 2);
+    QVERIFY(c.tickUntil(w, [&w] {
+        return w.Label4[4]->text() == QStringLiteral("QK Not same Check sum as chosen file");
+    }));
+    c.instrument.setSilent(true);
+    while (w.screen().phase <= FinalTasksLastPhase)
+        w.Timer1_Timer();
+    QVERIFY(w.Frame6->isVisibleTo(&w));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    c.folder.dialogs().showRealBoxes();
+    c.folder.dialogs().boxes.clear();
+    struct Seen {
+        int boxes = 0;
+        bool recoveryUnderBox = true;
+        int barUnderBox = -1;
+    } seen;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, &w, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            ++seen.boxes;
+            seen.recoveryUnderBox = w.Frame6->isVisible();
+            seen.barUnderBox = w.ProgressBar3->value();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    watch.start();
+    for (int tick = 2; tick < RecoveryBarMax; ++tick)
+        w.Timer1_Timer();
+    QVERIFY(w.Frame6->isVisible());
+    QCOMPARE(w.ProgressBar3->value(), RecoveryBarMax - 1);
+    QCOMPARE(seen.boxes, 0);
+    w.Timer1_Timer();
+    watch.stop();
+    QCOMPARE(seen.boxes, 1);
+    QCOMPARE(c.folder.dialogs().boxes.size(), 1);
+    QCOMPARE(c.folder.dialogs().boxes.first().text, NotReprogrammed);
+    QVERIFY(!seen.recoveryUnderBox);
+    QCOMPARE(seen.barUnderBox, 0);
+    QCOMPARE(w.screen().phase, 0);
+    for (int tick = 0; tick < 10; ++tick)
+        w.Timer1_Timer();
+    QVERIFY(!w.Frame6->isVisible());
+    QCOMPARE(c.folder.dialogs().boxes.size(), 1);
 }
 
 void TestReprogWindow::controlsAreHeldDuringASend()

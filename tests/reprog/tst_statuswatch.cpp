@@ -57,6 +57,7 @@ public:
         m_screen.text4.clear();
         m_screen.phase = 2;
     }
+    void recoveryGaveUp() override { ++gaveUp; }
     QString imagePath(const QString &name) override { return QStringLiteral("/R/") + name; }
     QString checksumListPath() override { return listPath; }
 
@@ -67,6 +68,7 @@ public:
     bool tryAgain = false;
     int tryAgainAsked = 0;
     int sends = 0;
+    int gaveUp = 0;
 
 private:
     ReprogScreen &m_screen;
@@ -106,7 +108,8 @@ private slots:
     void memories();
     void finalTasksAndRecovery_data();
     void finalTasksAndRecovery();
-    void recoveryBarHoldsAtItsEnd();
+    void recoveryDisplayEndsWithItsBar_data();
+    void recoveryDisplayEndsWithItsBar();
     void autoRefreshHoldsSendThenRefreshes();
     void automaticStepsWaitForThePort();
 };
@@ -118,8 +121,9 @@ void TestStatusWatch::stepsInOrderOnAScriptedStream()
     RecordingHost host(s);
     host.listPath = writeList(dir, QStringLiteral("1A2B"));
 
-    // Tick 1: the boot menu. The keys were decided before the tick read it (step 4 before 5),
-    // the lights after it (steps 9, 10); step 15 then asks for reprogramming mode and empties
+    // Tick 1: the boot menu arrives. The keys are decided before the tick reads the port, so
+    // they are still enabled; the lights are painted after it, so "talking" is green and
+    // "reprogramming mode" red; the tick then asks for reprogramming mode by itself and empties
     // the file box.
     host.input = BootMenu;
     runStatusWatch(s, host);
@@ -131,8 +135,9 @@ void TestStatusWatch::stepsInOrderOnAScriptedStream()
     QCOMPARE(s.text5, QString());
     QCOMPARE(s.text8, QStringLiteral("3"));
 
-    // Tick 2: reprogramming mode. Step 1 restores the default image, step 17 switches to the
-    // instrument's own; "Send to QK" stays off, as step 4 ran before the text came.
+    // Tick 2: reprogramming mode arrives. The emptied file box gets the default image back first,
+    // then the image named after what the instrument says it is, with that image's checksum;
+    // "Send to QK" stays off, as it was decided before the text came.
     host.input = ReprogStatus;
     runStatusWatch(s, host);
     QCOMPARE(host.presses, QList<int>{KeyEnterReprog});
@@ -145,7 +150,8 @@ void TestStatusWatch::stepsInOrderOnAScriptedStream()
     QCOMPARE(s.lights[3].caption, QStringLiteral("QK not Ready"));
     QCOMPARE(s.label10, QString::number(ReprogStatus.size()));
 
-    // Tick 3: nothing new; now step 4 sees "REPROG MODE" and step 11 follows it.
+    // Tick 3: nothing new; now "REPROG MODE" is in the box when "Send to QK" is decided, and
+    // the "ready to send" light follows the button.
     runStatusWatch(s, host);
     QVERIFY(s.command2Enabled);
     QCOMPARE(s.lights[3].colour, Paint::Green);
@@ -153,8 +159,9 @@ void TestStatusWatch::stepsInOrderOnAScriptedStream()
     QCOMPARE(s.lights[4].caption, QStringLiteral("QK Not Programmed"));
 
     // Tick 4: a verified send left phase 2; the memories and the shell's report come in the
-    // same tick. Step 7 sees the memories programmed (step 5 read them) but compares the
-    // checksums before step 12 has taken the reported one; step 18 counts the phase on.
+    // same tick. The programmed light sees the memories programmed (they were read earlier in
+    // the tick) but compares the checksums before the reported one is taken from the box, so it
+    // says "Not sent new code"; the final tasks count the phase on.
     s.phase = 2;
     s.codeSent = true;
     host.input = Programmed + shellLine("1A2B");
@@ -165,7 +172,7 @@ void TestStatusWatch::stepsInOrderOnAScriptedStream()
     QCOMPARE(s.lights[4].caption, QStringLiteral("Not sent new code"));
     QCOMPARE(s.phase, 3);
 
-    // Tick 5: now step 7 has the reported checksum too.
+    // Tick 5: now the programmed light has the reported checksum too.
     runStatusWatch(s, host);
     QCOMPARE(s.lights[4].colour, Paint::Green);
     QCOMPARE(s.lights[4].caption, QStringLiteral("OK to Restart"));
@@ -223,8 +230,8 @@ void TestStatusWatch::checksumComparison()
     RecordingHost host(s);
     host.listPath = writeList(dir, expected);
     host.input = ReprogStatus + Programmed + shellLine(reported);
-    // The first tick takes the instrument's image and its expected checksum (step 17) after it
-    // compared (step 12); the second compares with it.
+    // The first tick compares the reported checksum before it takes the instrument's own image
+    // and that image's expected checksum; the second tick compares with it.
     runStatusWatch(s, host);
     runStatusWatch(s, host);
     QCOMPARE(s.text14Back, back);
@@ -312,18 +319,59 @@ void TestStatusWatch::finalTasksAndRecovery()
     QCOMPARE(s.phase, phaseAfter);
 }
 
-void TestStatusWatch::recoveryBarHoldsAtItsEnd()
+void TestStatusWatch::recoveryDisplayEndsWithItsBar_data()
 {
+    QTest::addColumn<QString>("listed");        // the checksum list's value for the image
+    QTest::addColumn<QByteArray>("reported");
+    QTest::addColumn<QByteArray>("atTheEnd");   // arrives for the tick that fills the bar
+    QTest::addColumn<int>("gaveUp");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("nothing more: the display ends") << "1A2B" << QByteArray("0001") << QByteArray() << 1 << 0;
+    QTest::newRow("OOOO with the last tick: Try again?")
+        << "1A2B" << QByteArray("0001") << QByteArray("OOOO") << 0 << 1;
+    // Nothing to compare with: the checksums never agree, and the display ends all the same.
+    QTest::newRow("no checksum expected") << "" << QByteArray("1A2B") << QByteArray() << 1 << 0;
+    // After "8:f" there is no display, so nothing ends it.
+    QTest::newRow("after 8:f") << "1A2B" << QByteArray("0001 8:f") << QByteArray() << 0 << 0;
+}
+
+// The recovery display counts one tick at a time to its bar's end; with the bar full and no
+// "OOOO", it ends with "Not reprogrammed!" (once), as no more answer is to be expected.
+void TestStatusWatch::recoveryDisplayEndsWithItsBar()
+{
+    QFETCH(QString, listed);
+    QFETCH(QByteArray, reported);
+    QFETCH(QByteArray, atTheEnd);
+    QFETCH(int, gaveUp);
+    QFETCH(int, asked);
     QTemporaryDir dir;
     ReprogScreen s = loadedScreen();
-    s.phase = FinalTasksLastPhase;
+    s.codeSent = true;
+    s.phase = 2;
     RecordingHost host(s);
-    host.listPath = writeList(dir, QStringLiteral("1A2B"));
-    host.input = ReprogStatus + shellLine("0001");
-    for (int tick = 0; tick < RecoveryBarMax + 40; ++tick)
+    host.listPath = writeList(dir, listed);
+    host.input = ReprogStatus + Programmed + shellLine(reported);
+    while (s.phase < FinalTasksLastPhase)
         runStatusWatch(s, host);
-    QVERIFY(s.recoveryVisible);
-    QCOMPARE(s.recoveryBar, RecoveryBarMax);
+    const bool shown = !reported.contains("8:f");
+    for (int tick = 1; tick < RecoveryBarMax; ++tick) {
+        runStatusWatch(s, host);
+        QCOMPARE(s.recoveryVisible, shown);
+        QCOMPARE(s.recoveryBar, shown ? tick : 0);
+    }
+    QCOMPARE(host.gaveUp, 0);
+    host.input = atTheEnd;
+    runStatusWatch(s, host);
+    QCOMPARE(host.gaveUp, gaveUp);
+    QCOMPARE(host.tryAgainAsked, asked);
+    QVERIFY(!s.recoveryVisible);
+    QCOMPARE(s.recoveryBar, 0);
+    QCOMPARE(s.phase == 0, gaveUp + asked > 0);
+    for (int tick = 0; tick < 20; ++tick)
+        runStatusWatch(s, host);
+    QCOMPARE(host.gaveUp, gaveUp);
+    QCOMPARE(host.tryAgainAsked, asked);
+    QVERIFY(!s.recoveryVisible);
 }
 
 void TestStatusWatch::autoRefreshHoldsSendThenRefreshes()

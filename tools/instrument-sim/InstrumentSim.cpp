@@ -809,6 +809,7 @@ void InstrumentSim::takeReprogramming(char byte, Clock::time_point now)
                 break;
             case FirmwareFault::None:
             case FirmwareFault::WrongChecksum:
+            case FirmwareFault::Recovery:
                 answer(countLine(m_firmwareCount), now);
                 break;
             }
@@ -849,15 +850,58 @@ void InstrumentSim::finishImage()
         blocks.remove(0, 1);
     blocks.chop((blocks.size() - 1) % 129);
     m_firmwareImage = blocks;
-    // The image ends within the last block (whose rest repeats the block before): at the one
-    // length of 2 + 138 N there, its last two bytes being the checksum.
-    m_firmwareChecksum = 0;
-    for (qsizetype length = blocks.size(); length >= 2 && length > blocks.size() - 129; --length) {
-        if ((length - 2) % 138 == 0) {
-            m_firmwareChecksum = quint16((quint8(blocks.at(length - 2)) << 8) | quint8(blocks.at(length - 1)));
-            break;
-        }
-    }
+    m_firmwareChecksum = trailerChecksum(imageInBlocks(blocks));
+}
+
+namespace {
+
+constexpr int kBlock = 129;
+
+// The byte the program's last block holds at `at` when the image ended before it: the byte of
+// the block before at the same place, 0 in the first block.
+char byteUnder(const QByteArray &bytes, qsizetype at)
+{
+    return at - kBlock >= 1 ? bytes.at(at - kBlock) : '\0';
+}
+
+} // namespace
+
+QByteArray InstrumentSim::imageInBlocks(const QByteArray &blocks)
+{
+    if (blocks.size() <= 1)
+        return blocks;
+    const qsizetype lastBlock = blocks.size() - 1 - (blocks.size() - 2) % kBlock;
+    qsizetype end = blocks.size();
+    while (end > lastBlock + 1 && blocks.at(end - 1) == byteUnder(blocks, end - 1))
+        --end;
+    return blocks.left(end);
+}
+
+quint16 InstrumentSim::trailerChecksum(const QByteArray &image)
+{
+    if (image.size() < 2)
+        return 0;
+    return quint16((quint8(image.at(image.size() - 2)) << 8) | quint8(image.back()));
+}
+
+QByteArray InstrumentSim::makeImage(int length)
+{
+    length = qMax(3, length);
+    QByteArray image(length, '\0');
+    image[0] = '*';
+    for (int i = 1; i < length - 2; ++i)
+        image[i] = char((i * 73 + 19) % 256);
+    // The checksum: the 16-bit sum of the bytes before it, one more where its low byte would
+    // equal the byte the program repeats after the image (the instrument could not tell the
+    // image's end then).
+    quint16 checksum = 0;
+    for (int i = 0; i < length - 2; ++i)
+        checksum = quint16(checksum + quint8(image.at(i)));
+    if (char(checksum & 0xFF) == byteUnder(image, length - 1))
+        checksum = quint16(checksum + 1);
+    image[length - 2] = char(checksum >> 8);
+    image[length - 1] = char(checksum & 0xFF);
+    return image;
 }
 
 void InstrumentSim::startFinalTasks(Clock::time_point now)
@@ -865,21 +909,31 @@ void InstrumentSim::startFinalTasks(Clock::time_point now)
     m_boot = BootStage::Programmed;
     const std::chrono::milliseconds pace(m_finalTaskPace);
     Clock::time_point due = now;
-    for (const char *line : {"MEMORY A Erased\r\n", "MEMORY B Erased\r\n", "MEMORY C Erased\r\n",
-                             "MEMORY A Programmed\r\n", "MEMORY B Programmed\r\n",
-                             "MEMORY C Programmed\r\n"}) {
-        due += pace;
-        answerAt(line, due);
-    }
+    auto reprogramMemories = [&](std::chrono::milliseconds apart) {
+        for (const char *line : {"MEMORY A Erased\r\n", "MEMORY B Erased\r\n", "MEMORY C Erased\r\n",
+                                 "MEMORY A Programmed\r\n", "MEMORY B Programmed\r\n",
+                                 "MEMORY C Programmed\r\n"}) {
+            due += apart;
+            answerAt(line, due);
+        }
+    };
+    reprogramMemories(pace);
     due += pace;
-    const bool wrong = m_firmwareFault == FirmwareFault::WrongChecksum;
+    const bool wrong = m_firmwareFault == FirmwareFault::WrongChecksum
+        || m_firmwareFault == FirmwareFault::Recovery;
     answerAt(shellLine(wrong ? quint16(m_firmwareChecksum ^ 0x1111) : m_firmwareChecksum), due);
-    if (wrong) {
-        // It does its reprogramming again, gives up and waits for a new image.
-        due += pace;
-        answerAt("OOOO\r\n", due);
-        m_boot = BootStage::ReprogMode;
+    if (!wrong)
+        return;
+    std::chrono::milliseconds giveUpAfter = pace;
+    if (m_firmwareFault == FirmwareFault::Recovery) {
+        // The recovery: it does its reprogramming again, more slowly, before it gives up.
+        giveUpAfter = pace * RecoveryPaceFactor;
+        reprogramMemories(giveUpAfter);
     }
+    // It gives up and waits for a new image.
+    due += giveUpAfter;
+    answerAt("OOOO\r\n", due);
+    m_boot = BootStage::ReprogMode;
 }
 
 QByteArray InstrumentSim::bootStatus() const

@@ -46,14 +46,17 @@ public:
     enum class BootStage { Markers, Menu, ReprogMode, Image, AfterImage, FinalTasks, Programmed };
     // What goes wrong with a firmware image: a count too small, no count at all, silence half way
     // through the image, a reported checksum that is not the image's, a count only late (from the
-    // sixth "&" after the image on).
-    enum class FirmwareFault { None, WrongCount, NoCount, SilentMidTransfer, WrongChecksum, LateCount };
+    // sixth "&" after the image on), or the recovery: the new code fails its check, the
+    // instrument does its reprogramming again and gives up with "OOOO".
+    enum class FirmwareFault { None, WrongCount, NoCount, SilentMidTransfer, WrongChecksum, LateCount, Recovery };
     // An image stops arriving after this long without a byte (by default; see setImageEndGap).
     static constexpr int ImageEndGapMsecs = 600;
     // SilentMidTransfer goes quiet after this many bytes of the image (by default).
     static constexpr int SilentAfterImageBytes = 2000;
     // LateCount answers from this "&" after the image on.
     static constexpr int LateCountLead = 6;
+    // The recovery's reports come this many times further apart than the final tasks' reports.
+    static constexpr int RecoveryPaceFactor = 5;
     // A restart after "Q" (programmed) ends once the line has been quiet this long.
     static constexpr int RestartQuietMsecs = 2000;
 
@@ -113,10 +116,21 @@ public:
     BootStage bootStage() const;
     // The last image taken, as the program's blocks carried it (without a lead "&" in front of
     // a "*"), the count reported for it (the sum of every byte from its first "&" to its end),
-    // and the checksum in its trailer.
+    // and the checksum in its trailer (its last two bytes, high byte first).
     QByteArray firmwareImage() const;
     quint32 firmwareCount() const;
     quint16 firmwareChecksum() const;
+    // The image that the program's blocks carry: its first byte, then blocks of 129 bytes of
+    // which the last goes out whole, its rest repeating the block before (zeros after the first
+    // block). The image ends at the last byte of that block that differs from the byte under it
+    // in the block before; an image whose last byte equals that byte cannot be told from a
+    // shorter one, and is read as the shorter.
+    static QByteArray imageInBlocks(const QByteArray &blocks);
+    // An image of `length` bytes (3 or more) as the reprogramming window takes it: "*", data,
+    // and a checksum in its last two bytes that imageInBlocks reads back.
+    static QByteArray makeImage(int length);
+    // An image's checksum: its last two bytes, high byte first (0 for an image shorter than 2).
+    static quint16 trailerChecksum(const QByteArray &image);
     // The line the instrument reports its count in, and its report of the new code's checksum.
     static QByteArray countLine(quint32 count);
     static QByteArray shellLine(quint16 checksum);

@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <csignal>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 using marlune::sim::InstrumentSim;
 using marlune::sim::LogEntry;
@@ -106,6 +108,70 @@ private:
     QByteArray m_bytes;
 };
 
+constexpr int DefaultImageBytes = 2 + 138 * 8;
+constexpr int MinImageBytes = 3;
+// Enough to try the window with: at 9600 baud such an image takes some nine minutes to send.
+constexpr int MaxImageBytes = 500000;
+
+// The checksum list's text with the line for `name` set to `checksum`: any line for the same
+// name (case ignored, as the window looks it up) goes, the new one comes last.
+QByteArray listWithLine(const QByteArray &list, const QString &name, quint16 checksum)
+{
+    const QByteArray key = name.toLatin1().toLower() + "  chksum= ";
+    QByteArray out;
+    QList<QByteArray> lines = list.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (const QByteArray &line : lines) {
+        if (!line.toLower().startsWith(key))
+            out += line + '\n';
+    }
+    return out + name.toLatin1() + "  chksum= "
+        + QByteArray::number(checksum, 16).toUpper().rightJustified(4, '0') + "\r\n";
+}
+
+// Writes Reprog/NAME and its line in Reprog/chklst.txt under the program folder `home`. The
+// name is a plain file name ending in ".sog" (or ".SOG"), as the reprogramming window sends only
+// such a file as an image. 0, or the exit status and the reason in `error`.
+int makeImageFiles(const QString &home, const QString &name, int bytes, QString *error)
+{
+    const bool sog = name.endsWith(QLatin1String(".sog")) || name.endsWith(QLatin1String(".SOG"));
+    if (!sog || name.size() <= 4 || name.contains(QLatin1Char('/')) || name.toLatin1() != name.toUtf8()) {
+        *error = QStringLiteral("--make-image takes a plain file name ending in .sog, not \"%1\"").arg(name);
+        return 2;
+    }
+    const QString folder = QDir(home).filePath(QStringLiteral("Reprog"));
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("cannot make the folder %1").arg(folder);
+        return 1;
+    }
+    const QByteArray image = InstrumentSim::makeImage(bytes);
+    const quint16 checksum = InstrumentSim::trailerChecksum(image);
+    const QString imagePath = QDir(folder).filePath(name);
+    const QString listPath = QDir(folder).filePath(QStringLiteral("chklst.txt"));
+    QByteArray list;
+    QFile oldList(listPath);
+    if (oldList.exists()) {
+        if (!oldList.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read %1").arg(listPath);
+            return 1;
+        }
+        list = oldList.readAll();
+    }
+    for (const auto &[path, content] : {std::pair{imagePath, image},
+                                        std::pair{listPath, listWithLine(list, name, checksum)}}) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+            *error = QStringLiteral("cannot write %1").arg(path);
+            return 1;
+        }
+    }
+    QTextStream(stdout) << "marlune-instrument-sim: wrote " << imagePath << " (" << bytes
+                        << " bytes, checksum " << QString::number(checksum, 16).toUpper().rightJustified(4, QLatin1Char('0'))
+                        << ") and its line in " << listPath << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -129,17 +195,37 @@ int main(int argc, char *argv[])
     const QCommandLineOption cutDiveOption(QStringLiteral("cut-dive"), QStringLiteral("Dive N's reply alone breaks off halfway (at --cut bytes when given)."), QStringLiteral("N"));
     const QCommandLineOption noiseOption(QStringLiteral("noise"), QStringLiteral("Send line noise in place of the presence marker."));
     const QCommandLineOption reprogOption(QStringLiteral("reprogramming"), QStringLiteral("Start in the reprogramming state, sending eleven \"o\" (lower) or nine \"O\" (upper)."), QStringLiteral("lower|upper"));
-    const QCommandLineOption faultOption(QStringLiteral("firmware-fault"), QStringLiteral("What goes wrong with a firmware image: wrong-count, no-count, silent, wrong-checksum or late-count."), QStringLiteral("FAULT"));
+    const QCommandLineOption faultOption(QStringLiteral("firmware-fault"), QStringLiteral("What goes wrong with a firmware image: wrong-count, no-count, silent, wrong-checksum, late-count or recovery."), QStringLiteral("FAULT"));
     const QCommandLineOption paceOption(QStringLiteral("final-pace"), QStringLiteral("Milliseconds between the final tasks' reports after an image (default 1000)."), QStringLiteral("MS"), QStringLiteral("1000"));
     const QCommandLineOption logOption(QStringLiteral("log"), QStringLiteral("Write the byte log to FILE instead of stderr."), QStringLiteral("FILE"));
     const QCommandLineOption pushOption(QStringLiteral("push-readings"), QStringLiteral("Send the live readings unasked (\"R-001\" ...) every MS ms."), QStringLiteral("MS"));
+    const QCommandLineOption makeImageOption(QStringLiteral("make-image"), QStringLiteral("Write a firmware image NAME (ending in .sog) into the program folder's Reprog, with its line in Reprog/chklst.txt, and end."), QStringLiteral("NAME"));
+    const QCommandLineOption imageBytesOption(QStringLiteral("image-bytes"), QStringLiteral("Length of the image --make-image writes (default 1106, eight records)."), QStringLiteral("N"), QString::number(DefaultImageBytes));
     parser.addOptions({portOption, homeOption, divesOption, presenceOption, pacedOption, delayOption,
                        silentOption, cutOption, cutDiveOption, noiseOption, reprogOption, faultOption,
-                       paceOption, logOption, pushOption});
+                       paceOption, logOption, pushOption, makeImageOption, imageBytesOption});
     parser.addPositionalArgument(QStringLiteral("dives"), QStringLiteral("Further dive text files or folders."), QStringLiteral("[DIR-or-file...]"));
     parser.process(app);
 
     QTextStream err(stderr);
+    if (parser.isSet(makeImageOption)) {
+        const QString home = parser.isSet(homeOption) ? parser.value(homeOption) : defaultProgramFolder();
+        bool ok = false;
+        const int bytes = parser.value(imageBytesOption).toInt(&ok);
+        if (!ok || bytes < MinImageBytes || bytes > MaxImageBytes) {
+            err << "marlune-instrument-sim: --image-bytes takes a length from " << MinImageBytes << " to "
+                << MaxImageBytes << "\n";
+            return 2;
+        }
+        QString error;
+        const QString name = parser.value(makeImageOption);
+        const int status = makeImageFiles(home, name, bytes, &error);
+        if (status != 0) {
+            err << "marlune-instrument-sim: " << error << "\n";
+            return status;
+        }
+        return 0;
+    }
     if (!parser.isSet(portOption)) {
         err << "marlune-instrument-sim: --port N is required (N = 1 to 16)\n";
         return 2;
@@ -215,10 +301,11 @@ int main(int argc, char *argv[])
         const QList<QPair<QString, Fault>> faults = {
             {QStringLiteral("wrong-count"), Fault::WrongCount}, {QStringLiteral("no-count"), Fault::NoCount},
             {QStringLiteral("silent"), Fault::SilentMidTransfer},
-            {QStringLiteral("wrong-checksum"), Fault::WrongChecksum}, {QStringLiteral("late-count"), Fault::LateCount}};
+            {QStringLiteral("wrong-checksum"), Fault::WrongChecksum}, {QStringLiteral("late-count"), Fault::LateCount},
+            {QStringLiteral("recovery"), Fault::Recovery}};
         auto found = std::find_if(faults.begin(), faults.end(), [&](const auto &f) { return f.first == fault; });
         if (found == faults.end()) {
-            err << "marlune-instrument-sim: --firmware-fault takes wrong-count, no-count, silent, wrong-checksum or late-count\n";
+            err << "marlune-instrument-sim: --firmware-fault takes wrong-count, no-count, silent, wrong-checksum, late-count or recovery\n";
             return 2;
         }
         sim.setFirmwareFault(found->second);
