@@ -249,6 +249,19 @@ private:
     QSet<QString> m_closed;
 };
 
+// Whether the process `pid` has a handler of its own for `signal` (its SigCgt mask).
+bool catchesSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
 // The process's status as a shell gives it: the exit code, or 128 + the signal that ended it.
 int shellStatus(const QProcess &p)
 {
@@ -629,6 +642,10 @@ private slots:
         QVERIFY2(waitUntil(marlune, [&] { return thirdImported(newFolder, kImportFiles); }),
                  "the program did not import a third of the files");
         QCOMPARE(::kill(marlune.processId(), SIGTERM), 0);
+        // Two signals of a kind sent at once may reach the program as one: the second is sent
+        // once the first has been taken (the program no longer catches the signal).
+        QVERIFY2(waitUntil(marlune, [&] { return !catchesSignal(marlune.processId(), SIGTERM); }),
+                 "the first signal was not taken");
         QCOMPARE(::kill(marlune.processId(), SIGTERM), 0);
         const qint64 signalledAt = monotonicMs();
         QVERIFY2(marlune.waitForFinished(60000), "the program did not end");
