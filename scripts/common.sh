@@ -12,6 +12,8 @@ MARLUNE_PACKAGES=(
   libqcustomplot-dev libqcustomplot2.1-qt6
   libfreeimage-dev libsqlite3-dev sqlite3
   xdg-utils
+  # the tests' own X server, with a window manager and key presses
+  xvfb openbox xdotool
 )
 
 install_packages() {

@@ -418,6 +418,9 @@ void MainWindow::itemClick(int item, int index, bool highlighted, const std::fun
         DashboardItem = item;
         UpdateDashboard();
         action();
+        // The action may yield (the import): the window may have been closed meanwhile.
+        if (isUnloaded())
+            return;
     }
     DashboardItem = item;
     UpdateDashboard();
@@ -448,7 +451,8 @@ void MainWindow::lblmdff_Click(int index)
 void MainWindow::lblmdu_Click(int index)
 {
     itemClick(DatabaseUpdate, index, lblmdu->font().bold(), [this] { runImportWithFrame(true); });
-    Frame2->hide();
+    if (!isUnloaded())
+        Frame2->hide();
 }
 
 void MainWindow::Label4_Click(int index)
@@ -484,7 +488,8 @@ void MainWindow::runImportWithFrame(bool showFrame)
         Frame2->lblprogress->show();
     }
     Command4_Click();
-    Frame2->hide();
+    if (!isUnloaded())
+        Frame2->hide();
 }
 
 void MainWindow::Command1_Click()
@@ -494,6 +499,9 @@ void MainWindow::Command1_Click()
     s.CurrentSystemID = QStringLiteral("Vezezuded");
     if (s.ViewerOpen) {
         w.show(QString::fromLatin1(ViewerWindow::FormName));
+        // The viewer's loading yields: the program may have been closed meanwhile.
+        if (isUnloaded())
+            return;
         w.form(QString::fromLatin1(ViewerWindow::FormName))->setWindowStateNormal();
     } else {
         w.unload(QString::fromLatin1(ViewerWindow::FormName));

@@ -8,12 +8,11 @@
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
+#include "platform/Yield.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -23,7 +22,8 @@ namespace marlune {
 namespace {
 
 // The main window's side of a run. The window is held weakly: it may be unloaded while the
-// importer yields, and then its controls are simply no longer updated.
+// importer yields (closed, or the reprogramming window took over), and then its controls are
+// simply no longer updated and the run ends after the file in hand, as after its stop button.
 class MainWindowImportHost : public ImportHost {
 public:
     void setWindow(MainWindow *w) { m_w = w; }
@@ -101,7 +101,12 @@ public:
             m_w->Frame2->stopimport->setVisible(shown);
     }
 
-    void yieldEvents() override { QCoreApplication::processEvents(); }
+    void yieldEvents() override
+    {
+        marlune::yieldEvents();
+        if (!m_w)
+            mainImporter().requestStop();
+    }
 
     void setAccumulator(const QByteArray &text) override
     {
@@ -161,7 +166,7 @@ private:
             list->ReloadDiveList();
     }
 
-    QPointer<MainWindow> m_w;
+    LoadedPointer<MainWindow> m_w;
     qint64 m_mainRowsBefore = -1;
     bool m_listReloaded = false;
     QMetaObject::Connection m_stop;

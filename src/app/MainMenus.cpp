@@ -208,7 +208,9 @@ void MainWindow::Command3_Click()
             msgBox(QStringLiteral("Error reading data file. ") + chosen);
         } else {
             Command4_Click();
-            Frame2->hide();
+            // The import yields: the window may have been closed meanwhile.
+            if (!isUnloaded())
+                Frame2->hide();
         }
     } catch (const std::exception &) {
         msgBox(QStringLiteral("Error reading data file. ") + chosen);
@@ -238,6 +240,10 @@ void MainWindow::Timer1_Timer()
             Frame2->show();
             repaint();
             Command4_Click();
+            // Closed while the import yielded: the run has ended after the file in hand and the
+            // program is ending, so nothing of this window, or of others, is touched again.
+            if (isUnloaded())
+                return;
             Frame2->hide();
             WindowRegistry &w = WindowRegistry::instance();
             if (w.form(QString::fromLatin1(DiveListWindow::FormName))->isHidden()) {

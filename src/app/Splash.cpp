@@ -9,6 +9,7 @@
 #include "platform/Helpers.h"
 #include "store/Maintenance.h"
 #include "platform/Guarded.h"
+#include "platform/Yield.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -79,7 +80,10 @@ void SplashWindow::Frame1_Click()
 {
     Timer1->stop();
     unloadMe();
-    QCoreApplication::processEvents();
+    yieldEvents();
+    // Ended from outside during the yield: nothing more starts.
+    if (programEndRequested())
+        return;
     // A log that does not open as one is never rotated over the backups: the user restores it
     // from a backup or ends the program here.
     if (!app().MainWindowLoaded && !checkDiveLogAtStart()) {

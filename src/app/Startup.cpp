@@ -79,6 +79,8 @@ void releaseInstanceLock()
 void requestProgramEnd()
 {
     g_endRequested = true;
+    // What still runs (a handler that yielded, finishing its step) shows nobody a box.
+    answerBoxesUnseen(true);
     // Leave the event loop once the handler that ended the program has returned.
     if (QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
@@ -92,6 +94,7 @@ bool programEndRequested()
 void resetProgramEnd()
 {
     g_endRequested = false;
+    answerBoxesUnseen(false);
 }
 
 QString folderNotWritableText(const QString &folder)

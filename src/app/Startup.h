@@ -6,7 +6,8 @@
 namespace marlune {
 
 // Ends the program where the windows end it (a key on the splash, the main window's unloading,
-// No to the missing-log question). Tests read whether it was asked for.
+// No to the missing-log question). From then on every box is answered unseen, as its close box
+// would answer it (answerBoxesUnseen). Tests read whether it was asked for.
 void requestProgramEnd();
 bool programEndRequested();
 void resetProgramEnd();

@@ -19,7 +19,9 @@ void closeAtApplicationEnd()
 
 // The state outlives the application object (it is a static), but Qt SQL's connections must
 // close while it still exists: a connection closed later reaches a registry that is gone. So the
-// application object's destructor closes the shared connection, whatever way the program ends.
+// application object's destructor closes the shared connection when the program ends through it;
+// a process that leaves through exit() instead never destroys that object, and then the
+// database's own exit routine closes the connection (Database.cpp).
 void closeWithApplication()
 {
     if (g_closesWithApplication || !QCoreApplication::instance())

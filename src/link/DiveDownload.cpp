@@ -375,6 +375,10 @@ void LinkWindow::watcherDiveStep(ReplyWatch::Outcome outcome)
             unloaded = !self || WindowRegistry::instance().loadedForm(QString::fromLatin1(FormName)) != self;
         }
     }
+    // The main window closed during the import it was handed (the program is ending, or the
+    // reprogramming window took over): no link window is loaded again.
+    if (unloaded && !WindowRegistry::instance().isLoaded(QString::fromLatin1(MainWindowPeer::FormName)))
+        return;
     // The window's controls; after an unloading they belong to the window loaded again.
     LinkWindow &w = unloaded ? form<LinkWindow>() : *this;
     w.CommandTicks = 0;

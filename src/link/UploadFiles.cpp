@@ -43,6 +43,9 @@ void LinkWindow::ConvertLogo()
     // The converter is waited for (the window keeps running meanwhile), and only a file that
     // is there is announced and offered to the Logo Upload dialog.
     const LogoConversion result = runLogoConverter(path);
+    // The conversion yields: the window may have been unloaded meanwhile.
+    if (isUnloaded())
+        return;
     if (!result.ok) {
         msgBox(QStringLiteral("The logo conversion failed: ") + result.reason);
         return;

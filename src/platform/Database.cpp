@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -13,9 +14,39 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 namespace marlune {
 
 namespace {
+
+// The connections open now.
+QSet<Database *> &openDatabases()
+{
+    static QSet<Database *> open;
+    return open;
+}
+
+// The process may end through exit() while connections are open (Qt leaves that way when its
+// display connection breaks): static objects are then destroyed, those holding a connection
+// among them, after Qt SQL's own registry is gone, and a connection closed that late reaches a
+// registry that no longer exists. Exit routines and static objects end in the reverse order of
+// their making, so a routine registered once the first connection is open (that connection made
+// Qt SQL's registry) runs before the registry ends: it closes whatever is still open.
+void closeOpenDatabases()
+{
+    const QList<Database *> open = openDatabases().values();
+    for (Database *db : open)
+        db->close();
+}
+
+void noteOpen(Database *db)
+{
+    static bool closesAtExit = false;
+    openDatabases().insert(db);
+    if (!closesAtExit)
+        closesAtExit = std::atexit(closeOpenDatabases) == 0;
+}
 
 // Runs a text function registered with addTextFunction: NULL in, NULL out.
 void textFunctionTrampoline(sqlite3_context *context, int, sqlite3_value **argv)
@@ -95,6 +126,7 @@ Database::Database(const QString &path) : m_path(path)
         throw DbError(QStringLiteral("Unrecognized database format '%1'. %2").arg(path, err));
     }
     m_alive = std::make_shared<Database *>(this);
+    noteOpen(this);
 }
 
 void Database::addTextFunction(const char *name, TextFunction function)
@@ -119,6 +151,7 @@ void Database::close()
     m_alive.reset();
     if (m_connectionName.isEmpty())
         return;
+    openDatabases().remove(this);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();

@@ -4,7 +4,8 @@ namespace marlune {
 
 namespace {
 
-// Until a layer is installed every box is refused: nothing is shown, nothing is chosen.
+// Every box refused as its close box refuses it: nothing is shown, nothing is chosen. In use
+// until a layer is installed, and while boxes are answered unseen.
 class NoDialogs : public Dialogs {
 public:
     MsgAnswer messageBox(const MsgBoxRequest &request) override
@@ -17,6 +18,8 @@ public:
     QString saveFile(const FileDialogRequest &) override { return {}; }
     std::shared_ptr<QPrinter> printerDialog() override { return nullptr; }
 };
+
+bool g_unseen = false;
 
 std::unique_ptr<Dialogs> &layer()
 {
@@ -53,29 +56,41 @@ public:
     OpenDialog &operator=(const OpenDialog &) = delete;
 };
 
-// What the program calls: the installed layer, each call counted while it runs.
+// What the program calls: the installed layer, each call counted while it runs; nothing is
+// shown while boxes are answered unseen.
 class CountedDialogs : public Dialogs {
 public:
     MsgAnswer messageBox(const MsgBoxRequest &request) override
     {
+        if (g_unseen)
+            return m_unseen.messageBox(request);
         const OpenDialog open;
         return layer()->messageBox(request);
     }
     QString openFile(const FileDialogRequest &request) override
     {
+        if (g_unseen)
+            return m_unseen.openFile(request);
         const OpenDialog open;
         return layer()->openFile(request);
     }
     QString saveFile(const FileDialogRequest &request) override
     {
+        if (g_unseen)
+            return m_unseen.saveFile(request);
         const OpenDialog open;
         return layer()->saveFile(request);
     }
     std::shared_ptr<QPrinter> printerDialog() override
     {
+        if (g_unseen)
+            return m_unseen.printerDialog();
         const OpenDialog open;
         return layer()->printerDialog();
     }
+
+private:
+    NoDialogs m_unseen;
 };
 
 } // namespace
@@ -99,6 +114,11 @@ void setDialogWatcher(std::function<void(bool anyOpen)> w)
 void installDialogs(std::unique_ptr<Dialogs> l)
 {
     layer() = l ? std::move(l) : std::make_unique<NoDialogs>();
+}
+
+void answerBoxesUnseen(bool on)
+{
+    g_unseen = on;
 }
 
 MsgAnswer msgBox(const QString &text, MsgButtons buttons, const QString &title, MsgIcon icon,

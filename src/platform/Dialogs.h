@@ -55,6 +55,12 @@ int openDialogCount();
 // time (the window registry, which keeps windows unloaded under a box until it has returned).
 void setDialogWatcher(std::function<void(bool anyOpen)> watcher);
 
+// While on (the program is ending: its last window has closed), every box and dialog is answered
+// at once and unseen, as its close box would answer it: No or Cancel, or OK where it only informs;
+// a file dialog chooses nothing and the printer dialog is cancelled. Code that goes on after the
+// end (a handler that had yielded) then finishes without waiting for a person who has left.
+void answerBoxesUnseen(bool on);
+
 // Shorthands for the common boxes.
 MsgAnswer msgBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,
                  const QString &title = QString(), MsgIcon icon = MsgIcon::None,

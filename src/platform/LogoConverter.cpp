@@ -1,4 +1,5 @@
 #include "platform/LogoConverter.h"
+#include "platform/Yield.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,7 +69,7 @@ LogoConversion runLogoConverter(const QString &bitmapPath, int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     bool ended = false;
     while (!ended) {
-        QCoreApplication::processEvents();
+        yieldEvents();
         ended = process.waitForFinished(int(std::clamp<qint64>(deadline.remainingTime(), 0, 50)))
             || process.state() == QProcess::NotRunning;
         if (!ended && deadline.hasExpired())

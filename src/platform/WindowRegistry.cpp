@@ -1,6 +1,7 @@
 #include "platform/WindowRegistry.h"
 
 #include "platform/Dialogs.h"
+#include "platform/Yield.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -86,23 +87,30 @@ WindowRegistry &WindowRegistry::instance()
 
 WindowRegistry::WindowRegistry()
 {
-    setDialogWatcher([this](bool anyOpen) { dialogsOpen(anyOpen); });
+    setDialogWatcher([this](bool) { settleRetired(); });
+    setYieldWatcher([this](bool) { settleRetired(); });
+}
+
+bool WindowRegistry::retiredMustStay() const
+{
+    return openDialogCount() > 0 || runningYields() > 0;
 }
 
 void WindowRegistry::retire(Form *f)
 {
     m_retired.removeAll(QPointer<Form>());
     m_retired << f;
-    if (openDialogCount() == 0)
+    if (!retiredMustStay())
         f->deleteLater();
 }
 
-void WindowRegistry::dialogsOpen(bool anyOpen)
+void WindowRegistry::settleRetired()
 {
     m_retired.removeAll(QPointer<Form>());
+    const bool stay = retiredMustStay();
     for (const QPointer<Form> &f : std::as_const(m_retired)) {
-        // A box opened after the window was unloaded: its destruction waits for the box again.
-        if (anyOpen)
+        // A box or a yield began after the window was unloaded: its destruction waits for it.
+        if (stay)
             QCoreApplication::removePostedEvents(f, QEvent::DeferredDelete);
         else
             f->deleteLater();
@@ -175,6 +183,7 @@ void WindowRegistry::unload(const QString &name)
     m_unloading << name;
     m_journal << QStringLiteral("unload:") + name;
     f->formUnload();
+    f->m_unloaded = true;
     m_unloading.removeAll(name);
     // Only the instance that was unloaded leaves; one loaded afresh meanwhile stays.
     if (loadedForm(name) == f) {

@@ -30,6 +30,11 @@ public:
     // Unloads this window through the registry (the close box does the same).
     void unloadMe();
 
+    // The registry has unloaded this window. It stays in existence, hidden, while a box or a
+    // yield runs (code of its own may be under it); code that went on after a box or a yield asks
+    // this before it touches the window again.
+    bool isUnloaded() const { return m_unloaded; }
+
     // Back to the normal window state: neither minimised nor maximised.
     void setWindowStateNormal();
 
@@ -43,7 +48,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    friend class WindowRegistry;
     QString m_formName;
+    bool m_unloaded = false;
 };
 
 // A window name that no window is registered under, or a window that lacks the interface it is
@@ -81,10 +88,11 @@ private:
     WindowRegistry();
     void requireRegistered(const QString &name) const;
     // An unloaded window is destroyed at the next pass of the event loop, but never while a box
-    // runs: a box's loop may have the window's own code under it (the window showed the box),
-    // which goes on when the box returns.
+    // or a yield runs: a box's loop, or a yield's pass, may have the window's own code under it
+    // (the window showed the box, or yielded), which goes on when the box or the yield returns.
     void retire(Form *form);
-    void dialogsOpen(bool anyOpen);
+    bool retiredMustStay() const;
+    void settleRetired();
     Form *find(const QString &name) const;
 
     QHash<QString, Factory> m_factories;
@@ -93,6 +101,19 @@ private:
     QStringList m_unloading;
     QStringList m_journal;
     QList<QPointer<Form>> m_retired;   // unloaded, not destroyed yet
+};
+
+// A weak hold on a window for code that keeps it across yields and boxes: null once the window
+// has been unloaded, not only once it has been destroyed.
+template <class T> class LoadedPointer {
+public:
+    LoadedPointer(T *w = nullptr) : m_w(w) {}
+    T *get() const { return m_w && !m_w->isUnloaded() ? m_w.data() : nullptr; }
+    T *operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    QPointer<T> m_w;
 };
 
 // Typed access: each window class has `static constexpr const char *FormName`.

@@ -9,6 +9,7 @@ list(APPEND MARLUNE_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/MailSender.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UserSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogoConverter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Yield.cpp
 )
 list(APPEND MARLUNE_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WindowRegistry.cpp

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
 #include "platform/Helpers.h"
+#include "platform/Yield.h"
 #include "reprog/BlinkForm.h"
 #include "reprog/SogChecksum.h"
 
@@ -625,7 +626,7 @@ void ReprogWindow::runSend(const ReprogSend::Request &request)
                 MSComm1->waitForReadyRead(slice);
             else
                 QThread::msleep(ulong(slice));
-            QCoreApplication::processEvents();
+            yieldEvents();
         }
         if (m_send.running() && MSComm1->isOpen()) {
             const QByteArray input = MSComm1->readAll();
@@ -633,9 +634,12 @@ void ReprogWindow::runSend(const ReprogSend::Request &request)
                 m_send.received(input);
         }
     }
+    m_sending = false;
+    // Unloaded while the send yielded: its unloading cancelled the send and closed the port.
+    if (isUnloaded())
+        return;
     setBlinkShown(false);
     Label5->hide();
-    m_sending = false;
     setControlsBusy(false);
     Timer1->start();
     render();
@@ -683,11 +687,11 @@ void ReprogWindow::sendEvent(ReprogSend::Event event)
         ProgressBar1->setMaximum(int(std::min<qint64>(m_send.sendLimit(), INT_MAX)));
         m_screen.progressBar = int(std::min(m_send.sendPosition(), m_send.sendLimit()));
         render();
-        QCoreApplication::processEvents();
+        yieldEvents();
         return;
     case E::BlinkShow:
         setBlinkShown(true);
-        QCoreApplication::processEvents();
+        yieldEvents();
         break;
     case E::BlinkHide:
         setBlinkShown(false);

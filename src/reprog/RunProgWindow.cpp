@@ -2,9 +2,9 @@
 
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
+#include "platform/Yield.h"
 #include "reprog/RunningProcesses.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -71,7 +71,9 @@ void RunProgWindow::Command2_Click()
     const QListWidgetItem *item = chosen.first();
     if (!endProcess(item->data(Qt::UserRole).toLongLong()))
         msgBox(QStringLiteral("You can't Kill This Process, Maybe because it's important for System"));
-    QCoreApplication::processEvents();
+    yieldEvents();
+    if (isUnloaded())
+        return;
     FillList();
     Command2->setEnabled(false);
 }

@@ -3,9 +3,9 @@
 #include "common/AppState.h"
 #include "common/ProgramFolder.h"
 #include "platform/Controls.h"
+#include "platform/Yield.h"
 #include "viewer/CaptureName.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -76,14 +76,19 @@ void CaptureWindow::cmdCapture_Click(int index)
         return;
     if (target->isVisible())
         target->activateWindow();
-    QCoreApplication::processEvents();
+    yieldEvents();
+    // Either window may have been unloaded meanwhile (closed, or the program ends).
+    if (isUnloaded() || target->isUnloaded())
+        return;
 
     // The window's own picture, taken from its widgets (no clipboard involved).
     const QPixmap picture = target->grab();
     if (picture.isNull())
         return;
     ScreenCapture->setPixmap(picture);
-    QCoreApplication::processEvents();
+    yieldEvents();
+    if (isUnloaded())
+        return;
 
     show();
     setBusyCursor(true);
@@ -91,7 +96,7 @@ void CaptureWindow::cmdCapture_Click(int index)
     const QString bmp = programPath(QStringLiteral("screen.bmp"));
     QFile::remove(bmp);
     const bool written = picture.save(bmp, "BMP");
-    QCoreApplication::processEvents();
+    yieldEvents();
     const QString name = captureJpegName(app().locationname, index);
     if (written && !name.isEmpty() && QDir(programFolder()).mkpath(QStringLiteral("jpg")))
         bmpToJpeg800x600(bmp, programPath(QStringLiteral("jpg/") + name));

@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Grid.h"
 #include "platform/Helpers.h"
+#include "platform/Yield.h"
 #include "viewer/Capture.h"
 #include "viewer/ChartView.h"
 #include "viewer/DataGrid.h"
@@ -391,7 +392,7 @@ bool ViewerWindow::loadDive()
         m_channelsFeet = options.feet;
         options.yieldEveryLines = LoadYieldLines;
         options.yield = [self] {
-            QCoreApplication::processEvents();
+            yieldEvents();
             return self && !self->m_closed;
         };
         const ProfileReadResult read = readProfileFile(programFolder(), v.dbtxtfile, v.channels,

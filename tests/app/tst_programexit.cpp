@@ -3,10 +3,13 @@
 // there):
 // - the marlune program, ended from outside as a desktop session ends it at logout (a signal),
 //   which closes its windows as their close boxes would;
+// - the marlune program on an X server of the test's own: closed by Alt+F4 to a window manager,
+//   or left by Qt when the server ends under it;
 // - the marlune program as a second copy on a folder in use;
 // - this test program running the program's own start (runProgram) while a driver inside it
 //   clicks what a person would: the menu's Exit, the No of the unusable-log question, the
-//   reprogramming hand-over and the closing of both windows.
+//   reprogramming hand-over and the closing of both windows, the close box or the menu bar's Exit
+//   while the start-up import runs.
 #include "app/EndSignals.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -27,17 +30,21 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <ctime>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -51,11 +58,36 @@ const char *const kWayOutVariable = "MARLUNE_TEST_WAY_OUT";
 const QStringList kDives = {QStringLiteral("sound-dive.txt"), QStringLiteral("sound-dive-2.txt"),
                             QStringLiteral("sound-dive-3.txt")};
 
+// The dive files waiting in `new` when a way out is taken during the start-up import.
+const int kImportFiles = 3000;
+
+// Milliseconds of the machine's monotonic clock, the same in every process.
+qint64 monotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+QStringList waitingFiles(const QString &newFolder)
+{
+    return QDir(newFolder).entryList({QStringLiteral("*.txt")}, QDir::Files);
+}
+
+// A third of the files waiting at the start have been imported (they left `new`).
+bool thirdImported(const QString &newFolder, int atStart)
+{
+    return waitingFiles(newFolder).size() <= atStart - atStart / 3;
+}
+
 // ---- The driver inside a child ----
 
 // The way the child ends the program: "menu-exit" (the menu's Exit once the dive list is open),
-// "reprog" (the reprogramming hand-over, then the close boxes of both windows) or "boxes" (only
-// the boxes are answered; one of them ends the program).
+// "reprog" (the reprogramming hand-over, then the close boxes of both windows), "boxes" (only
+// the boxes are answered; one of them ends the program), or "import-close-box" and
+// "import-menu-exit" (the main window's close box, or a click on the menu bar's Exit, once a
+// third of the files waiting in `new` have been imported; the moment is written to the output,
+// "closed: " and the monotonic clock's milliseconds).
 QString g_ending;
 
 // Ends the child at once with status 3 after saying why; the test shows it.
@@ -71,7 +103,10 @@ QString g_ending;
 // one line), and takes the way out.
 class WayOutDriver : public QObject {
 public:
-    WayOutDriver() : QObject(QCoreApplication::instance())
+    WayOutDriver()
+        : QObject(QCoreApplication::instance()),
+          m_newFolder(programPath(QStringLiteral("new"))),
+          m_waitingAtStart(int(waitingFiles(m_newFolder).size()))
     {
         m_tick.setInterval(20);
         connect(&m_tick, &QTimer::timeout, this, &WayOutDriver::tick);
@@ -113,6 +148,28 @@ private:
         WindowRegistry::instance().loadedForm(QString::fromLatin1(name))->close();
     }
 
+    // The main window closed as a person closes it during the import, the moment written out.
+    static void closeMainWindow(const QString &how)
+    {
+        auto *main = static_cast<MainWindow *>(
+            WindowRegistry::instance().loadedForm(QString::fromLatin1(MainWindow::FormName)));
+        if (!main || !main->windowHandle())
+            driverFails(QStringLiteral("no main window to close"));
+        const qint64 at = monotonicMs();
+        if (how == QLatin1String("import-close-box")) {
+            // What a click on the close box delivers: the window system's close request.
+            main->windowHandle()->close();
+        } else {
+            auto *bar = main->findChild<QMenuBar *>(QStringLiteral("menuBar"));
+            const QRect exit = bar ? bar->actionGeometry(main->mnuexit) : QRect();
+            if (exit.isEmpty() || !bar->isVisible())
+                driverFails(QStringLiteral("the menu bar's Exit is not on the screen"));
+            QTest::mouseClick(bar, Qt::LeftButton, {}, exit.center());
+        }
+        std::printf("closed: %lld\n", static_cast<long long>(at));
+        std::fflush(stdout);
+    }
+
     void tick()
     {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
@@ -133,11 +190,17 @@ private:
                 later(2, [] { closeWindow(ReprogWindow::FormName); });
             else if (m_phase == 2 && loaded(MainWindow::FormName) && !loaded(ReprogWindow::FormName))
                 later(3, [] { closeWindow(MainWindow::FormName); });
+        } else if (g_ending.startsWith(QLatin1String("import-"))) {
+            if (m_phase == 0 && loaded(MainWindow::FormName)
+                && thirdImported(m_newFolder, m_waitingAtStart))
+                later(1, [] { closeMainWindow(g_ending); });
         }
     }
 
     QTimer m_tick;
     int m_phase = 0;
+    const QString m_newFolder;
+    const int m_waitingAtStart;
 };
 
 void startWayOutDriver()
@@ -186,6 +249,19 @@ private:
     QSet<QString> m_closed;
 };
 
+// Whether the process `pid` has a handler of its own for `signal` (its SigCgt mask).
+bool catchesSignal(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
 // The process's status as a shell gives it: the exit code, or 128 + the signal that ended it.
 int shellStatus(const QProcess &p)
 {
@@ -224,9 +300,17 @@ void startMarlune(QProcess &process, const test::ProgramFolder &folder)
     QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
 }
 
-// Runs this test program as a child that runs the program and ends it by `ending`; the texts of
-// the boxes it answered, in order. The child must end with status 0.
-QStringList runDriven(const test::ProgramFolder &folder, const QString &ending)
+// A child's run: the texts of the boxes it answered, in order, and when it closed the main window
+// and when it ended (monotonic milliseconds; -1 when not seen).
+struct DrivenRun {
+    QStringList boxes;
+    qint64 closedAt = -1;
+    qint64 endedAt = -1;
+};
+
+// Runs this test program as a child that runs the program and ends it by `ending`. The child
+// must end with status 0.
+DrivenRun runDrivenChild(const test::ProgramFolder &folder, const QString &ending)
 {
     QProcess child;
     QProcessEnvironment env = programEnvironment(folder);
@@ -234,17 +318,27 @@ QStringList runDriven(const test::ProgramFolder &folder, const QString &ending)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
+    DrivenRun run;
     [&] { QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString())); }();
     const bool ended = child.waitForFinished(120000);
-    QStringList boxes;
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+    run.endedAt = monotonicMs();
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         if (line.startsWith("box: "))
-            boxes << QString::fromUtf8(line.mid(5)).replace(QLatin1String("\\n"), QLatin1String("\n"));
+            run.boxes << QString::fromUtf8(line.mid(5)).replace(QLatin1String("\\n"), QLatin1String("\n"));
+        else if (line.startsWith("closed: "))
+            run.closedAt = line.mid(8).toLongLong();
+    }
     [&] {
         QVERIFY2(ended, "the program did not end");
         QCOMPARE(shellStatus(child), 0);
     }();
-    return boxes;
+    return run;
+}
+
+// The texts of the boxes a child ended by `ending` answered, in order.
+QStringList runDriven(const test::ProgramFolder &folder, const QString &ending)
+{
+    return runDrivenChild(folder, ending).boxes;
 }
 
 class ListingHost : public ImportHost {
@@ -294,6 +388,134 @@ bool sortFileWritten(const test::ProgramFolder &folder)
     return QFileInfo(folder.file(QStringLiteral("dsort.txt"))).lastModified().date().year() > 2001;
 }
 
+// A program folder after its first start with kImportFiles dive files waiting in `new`, one dive
+// each, for the start-up import.
+void prepareImport(test::ProgramFolder &folder)
+{
+    prepare(folder, false);
+    const QString newFolder = folder.file(QStringLiteral("new"));
+    for (const QString &name : kDives)
+        QVERIFY(QFile::remove(QDir(newFolder).filePath(name)));
+    const QByteArray dive = test::readFile(test::testData(QStringLiteral("dives/sound-dive.txt")));
+    for (int n = 1; n <= kImportFiles; ++n)
+        QVERIFY(test::writeFile(QDir(newFolder).filePath(QStringLiteral("dive%1.txt").arg(n, 4, 10, QLatin1Char('0'))),
+                                dive));
+}
+
+// After an import that was ended part of the way: each file is either stored once and gone from
+// `new`, or still in `new` and not stored, and the files of its second part were never imported.
+void checkStoppedImport(const test::ProgramFolder &folder)
+{
+    const QStringList waiting = waitingFiles(folder.file(QStringLiteral("new")));
+    Database db(folder.file(QStringLiteral("rb.mdb")));
+    Recordset rows;
+    rows.open(db, QStringLiteral("SELECT Location FROM main"));
+    QStringList stored;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext())
+        stored << rows.text(0);
+    const QSet<QString> storedOnce(stored.cbegin(), stored.cend());
+    QCOMPARE(storedOnce.size(), stored.size());
+    QVERIFY2(stored.size() >= kImportFiles / 3, qPrintable(QString::number(stored.size())));
+    QVERIFY2(!waiting.isEmpty(), "the import ran to its end after the close");
+    QCOMPARE(stored.size() + waiting.size(), kImportFiles);
+    for (const QString &name : waiting)
+        QVERIFY2(!storedOnce.contains(name), qPrintable(name + QStringLiteral(" stored and still waiting")));
+}
+
+// An X server of the test's own, on a display number it picks itself, with a window manager on
+// it when asked; both end with the object.
+class XServer {
+public:
+    explicit XServer(bool windowManager)
+    {
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                QStringLiteral("-screen"), QStringLiteral("0"),
+                                                QStringLiteral("1280x1024x24"),
+                                                QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                QStringLiteral("-noreset")});
+        if (!m_server.waitForStarted(30000)) {
+            m_error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
+            return;
+        }
+        // The server writes its display number once it accepts clients.
+        const QDeadlineTimer deadline(30000);
+        while (!m_server.canReadLine() && !deadline.hasExpired() && m_server.state() == QProcess::Running)
+            m_server.waitForReadyRead(100);
+        const QByteArray number = m_server.readLine().trimmed();
+        if (number.isEmpty()) {
+            m_error = QStringLiteral("Xvfb gave no display number: ") + QString::fromLocal8Bit(m_server.readAllStandardError());
+            return;
+        }
+        m_display = QStringLiteral(":") + QString::fromLatin1(number);
+        if (!windowManager)
+            return;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+        m_manager.setProcessEnvironment(env);
+        m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_manager.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_manager.waitForStarted(30000))
+            m_error = QStringLiteral("openbox did not start: ") + m_manager.errorString();
+    }
+    ~XServer()
+    {
+        for (QProcess *p : {&m_manager, &m_server}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(10000))
+                    p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+    }
+    // Empty when the server (and the window manager) run.
+    QString error() const { return m_error; }
+    QString display() const { return m_display; }
+    // The server ends under its clients, as when the X session goes away.
+    bool stop()
+    {
+        m_server.terminate();
+        return m_server.waitForFinished(30000);
+    }
+    // Runs xdotool on this display; false when it failed or took longer than 30 s.
+    bool xdotool(const QStringList &arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        tool.setProcessEnvironment(env);
+        tool.setProcessChannelMode(QProcess::ForwardedChannels);
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(30000)) {
+            tool.kill();
+            tool.waitForFinished();
+            return false;
+        }
+        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+
+private:
+    QProcess m_server;
+    QProcess m_manager;
+    QTemporaryDir m_config;
+    QString m_display;
+    QString m_error;
+};
+
+// The marlune program on the X server `x` instead of offscreen.
+void startMarluneOn(QProcess &process, const test::ProgramFolder &folder, const XServer &x)
+{
+    QProcessEnvironment env = programEnvironment(folder);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("DISPLAY"), x.display());
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral(MARLUNE_PROGRAM), {});
+    QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
+}
+
 } // namespace
 
 class TestProgramExit : public QObject {
@@ -335,6 +557,143 @@ private slots:
         if (imported)
             QVERIFY(sortFileWritten(folder));
         QVERIFY(!QFile::exists(folder.file(QStringLiteral(".marlune.lock"))));
+    }
+
+    // The program closed while its start-up import runs, a third of the way through, each way a
+    // person or the desktop closes it: the import ends after the file in hand, as its stop
+    // button ends it, and the program ends with 0 within 2 s of the close, with no box left.
+    void closedDuringImport_data()
+    {
+        QTest::addColumn<QString>("wayOut");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("close box") << "import-close-box" << 0;
+        QTest::newRow("File/Exit") << "import-menu-exit" << 0;
+        QTest::newRow("Alt+F4 to the window manager") << "alt-f4" << 0;
+        QTest::newRow("SIGTERM") << "signal" << int(SIGTERM);
+        QTest::newRow("SIGINT") << "signal" << int(SIGINT);
+        QTest::newRow("SIGHUP") << "signal" << int(SIGHUP);
+    }
+    void closedDuringImport()
+    {
+        QFETCH(QString, wayOut);
+        QFETCH(int, signal);
+        test::ProgramFolder folder;
+        prepareImport(folder);
+        if (QTest::currentTestFailed())
+            return;
+        const QString newFolder = folder.file(QStringLiteral("new"));
+        qint64 closedAt = -1;
+        qint64 endedAt = -1;
+        if (wayOut.startsWith(QLatin1String("import-"))) {
+            // Inside the program, as a person clicks.
+            const DrivenRun run = runDrivenChild(folder, wayOut);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(run.boxes, QStringList());
+            closedAt = run.closedAt;
+            endedAt = run.endedAt;
+        } else {
+            // The marlune program: signalled, or on an X server with a window manager that
+            // closes its active window on Alt+F4.
+            std::unique_ptr<XServer> x;
+            QProcess marlune;
+            if (signal == 0) {
+                x = std::make_unique<XServer>(true);
+                QVERIFY2(x->error().isEmpty(), qPrintable(x->error()));
+                startMarluneOn(marlune, folder, *x);
+            } else {
+                startMarlune(marlune, folder);
+            }
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(waitUntil(marlune, [&] { return thirdImported(newFolder, kImportFiles); }),
+                     "the program did not import a third of the files");
+            if (x) {
+                QVERIFY(x->xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                                    QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                    QStringLiteral("^Marlune System$"), QStringLiteral("windowactivate"),
+                                    QStringLiteral("--sync"), QStringLiteral("key"),
+                                    QStringLiteral("alt+F4")}));
+            } else {
+                QCOMPARE(::kill(marlune.processId(), signal), 0);
+            }
+            closedAt = monotonicMs();
+            QVERIFY2(marlune.waitForFinished(60000), "the program did not end");
+            endedAt = monotonicMs();
+            QCOMPARE(shellStatus(marlune), 0);
+        }
+        QVERIFY2(closedAt > 0, "the main window was not closed");
+        QVERIFY2(endedAt - closedAt <= 2000,
+                 qPrintable(QStringLiteral("ended %1 ms after the close").arg(endedAt - closedAt)));
+        checkStoppedImport(folder);
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral(".marlune.lock"))));
+    }
+
+    // A second signal ends the program at once, while the first one's closing still runs.
+    void secondSignalEndsAtOnce()
+    {
+        test::ProgramFolder folder;
+        prepareImport(folder);
+        if (QTest::currentTestFailed())
+            return;
+        const QString newFolder = folder.file(QStringLiteral("new"));
+        QProcess marlune;
+        startMarlune(marlune, folder);
+        QVERIFY2(waitUntil(marlune, [&] { return thirdImported(newFolder, kImportFiles); }),
+                 "the program did not import a third of the files");
+        QCOMPARE(::kill(marlune.processId(), SIGTERM), 0);
+        // Two signals of a kind sent at once may reach the program as one: the second is sent
+        // once the first has been taken (the program no longer catches the signal).
+        QVERIFY2(waitUntil(marlune, [&] { return !catchesSignal(marlune.processId(), SIGTERM); }),
+                 "the first signal was not taken");
+        QCOMPARE(::kill(marlune.processId(), SIGTERM), 0);
+        const qint64 signalledAt = monotonicMs();
+        QVERIFY2(marlune.waitForFinished(60000), "the program did not end");
+        QVERIFY2(monotonicMs() - signalledAt <= 2000, "the program did not end at once");
+        QCOMPARE(shellStatus(marlune), 128 + SIGTERM);
+    }
+
+    // The X server ends under the program, as when the display's session goes away: Qt ends the
+    // program through exit(), which must not crash it, and the dive log stays sound, whether the
+    // dive list was open or the start-up import was running.
+    void displayLost_data()
+    {
+        QTest::addColumn<bool>("duringImport");
+        QTest::newRow("dive list open") << false;
+        QTest::newRow("a third of the start-up import done") << true;
+    }
+    void displayLost()
+    {
+        QFETCH(bool, duringImport);
+        test::ProgramFolder folder;
+        if (duringImport)
+            prepareImport(folder);
+        else
+            prepare(folder, true);
+        if (QTest::currentTestFailed())
+            return;
+        XServer x(false);
+        QVERIFY2(x.error().isEmpty(), qPrintable(x.error()));
+        CloseWatch watch(folder.path());
+        QVERIFY(watch.valid());
+        QProcess marlune;
+        startMarluneOn(marlune, folder, x);
+        if (QTest::currentTestFailed())
+            return;
+        const QString newFolder = folder.file(QStringLiteral("new"));
+        const bool ready = duringImport
+            ? waitUntil(marlune, [&] { return thirdImported(newFolder, kImportFiles); })
+            : waitUntil(marlune, [&] { return watch.closed(QStringLiteral("dsort.txt")); });
+        QVERIFY2(ready, "the program did not reach the moment");
+        QVERIFY(x.stop());
+        QVERIFY2(marlune.waitForFinished(60000), "the program did not end");
+        QVERIFY2(marlune.exitStatus() == QProcess::NormalExit,
+                 qPrintable(QStringLiteral("ended by signal %1").arg(marlune.exitCode())));
+        Database log(folder.file(QStringLiteral("rb.mdb")));
+        Recordset check;
+        check.open(log, QStringLiteral("PRAGMA integrity_check"));
+        check.moveFirst();
+        QCOMPARE(check.text(0), QStringLiteral("ok"));
     }
 
     // A second copy ends with 0 before it writes anything.
