@@ -1,9 +1,7 @@
 #include "link/ComPortFile.h"
 
 #include "common/ProgramFolder.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "store/SafeWrite.h"
 
 namespace marlune {
 
@@ -20,11 +18,10 @@ QString comPortFilePath()
 bool readComPortRecord(const QString &path, QString *text)
 {
     text->clear();
-    QFile file(path);
-    // ReadWrite creates a missing file empty, as the random-access open did.
-    if (!file.open(QIODevice::ReadWrite) && !file.open(QIODevice::ReadOnly))
+    // A missing file is created empty, as the random-access open did; never through a link.
+    QByteArray head;
+    if (!readOrCreateFile(path, ComPortRecordLength, &head))
         return false;
-    const QByteArray head = file.read(ComPortRecordLength);
     if (head.size() < 2)
         return true;   // empty record
     const int length = quint8(head.at(0)) | (quint8(head.at(1)) << 8);
@@ -50,12 +47,9 @@ bool writeComPortRecord(const QString &path, const QString &text)
 {
     if (text.size() > kMaxText)
         return false;
-    // Written whole under a temporary name, so a failed write leaves the old record.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(comPortRecordBytes(text));
-    return file.commit();
+    // Written whole under a temporary name and renamed over the old one: a failed write leaves
+    // the old record, and a link standing under the name is replaced, not written through.
+    return writeFileSafely(path, comPortRecordBytes(text));
 }
 
 ComPortSave saveComPortIfChanged(const QString &path, const QString &text)

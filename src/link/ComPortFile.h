@@ -15,13 +15,15 @@ QString comPortFilePath();
 
 // Record 1 of `path`. A missing file is created empty, as opening a random-access file does;
 // an empty file, a short or unreadable record reads as "". Returns false when the file could
-// not be opened or the record is malformed (the text is then "").
+// not be opened (a link or anything but a plain file under the name counts as that) or the
+// record is malformed (the text is then "").
 bool readComPortRecord(const QString &path, QString *text);
 
 // The bytes of record 1 holding `text` (Latin-1): length and characters.
 QByteArray comPortRecordBytes(const QString &text);
 
-// Writes `text` as record 1, the file then holding exactly that record's bytes. Fails for a
+// Writes `text` as record 1, the file then holding exactly that record's bytes, as the program's
+// other fixed files are written (writeFileSafely): a link under the name is replaced. Fails for a
 // text that does not fit a record (more than 126 characters) or a file that cannot be written.
 bool writeComPortRecord(const QString &path, const QString &text);
 

@@ -10,6 +10,7 @@
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
 #include "platform/RawTextBox.h"
+#include "store/SafeWrite.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -587,10 +588,10 @@ void LinkWindow::formLoad()
     // The data box from gdata.txt in the current folder (at most 500 bytes).
     skipOnError([this] {
         Text7->setText(QString());
-        QFile data(QStringLiteral("gdata.txt"));
-        // A missing file is created empty.
-        if (data.open(QIODevice::ReadWrite) || data.open(QIODevice::ReadOnly))
-            Text7->setText(QString::fromLatin1(data.read(500)));
+        // A missing file is created empty; a link under the name is neither followed nor read.
+        QByteArray data;
+        if (readOrCreateFile(QStringLiteral("gdata.txt"), 500, &data))
+            Text7->setText(QString::fromLatin1(data));
     });
 
     // Start the port search with an empty buffer.

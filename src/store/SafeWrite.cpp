@@ -152,6 +152,39 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *erro
     return syncFolder(target.absolutePath(), error);
 }
 
+bool readOrCreateFile(const QString &path, qint64 limit, QByteArray *bytes)
+{
+    bytes->clear();
+    const QByteArray name = QFile::encodeName(path);
+    // O_NOFOLLOW refuses a link even where O_CREAT would make the file it points at; O_NONBLOCK
+    // keeps a fifo standing under the name from holding the open.
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0644);
+    if (fd < 0 && errno != ELOOP)
+        fd = ::open(name.constData(), O_RDONLY | flags);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QByteArray read(int(qBound<qint64>(0, limit, qint64(info.st_size))), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < read.size()) {
+        const ssize_t n = ::read(fd, read.data() + got, size_t(read.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    read.truncate(got);
+    *bytes = read;
+    return true;
+}
+
 bool copyFileSafely(const QString &from, const QString &to, QString *error, FolderSync *deferred)
 {
     QFile source(from);

@@ -10,8 +10,8 @@
 // through it; a reader of the folder sees the old file or the whole new one, never half of it,
 // and after a crash the new name never stands for a file whose bytes were lost. The rename
 // itself is on the disk once the folder is flushed: at once, or, for a caller that writes many
-// files, when it flushes a FolderSync. The dive log and comport.txt have their own ways of
-// writing and do not come here.
+// files, when it flushes a FolderSync. The dive log has its own way of writing and does not come
+// here.
 
 #include <QByteArray>
 #include <QHash>
@@ -49,6 +49,13 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *erro
 // read or the copy cannot be written.
 bool copyFileSafely(const QString &from, const QString &to, QString *error = nullptr,
                     FolderSync *deferred = nullptr);
+
+// Reads at most `limit` bytes of the file under `path`, a file of the program's own under a fixed
+// name, creating it empty when it is missing (as opening a random-access file does). The name is
+// never followed when it is a link, nor used when it is anything but a plain file: a link planted
+// there neither makes a file where it points nor is read. Returns false, with `bytes` empty, when
+// no plain file under that name could be opened or made.
+bool readOrCreateFile(const QString &path, qint64 limit, QByteArray *bytes);
 
 // Writes many files as writeFileSafely writes each, with one wait for the disk for all of them:
 // add() puts each file's bytes into its new temporary file; commit() flushes the file system

@@ -11,6 +11,7 @@
 #include "platform/RawTextBox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include "platform/Grid.h"
@@ -50,6 +51,8 @@ class TestPortSearch : public QObject {
 private slots:
     void findsTheInstrumentOnItsLinkedPort();
     void firstOfTwoPortsWins();
+    void fixedFilesNeverGoThroughAPlantedLink_data();
+    void fixedFilesNeverGoThroughAPlantedLink();
     void unchangedPortIsNotRewritten();
     void markerSplitOverTwoReadsIsFound();
     void presenceGoesBeforeBootMarkers();
@@ -101,6 +104,50 @@ void TestPortSearch::firstOfTwoPortsWins()
     QString saved;
     QVERIFY(readComPortRecord(c.comPortFile(), &saved));
     QCOMPARE(saved, QStringLiteral("2"));
+}
+
+void TestPortSearch::fixedFilesNeverGoThroughAPlantedLink_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("comport.txt, link to a file") << "comport.txt" << true;
+    QTest::newRow("comport.txt, link to no file yet") << "comport.txt" << false;
+    QTest::newRow("gdata.txt, link to a file") << "gdata.txt" << true;
+    QTest::newRow("gdata.txt, link to no file yet") << "gdata.txt" << false;
+}
+
+// The window reads comport.txt and gdata.txt as it loads (making each when missing) and saves
+// the port the search found in comport.txt: a link planted under either name is never followed,
+// so the file it points at outside the folder stays as it was, or is never made.
+void TestPortSearch::fixedFilesNeverGoThroughAPlantedLink()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, targetExists);
+    LinkCase c;
+    c.instrument(12);
+    const QString path = c.folder().file(file);
+    const test::PlantedLink link(path, targetExists);
+    LinkWindow &w = c.load();
+    // What the link points at is not taken for the file's bytes.
+    QCOMPARE(w.ComNum->text(), QString());
+    if (file == QLatin1String("gdata.txt"))
+        QCOMPARE(w.Text7->text(), QString());
+    QVERIFY(c.findInstrument(12));
+    QCOMPARE(w.MSComm1->portNumber(), 12);
+    unloadForm<LinkWindow>();
+    if (file == QLatin1String("comport.txt")) {
+        // The found port went into a plain file in the link's place.
+        QString why;
+        QVERIFY2(link.replaced(&why), qPrintable(why));
+        QCOMPARE(test::readFile(path), test::readFile(test::testData("link/comport-12.txt")));
+    } else {
+        // gdata.txt is only read: the link stays, and nothing went through it.
+        const QFileInfo outside(QFileInfo(path).symLinkTarget());
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(outside.exists(), targetExists);
+        if (targetExists)
+            QCOMPARE(test::readFile(outside.filePath()), QByteArray(test::PlantedLink::OutsideBytes));
+    }
 }
 
 void TestPortSearch::unchangedPortIsNotRewritten()
