@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include "platform/Grid.h"
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -74,6 +75,7 @@ private slots:
     void ticksReadThePortFirst_data();
     void ticksReadThePortFirst();
     void bytesDuringGatheringArrive();
+    void steadyStreamWakesTheProgramOncePerGathering();
     void acknowledgementShowsDataUpdatedForFiveTicks();
     void savingMarkerShowsSaving();
     void commandWithoutAnswerGoesNotConnectedAfter50Ticks();
@@ -331,6 +333,44 @@ void TestSerialLink::bytesDuringGatheringArrive()
         QVERIFY(QTest::qWaitFor([&] { return w.ReceiveBuffer.size() >= before + 10 * burst; }, 5000));
     }
     QCOMPARE(w.ReceiveBuffer.mid(before), instrument.sentBytes());
+}
+
+void TestSerialLink::steadyStreamWakesTheProgramOncePerGathering()
+{
+    // The gathering pauses the serial port's own watch of its device. Should that watch no
+    // longer be found (it is the serial port's, not ours), the port would still deliver every
+    // byte, only the program would wake once per byte: this counts the wake-ups.
+    LinkCase c;
+    InstrumentSim &instrument = c.instrument(6);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(6));
+    QVERIFY(c.connect());
+    instrument.setPresenceInterval(0);
+    QVERIFY(c.settle());
+    for (QTimer *t : {w.Timer1, w.Timer2, w.Timer3})
+        t->stop();
+    w.MSComm1->setGatherMsecs(CommPort::GatherMsecs);
+    instrument.clearLog();
+    // 300 bytes at 9600 baud: a steady stream of about 310 ms.
+    const int bytes = 300;
+    instrument.setLineRate(960);
+    int wakeUps = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(w.MSComm1, &CommPort::received, [&] { ++wakeUps; });
+    QElapsedTimer clock;
+    clock.start();
+    const qsizetype before = w.ReceiveBuffer.size();
+    instrument.sendNoise(bytes);
+    QVERIFY(QTest::qWaitFor([&] { return w.ReceiveBuffer.size() >= before + bytes; }, 5000));
+    const qint64 took = clock.elapsed();
+    QObject::disconnect(counting);
+    QCOMPARE(w.ReceiveBuffer.mid(before), instrument.sentBytes());
+    // One wake-up per gathering time the stream lasted, and a few more for the edges; waking
+    // per byte would come to about 300.
+    const qint64 most = took / CommPort::GatherMsecs + 4;
+    QVERIFY2(wakeUps <= most, qPrintable(QStringLiteral("%1 receive signals for %2 bytes in %3 ms")
+                                             .arg(wakeUps).arg(bytes).arg(took)));
+    QVERIFY(wakeUps >= 2);
 }
 
 void TestSerialLink::closedPortKeepsTheStatus()
