@@ -1028,25 +1028,31 @@ private slots:
         QCOMPARE(storedDives(folder), kDives.size());
     }
 
-    // The list of stored files replaced by something the program never wrote: the program starts
-    // without blocking or reading more than a list needs, imports the waiting dive once, and
-    // deletes no file that it did not store.
-    void storedListThatIsNotAList_data()
+    // A file of the program's own that it reads at every start (the list of stored files, the
+    // dive list's sort file) replaced by something the program never wrote: the program starts
+    // without blocking or reading more than such a file needs, imports the waiting dive once,
+    // and deletes no file that it did not store.
+    void ownFileReplacedBySomethingElse_data()
     {
         QTest::addColumn<QString>("form");
+        QTest::newRow("sort file a FIFO") << "sort-fifo";
         QTest::newRow("FIFO") << "fifo";
         QTest::newRow("link to /dev/zero") << "zero";
         QTest::newRow("folder") << "folder";
         QTest::newRow("copy named outside dbtxt") << "escape";
     }
-    void storedListThatIsNotAList()
+    void ownFileReplacedBySomethingElse()
     {
         QFETCH(QString, form);
         test::ProgramFolder folder;
         prepareWaiting(folder, {{QStringLiteral("victim.txt"), QStringLiteral("sound-dive.txt")}});
         const QString list = folder.file(QStringLiteral("new/.marlune-stored"));
         QStringList before;
-        if (form == QLatin1String("fifo")) {
+        if (form == QLatin1String("sort-fifo")) {
+            const QString sort = folder.file(QStringLiteral("dsort.txt"));
+            QVERIFY(QFile::remove(sort));
+            QCOMPARE(::mkfifo(QFile::encodeName(sort).constData(), 0644), 0);
+        } else if (form == QLatin1String("fifo")) {
             QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0644), 0);
         } else if (form == QLatin1String("zero")) {
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), list));
