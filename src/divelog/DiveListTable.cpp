@@ -56,10 +56,10 @@ int sortModeForLetter(const QString &sortLetter)
 
 QString readSortLetter(const QString &path)
 {
-    // Read at every start: only a small regular file, never waiting on what else may stand
-    // under the name (a FIFO would stop the program there).
+    // Read at every start: only a small regular file (a link to one counts), never waiting on
+    // what else may stand under the name (a FIFO would stop the program there).
     QByteArray bytes;
-    if (readSmallFile(path, 64 * 1024, &bytes) != SmallFileRead::Read)
+    if (readSmallFile(path, 64 * 1024, &bytes, true) != SmallFileRead::Read)
         return QString();
     const qsizetype end = bytes.indexOf('\n');
     QByteArray line = end < 0 ? bytes : bytes.left(end + 1);

@@ -296,12 +296,13 @@ void removeWriteLeftovers(const QString &folder)
     }
 }
 
-SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes)
+SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
+                            bool throughLink)
 {
     bytes->clear();
-    // Never through a link, and never waiting for a writer (a FIFO under the name).
+    // Never waiting for a writer (a FIFO under the name), and through a link only when asked.
     const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::NotUsable;
     struct stat info {};

@@ -98,9 +98,11 @@ bool meetsEveryFile(int code);
 void removeWriteLeftovers(const QString &folder);
 
 enum class SmallFileRead { Read, Missing, NotUsable };
-// Reads one of the program's own small files: only a regular file that `path` names itself (not
-// a link), opened without waiting (a FIFO under the name never blocks), of at most `maxBytes`.
-// NotUsable, with `bytes` empty, for anything else standing under the name.
-SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes);
+// Reads one of the program's own small files: only a regular file that `path` names itself (or,
+// when `throughLink`, a regular file a link under the name points at), opened without waiting
+// (a FIFO under the name never blocks), of at most `maxBytes`. NotUsable, with `bytes` empty,
+// for anything else standing under the name.
+SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
+                            bool throughLink = false);
 
 } // namespace marlune
