@@ -7,6 +7,7 @@
 #include "platform/QtDialogs.h"
 #include "platform/WindowRegistry.h"
 #include "store/Maintenance.h"
+#include "store/SafeWrite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,6 +120,10 @@ StartOutcome startProgram()
         return StartOutcome::Failed;
     }
     layOutProgramFolder();
+    // What writes of an earlier run left when it was ended before they were done.
+    removeWriteLeftovers(folder);
+    for (const QString &sub : programSubfolders())
+        removeWriteLeftovers(QDir(folder).filePath(sub));
     QDir::setCurrent(folder);
     WindowRegistry::instance().show(QStringLiteral("frmSplash"));
     return programEndRequested() ? StartOutcome::Ended : StartOutcome::Running;

@@ -21,7 +21,7 @@ QStringList programSubfolders();
 
 // Whether a name stored in the dive log (a dive's Location or dbtxtname) may be used as a file
 // name within one of the program folder's folders: a plain name, no folder separator, no "..",
-// not empty.
+// not "." and not empty.
 bool isPlainFileName(const QString &name);
 
 } // namespace marlune

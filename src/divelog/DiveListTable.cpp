@@ -56,10 +56,13 @@ int sortModeForLetter(const QString &sortLetter)
 
 QString readSortLetter(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read at every start: only a small regular file (a link to one counts), never waiting on
+    // what else may stand under the name (a FIFO would stop the program there).
+    QByteArray bytes;
+    if (readSmallFile(path, 64 * 1024, &bytes, true) != SmallFileRead::Read)
         return QString();
-    QByteArray line = file.readLine();
+    const qsizetype end = bytes.indexOf('\n');
+    QByteArray line = end < 0 ? bytes : bytes.left(end + 1);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     return QString::fromLatin1(line);

@@ -424,22 +424,31 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
 
 namespace {
 
-// The list of the group being committed, in new: never a "*.txt" name.
+// The list of the stored files still in new, in new: never a "*.txt" name.
 QString storedListPath(const QDir &newFolder)
 {
     return newFolder.filePath(QStringLiteral(".marlune-stored"));
 }
 
+// Far more than the list of the files that a folder holds could need.
+constexpr qint64 kStoredListMaxBytes = 16 * 1024 * 1024;
+
 // Sends a stored file on: to corrupt when it was refused after some of its lines, else away.
-void disposeOf(const QDir &newFolder, const QString &name, bool toCorrupt)
+// False, with why, when it stays in new.
+bool disposeOf(const QDir &newFolder, const QString &name, bool toCorrupt, QString *why)
 {
     const QString path = newFolder.filePath(name);
     if (toCorrupt) {
         const QString corrupt = newFolder.absoluteFilePath(QStringLiteral("../corrupt/") + name);
-        if (!copyFileSafely(path, QDir::cleanPath(corrupt)))
-            return;
+        if (!copyFileSafely(path, QDir::cleanPath(corrupt), why))
+            return false;
     }
-    QFile::remove(path);
+    QFile file(path);
+    if (!file.remove() && file.exists()) {
+        *why = QStringLiteral("Path/File access error: %1 %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 // Whether the log holds the dive `id` stored from `name` with the copy `dbtxtName`.
@@ -457,16 +466,59 @@ bool holdsDive(const QString &id, const QString &name, const QString &dbtxtName)
     }
 }
 
+QString listedName(const QJsonObject &f)
+{
+    return f.value(QStringLiteral("name")).toString();
+}
+
 } // namespace
+
+void Importer::noteUndisposed(const QString &name, bool toCorrupt, const QString &why)
+{
+    if (m_undisposed.isEmpty()) {
+        m_undisposedWhy = why;
+        m_undisposedToCorrupt = toCorrupt;
+    }
+    m_undisposed << name;
+}
+
+bool Importer::writeStoredList(const QJsonArray &entries, QString *error)
+{
+    return writeFileSafely(storedListPath(m_newFolder), QJsonDocument(entries).toJson(), error);
+}
+
+void Importer::disposeOfListed(const QJsonArray &entries, bool report)
+{
+    for (const QJsonValue &value : entries) {
+        const QJsonObject f = value.toObject();
+        const bool toCorrupt = f.value(QStringLiteral("corrupt")).toBool();
+        QString why;
+        if (disposeOf(m_newFolder, listedName(f), toCorrupt, &why))
+            continue;
+        // Its rows are committed: it stays named in the list, so that no later run takes it
+        // for a new file, and the user hears of it once.
+        m_keptListed.append(f);
+        if (report)
+            noteUndisposed(listedName(f), toCorrupt, why);
+    }
+    // Once the removals are on the disk the list holds only the files still in new. Should its
+    // rewriting be lost, it names files gone from new as well, which the next run passes over.
+    if (!syncFolder(m_newFolder.absolutePath()))
+        return;
+    if (m_keptListed.isEmpty())
+        QFile::remove(storedListPath(m_newFolder));
+    else
+        writeStoredList(m_keptListed, nullptr);
+}
 
 bool Importer::storeGroup(const QList<GroupFile> &group, QString *error)
 {
     AppState &s = app();
     QString lastId;
+    QJsonArray listed;
     try {
         Database &db = s.db();
         Transaction work(db);
-        QJsonArray listed;
         for (const GroupFile &f : group) {
             QJsonArray ids;
             for (const PendingDive &dive : f.dives) {
@@ -480,23 +532,24 @@ bool Importer::storeGroup(const QList<GroupFile> &group, QString *error)
         }
         // The list is on the disk before the commit: whatever moment the program ends at, the
         // next run can tell a listed file whose rows were committed from one whose were not.
-        if (!writeFileSafely(storedListPath(m_newFolder), QJsonDocument(listed).toJson(), error))
+        // It keeps naming the stored files that earlier groups could not send on.
+        QJsonArray whole = m_keptListed;
+        for (const QJsonValue &f : std::as_const(listed))
+            whole.append(f);
+        if (!writeStoredList(whole, error))
             return false;
         work.commit();
     } catch (const DbError &e) {
         *error = e.message();
         return false;
     }
+    for (const GroupFile &f : group)
+        m_storedDives += int(f.dives.size());
     if (!lastId.isEmpty())
         s.CurrentDiveID = lastId;
     if (m_afterCommit)
         m_afterCommit();
-    for (const GroupFile &f : group)
-        disposeOf(m_newFolder, f.name, f.toCorrupt);
-    // Once the removals are on the disk the list has served. Should its own removal be lost, the
-    // files it names are gone from new and the next run finds nothing to do.
-    if (syncFolder(m_newFolder.absolutePath()))
-        QFile::remove(storedListPath(m_newFolder));
+    disposeOfListed(listed, true);
     return true;
 }
 
@@ -521,46 +574,79 @@ bool Importer::flushGroup()
     return true;
 }
 
-void Importer::settleEarlierGroup()
+QSet<QString> Importer::settleEarlierGroup()
 {
+    m_keptListed = QJsonArray();
     const QString listPath = storedListPath(m_newFolder);
-    QFile list(listPath);
-    if (!list.open(QIODevice::ReadOnly))
-        return;
-    const QJsonArray listed = QJsonDocument::fromJson(list.readAll()).array();
-    list.close();
+    QByteArray bytes;
+    switch (readSmallFile(listPath, kStoredListMaxBytes, &bytes)) {
+    case SmallFileRead::Missing:
+        return {};
+    case SmallFileRead::NotUsable:
+        // Not a list this program wrote (a link, a FIFO, a folder, a huge file): it is set aside
+        // under a name of its own, so that the next group's list can take the name.
+        QFile::rename(listPath, m_newFolder.filePath(uniqueFileName(
+                                    m_newFolder.absolutePath(), QStringLiteral(".marlune-stored.unusable"))));
+        return {};
+    case SmallFileRead::Read:
+        break;
+    }
+    const QJsonArray listed = QJsonDocument::fromJson(bytes).array();
     const QDir dbtxt(m_newFolder.absoluteFilePath(QStringLiteral("../dbtxt")));
+    QJsonArray stored;
     for (const QJsonValue &value : listed) {
         const QJsonObject f = value.toObject();
-        const QString name = f.value(QStringLiteral("name")).toString();
+        const QString name = listedName(f);
         const QString dbtxtName = f.value(QStringLiteral("dbtxtname")).toString();
         const QJsonArray ids = f.value(QStringLiteral("ids")).toArray();
-        // Only a plain name in new, still holding the bytes of its copy, whose dives are all in
-        // the log; anything else is imported as usual.
-        if (name.isEmpty() || name.contains(QLatin1Char('/')) || ids.isEmpty()
+        // Only a plain name in new whose copy has a plain name in dbtxt, the file still holding
+        // the bytes of its copy, whose dives are all in the log; anything else is imported as
+        // usual.
+        if (!isPlainFileName(name) || !isPlainFileName(dbtxtName) || ids.isEmpty()
             || !m_newFolder.exists(name))
             continue;
-        bool stored = true;
+        bool inLog = true;
         for (const QJsonValue &id : ids)
-            stored = stored && holdsDive(id.toString(), name, dbtxtName);
-        if (!stored)
+            inLog = inLog && holdsDive(id.toString(), name, dbtxtName);
+        if (!inLog)
             continue;
         QFile waiting(m_newFolder.filePath(name)), copy(dbtxt.filePath(dbtxtName));
-        if (!waiting.open(QIODevice::ReadOnly) || !copy.open(QIODevice::ReadOnly)
-            || waiting.readAll() != copy.readAll())
+        const QFileInfo copyInfo(copy.fileName());
+        if (copyInfo.isSymLink() || !copyInfo.isFile() || !waiting.open(QIODevice::ReadOnly)
+            || !copy.open(QIODevice::ReadOnly) || waiting.readAll() != copy.readAll())
             continue;
-        waiting.close();
-        disposeOf(m_newFolder, name, f.value(QStringLiteral("corrupt")).toBool());
+        stored.append(QJsonObject{{QStringLiteral("name"), name},
+                                  {QStringLiteral("dbtxtname"), dbtxtName},
+                                  {QStringLiteral("ids"), ids},
+                                  {QStringLiteral("corrupt"), f.value(QStringLiteral("corrupt")).toBool()}});
     }
-    if (syncFolder(m_newFolder.absolutePath()))
-        QFile::remove(listPath);
+    // The user was told of a file that stayed in new when it happened; it is tried again
+    // quietly.
+    disposeOfListed(stored, false);
+    QSet<QString> kept;
+    for (const QJsonValue &f : std::as_const(m_keptListed))
+        kept.insert(listedName(f.toObject()));
+    return kept;
 }
 
 void Importer::endRun(bool normal)
 {
+    if (!m_undisposed.isEmpty()) {
+        const QString where = m_undisposedToCorrupt ? QStringLiteral("moved to the folder corrupt")
+                                                    : QStringLiteral("removed from the folder new");
+        const QString others = m_undisposed.size() > 1
+            ? QStringLiteral(" (and %1 other stored file(s))").arg(m_undisposed.size() - 1)
+            : QString();
+        msgBox(QStringLiteral("The dive of %1%2 was put into the database, but the file could not "
+                              "be %3. %4\nIt stays in the folder new and will not be stored again.")
+                   .arg(m_undisposed.first(), others, where, m_undisposedWhy));
+        m_undisposed.clear();
+    }
     if (normal) {
         m_host.clearProgress();
-        msgBox(QStringLiteral("Dive(s) put into database."));
+        // Never claims dives that were not stored.
+        msgBox(m_storedDives > 0 ? QStringLiteral("Dive(s) put into database.")
+                                 : QStringLiteral("No dive was put into the database."));
         m_host.showResults();
     }
     m_host.leaveImport();
@@ -579,8 +665,13 @@ void Importer::run()
     const QString newFolder = folder.filePath(QStringLiteral("new"));
     m_newFolder = QDir(newFolder);
     m_group.clear();
-    settleEarlierGroup();
-    const QStringList files = m_host.listDiveFiles(newFolder);
+    m_storedDives = 0;
+    m_undisposed.clear();
+    // Files whose rows an earlier run stored but which could not leave new are not files to
+    // import.
+    const QSet<QString> stored = settleEarlierGroup();
+    QStringList files = m_host.listDiveFiles(newFolder);
+    files.removeIf([&](const QString &name) { return stored.contains(name); });
     if (files.isEmpty()) {
         m_host.noFiles();
         return;
@@ -590,7 +681,9 @@ void Importer::run()
     // made is not imported: no row is stored for it and it stays in new, the only copy of its
     // dive, until a later run; the run reports it when its turn comes. A file that waited in new
     // since an earlier run, unchanged, keeps the dbtxt copy that run made: the copies of earlier
-    // runs are the files dbtxt holds before this one copies anything.
+    // runs are the files dbtxt holds before this one copies anything. A copy that fails for a
+    // cause that every later file meets too (no space left, a folder that cannot be written)
+    // ends the copy phase there: the run imports the files copied before it and then stops.
     const QString dbtxt = folder.filePath(QStringLiteral("dbtxt"));
     const DbtxtCopies earlierCopies(dbtxt);
     QHash<QString, QString> dbtxtNames;
@@ -599,9 +692,13 @@ void Importer::run()
     QSet<QString> newCopyNames;
     SafeWriteBatch copies;
     qint64 totalSize = 1;
-    for (const QString &name : files) {
+    qsizetype stopAt = files.size();    // the first file of the run that was not copied
+    QString stopWhy;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString &name = files.at(i);
         QFile source(QDir(newFolder).filePath(name));
         QString why;
+        int code = 0;
         QByteArray bytes;
         bool copied = false;
         const QString oldPath = folder.filePath(QStringLiteral("old/") + name);
@@ -614,7 +711,7 @@ void Importer::run()
             else
                 // The raw copy in old is a second name of the file in new where it can be: the
                 // file only ever leaves new, and then nothing of it needs freeing.
-                copied = copies.addLink(oldPath, source.fileName(), bytes, &why);
+                copied = copies.addLink(oldPath, source.fileName(), bytes, &why, &code);
         }
         source.close();
         copyPaths.insert(oldPath, name);
@@ -626,7 +723,7 @@ void Importer::run()
             const QString copyPath = QDir(dbtxt).filePath(copyName);
             copyPaths.insert(copyPath, name);
             if (copied)
-                copied = copies.add(copyPath, bytes, &why);
+                copied = copies.add(copyPath, bytes, &why, &code);
         } else {
             copies.addFolder(dbtxt);
         }
@@ -634,6 +731,11 @@ void Importer::run()
         if (!copied)
             copyFailures.insert(name, why);
         totalSize += QFileInfo(source).size();
+        if (!copied && meetsEveryFile(code)) {
+            stopAt = i;
+            stopWhy = why;
+            break;
+        }
     }
     // One flush puts every copy of the run on the disk, and then one flush of old and of dbtxt
     // their names, before any file leaves new. A file whose copy is not on the disk by then does
@@ -678,6 +780,27 @@ void Importer::run()
             return;
         }
 
+        if (k - 1 >= stopAt) {
+            // The cause meets every later file too: one box for all of them, and the run ends
+            // with the files copied before stored.
+            if (!flushGroup()) {
+                endRun(false);
+                return;
+            }
+            const qsizetype waiting =
+                QDir(newFolder).entryList({QStringLiteral("*.txt")}, QDir::Files).size();
+            msgBox(QStringLiteral("The import stopped: the copies of the dive files in the folders "
+                                  "old and dbtxt could not be written. %1\n%2 file(s) stay in the "
+                                  "folder new and will be imported once the copies can be written. "
+                                  "%3")
+                       .arg(stopWhy)
+                       .arg(waiting)
+                       .arg(m_storedDives > 0
+                                ? QStringLiteral("%1 dive(s) were put into the database.").arg(m_storedDives)
+                                : QStringLiteral("No dive was put into the database.")));
+            endRun(false);
+            return;
+        }
         const auto failed = copyFailures.constFind(name);
         if (failed != copyFailures.cend()) {
             msgBox(QStringLiteral("The dive of %1 could not be stored: its copies in the folders old "

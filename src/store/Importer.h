@@ -10,7 +10,10 @@
 // that commit. Before the commit the group's list (each file, its dbtxt copy and the DiveIDs its
 // dives get) is put on the disk in new/.marlune-stored; a run that finds that list (the program
 // ended between a commit and the files' removal) removes from `new` each listed file whose rows
-// are in the log, so that no file is stored twice.
+// are in the log, so that no file is stored twice. A stored file that cannot leave `new` (its
+// move to corrupt or its removal fails) stays named in the list, is reported once and is never
+// imported again; later runs try to send it on quietly. The list is read only when it is a
+// regular file of sane size, and only plain names are taken from it.
 //
 // The run logic lives here; the main window implements ImportHost for its controls (labels,
 // file list, progress frame, stop button) and for the yields to the event loop.
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QJsonArray>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -146,7 +150,14 @@ private:
     void yieldIfDue();
     bool storeGroup(const QList<GroupFile> &group, QString *error);
     bool flushGroup();
-    void settleEarlierGroup();
+    // Sends on the files of an earlier run's list whose rows are in the log; returns the names
+    // of those that still could not leave new.
+    QSet<QString> settleEarlierGroup();
+    bool writeStoredList(const QJsonArray &entries, QString *error);
+    // Sends on each listed file, whose rows are committed; those that stay in new are kept in
+    // m_keptListed and, when `report`, in the run's report.
+    void disposeOfListed(const QJsonArray &entries, bool report);
+    void noteUndisposed(const QString &name, bool toCorrupt, const QString &why);
     void endRun(bool normal);
 
     ImportHost &m_host;
@@ -162,6 +173,11 @@ private:
     QElapsedTimer m_groupAge;
     QDir m_newFolder;
     std::function<void()> m_afterCommit;
+    int m_storedDives = 0;              // dives the run committed
+    QJsonArray m_keptListed;            // stored files still in new, kept in the list
+    QStringList m_undisposed;           // those of this run, for its one message
+    QString m_undisposedWhy;
+    bool m_undisposedToCorrupt = false;
 };
 
 } // namespace marlune

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -75,31 +74,61 @@ bool syncFolder(const QString &folder, QString *error)
 
 namespace {
 
-// Writes `bytes` into a new temporary file beside `path` (created exclusively, so never through
-// a link), flushed to the disk when `flush`. Returns its name, or empty with `error`.
-QString writeTemporary(const QString &path, const QByteArray &bytes, bool flush, QString *error)
+// A new hidden name beside `path`: a leading dot and the ".part" ending keep it out of every
+// "*.txt" listing, and removeWriteLeftovers() knows it by them.
+QString temporaryName(const QString &path)
 {
-    const QFileInfo target(path);
-    // A leading dot and the ".part" ending keep the file out of every "*.txt" listing.
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.marlune-XXXXXX.part"));
-    if (!temp.open()) {
-        fail(error, QStringLiteral("Path/File access error: %1 %2").arg(path, temp.errorString()));
+    return QFileInfo(path).absolutePath() + QStringLiteral("/.marlune-%1.part")
+                                                .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+}
+
+// Writes `bytes` into a new temporary file beside `path` (created exclusively, so never through
+// a link), flushed to the disk when `flush`. Returns its name, or empty with `error` and the
+// system's error number in `code`.
+QString writeTemporary(const QString &path, const QByteArray &bytes, bool flush, QString *error,
+                       int *code)
+{
+    auto failed = [&](const QString &kind, int why) {
+        if (code)
+            *code = why;
+        fail(error, QStringLiteral("%1: %2 %3").arg(kind, path, errnoText(why)));
         return QString();
+    };
+    QString temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temp = temporaryName(path);
+        fd = ::open(QFile::encodeName(temp).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    int code = 0;
-    if (temp.write(bytes) != bytes.size() || !temp.flush()) {
-        fail(error, QStringLiteral("Write error: %1 %2").arg(path, temp.errorString()));
-        return QString();
+    if (fd < 0)
+        return failed(QStringLiteral("Path/File access error"), errno);
+    const QByteArray name = QFile::encodeName(temp);
+    auto discard = [&](int why) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return failed(QStringLiteral("Write error"), why);
+    };
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return discard(n < 0 ? errno : EIO);
+        done += n;
     }
-    if (flush && !flushDescriptor(temp.handle(), &code)) {
-        fail(error, QStringLiteral("Write error: %1 %2").arg(path, errnoText(code)));
-        return QString();
+    int why = 0;
+    if (flush && !flushDescriptor(fd, &why))
+        return discard(why);
+    if (::close(fd) != 0 && errno != EINTR) {
+        why = errno;
+        ::unlink(name.constData());
+        return failed(QStringLiteral("Write error"), why);
     }
-    temp.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    temp.close();
     // Kept: the caller renames it or removes it.
-    temp.setAutoRemove(false);
-    return temp.fileName();
+    return temp;
 }
 
 bool renameOver(const QString &temp, const QString &path, QString *error)
@@ -142,7 +171,7 @@ bool writeFileSafely(const QString &path, const QByteArray &bytes, QString *erro
 {
     const QFileInfo target(path);
     // The bytes are on the disk before the name can stand for them.
-    const QString temp = writeTemporary(path, bytes, true, error);
+    const QString temp = writeTemporary(path, bytes, true, error, nullptr);
     if (temp.isEmpty() || !renameOver(temp, path, error))
         return false;
     if (deferred) {
@@ -202,9 +231,9 @@ SafeWriteBatch::~SafeWriteBatch()
         QFile::remove(p.temp);
 }
 
-bool SafeWriteBatch::add(const QString &path, const QByteArray &bytes, QString *error)
+bool SafeWriteBatch::add(const QString &path, const QByteArray &bytes, QString *error, int *code)
 {
-    const QString temp = writeTemporary(path, bytes, false, error);
+    const QString temp = writeTemporary(path, bytes, false, error, code);
     if (temp.isEmpty())
         return false;
     m_pending.append({temp, path});
@@ -212,17 +241,15 @@ bool SafeWriteBatch::add(const QString &path, const QByteArray &bytes, QString *
 }
 
 bool SafeWriteBatch::addLink(const QString &path, const QString &source, const QByteArray &bytes,
-                             QString *error)
+                             QString *error, int *code)
 {
     const QByteArray from = QFile::encodeName(source);
     struct stat info {};
     if (::lstat(from.constData(), &info) == 0 && S_ISREG(info.st_mode)) {
         // A new name of our own beside the target: link() never replaces an entry, nor follows
         // one that stands there.
-        const QString folder = QFileInfo(path).absolutePath();
         for (int attempt = 0; attempt < 16; ++attempt) {
-            const QString temp = folder + QStringLiteral("/.marlune-%1.part")
-                                              .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+            const QString temp = temporaryName(path);
             if (::link(from.constData(), QFile::encodeName(temp).constData()) == 0) {
                 m_pending.append({temp, path});
                 return true;
@@ -231,7 +258,7 @@ bool SafeWriteBatch::addLink(const QString &path, const QString &source, const Q
                 break;
         }
     }
-    return add(path, bytes, error);
+    return add(path, bytes, error, code);
 }
 
 QHash<QString, QString> SafeWriteBatch::commit()
@@ -270,6 +297,72 @@ QHash<QString, QString> SafeWriteBatch::commit()
         for (const Pending &p : pending)
             failed.insert(p.path, why);
     return failed;
+}
+
+bool meetsEveryFile(int code)
+{
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+    case EROFS:
+    case EACCES:
+    case EPERM:
+    case ENOTDIR:
+    case ENOENT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void removeWriteLeftovers(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".marlune-*.part")},
+                                            QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &name : names) {
+        // The name itself (a link is not followed); never a folder.
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat info {};
+        if (::lstat(path.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+            ::unlink(path.constData());
+    }
+}
+
+SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
+                            bool throughLink)
+{
+    bytes->clear();
+    // Never waiting for a writer (a FIFO under the name), and through a link only when asked.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::NotUsable;
+    struct stat info {};
+    SmallFileRead result = SmallFileRead::NotUsable;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes) {
+        // Read no further than the limit, whatever the file grows to meanwhile.
+        bytes->resize(qsizetype(maxBytes) + 1);
+        qsizetype done = 0;
+        while (done < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n == 0)
+                    result = SmallFileRead::Read;
+                break;
+            }
+            done += n;
+        }
+        bytes->resize(done);
+        if (done > maxBytes)
+            result = SmallFileRead::NotUsable;
+        if (result != SmallFileRead::Read)
+            bytes->clear();
+    }
+    ::close(fd);
+    return result;
 }
 
 } // namespace marlune

@@ -70,14 +70,15 @@ public:
     SafeWriteBatch &operator=(const SafeWriteBatch &) = delete;
 
     // Writes `bytes` into a new temporary file beside `path`. False, leaving nothing behind, when
-    // it cannot be written; `error` then says why.
-    bool add(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // it cannot be written; `error` then says why and `code` holds the system's error number.
+    bool add(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+             int *code = nullptr);
     // Puts the regular file `source` (holding `bytes`) under `path` as a second name of the same
     // file when both folders are on one file system, which writes no byte and leaves nothing to
     // free when `source` goes; otherwise writes `bytes` as add() does. For a copy whose source
     // only ever leaves its folder and is never written in place.
     bool addLink(const QString &path, const QString &source, const QByteArray &bytes,
-                 QString *error = nullptr);
+                 QString *error = nullptr, int *code = nullptr);
     // A folder to flush with the others in commit() (one holding a file written earlier).
     void addFolder(const QString &folder) { m_folders.add(folder); }
     // Flushes, renames and flushes the folders. Returns the paths that do not stand for their
@@ -92,5 +93,23 @@ private:
     QList<Pending> m_pending;
     FolderSync m_folders;
 };
+
+// Whether a write that failed with the system's error number `code` fails the same way for
+// every other file of its folder: no space or quota left, a read-only file system, a folder
+// that may not be written, is not a folder or is missing.
+bool meetsEveryFile(int code);
+
+// Removes the temporary files that writes into `folder` left when the program was ended before
+// they were renamed or removed: the hidden ".marlune-*.part" names (links themselves, never what
+// they point to; never a folder). Only while nothing of this program writes into the folder.
+void removeWriteLeftovers(const QString &folder);
+
+enum class SmallFileRead { Read, Missing, NotUsable };
+// Reads one of the program's own small files: only a regular file that `path` names itself (or,
+// when `throughLink`, a regular file a link under the name points at), opened without waiting
+// (a FIFO under the name never blocks), of at most `maxBytes`. NotUsable, with `bytes` empty,
+// for anything else standing under the name.
+SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
+                            bool throughLink = false);
 
 } // namespace marlune

@@ -9,7 +9,10 @@
 // - this test program running the program's own start (runProgram) while a driver inside it
 //   clicks what a person would: the menu's Exit, the No of the unusable-log question, the
 //   reprogramming hand-over and the closing of both windows, the close box or the menu bar's Exit
-//   while the start-up import runs.
+//   while the start-up import runs;
+// - that child again on program folders with faults staged in them (a folder in the way of a
+//   refused file, a small file system that is full or read-only, leftovers of a killed run, the
+//   list of stored files replaced by something else), started as a person starts the program.
 #include "app/EndSignals.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -39,13 +42,18 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <ctime>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace marlune;
@@ -54,6 +62,10 @@ namespace {
 
 // Set in the environment of a child that runs the program with the driver: the way out to take.
 const char *const kWayOutVariable = "MARLUNE_TEST_WAY_OUT";
+// Set for a child started in a mount namespace of its own: a small file system it mounts over a
+// folder of the program folder before the program starts, as "folder;size;how" (how: "full",
+// filled up before the start; "room", empty; "read-only").
+const char *const kSmallFsVariable = "MARLUNE_TEST_SMALL_FS";
 
 const QStringList kDives = {QStringLiteral("sound-dive.txt"), QStringLiteral("sound-dive-2.txt"),
                             QStringLiteral("sound-dive-3.txt")};
@@ -208,6 +220,27 @@ void startWayOutDriver()
     new WayOutDriver;
 }
 
+// In the child, before the program starts: mounts the small file system kSmallFsVariable asks for.
+void mountSmallFileSystem(const QString &request)
+{
+    const QStringList parts = request.split(QLatin1Char(';'));
+    if (parts.size() != 3)
+        driverFails(QStringLiteral("bad small file system request: ") + request);
+    const QByteArray target = QFile::encodeName(programPath(parts.at(0)));
+    const QByteArray size = (QStringLiteral("size=") + parts.at(1)).toLatin1();
+    const bool readOnly = parts.at(2) == QLatin1String("read-only");
+    if (::mount("marlune-test", target.constData(), "tmpfs", readOnly ? MS_RDONLY : 0, size.constData()) != 0)
+        driverFails(QStringLiteral("mount: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (parts.at(2) == QLatin1String("full")) {
+        QFile filler(QString::fromLocal8Bit(target) + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly))
+            driverFails(QStringLiteral("no filler"));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+}
+
 // ---- The parent's side ----
 
 // Tells when a process closes a file of a folder, read or written: the only sign from outside
@@ -310,17 +343,26 @@ struct DrivenRun {
 
 // Runs this test program as a child that runs the program and ends it by `ending`. The child
 // must end with status 0.
-DrivenRun runDrivenChild(const test::ProgramFolder &folder, const QString &ending)
+// With `smallFs`, the child runs in a mount namespace of its own (unshare) on a small file
+// system as kSmallFsVariable describes it. A child that has not ended after `msecs` is killed.
+DrivenRun runDrivenChild(const test::ProgramFolder &folder, const QString &ending,
+                         int msecs = 120000, const QString &smallFs = QString())
 {
     QProcess child;
     QProcessEnvironment env = programEnvironment(folder);
     env.insert(QString::fromLatin1(kWayOutVariable), ending);
+    if (!smallFs.isEmpty())
+        env.insert(QString::fromLatin1(kSmallFsVariable), smallFs);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {});
+    if (smallFs.isEmpty())
+        child.start(QCoreApplication::applicationFilePath(), {});
+    else
+        child.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--map-root-user"),
+                                                QCoreApplication::applicationFilePath()});
     DrivenRun run;
     [&] { QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString())); }();
-    const bool ended = child.waitForFinished(120000);
+    const bool ended = child.waitForFinished(msecs);
     run.endedAt = monotonicMs();
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         if (line.startsWith("box: "))
@@ -420,6 +462,49 @@ void checkStoppedImport(const test::ProgramFolder &folder)
     QCOMPARE(stored.size() + waiting.size(), kImportFiles);
     for (const QString &name : waiting)
         QVERIFY2(!storedOnce.contains(name), qPrintable(name + QStringLiteral(" stored and still waiting")));
+}
+
+// A program folder after its first start with only `files` waiting in `new`: each name with the
+// test dive file whose bytes it holds.
+void prepareWaiting(test::ProgramFolder &folder, const QList<QPair<QString, QString>> &files)
+{
+    prepare(folder, false);
+    const QString newFolder = folder.file(QStringLiteral("new"));
+    for (const QString &name : kDives)
+        QVERIFY(QFile::remove(QDir(newFolder).filePath(name)));
+    for (const auto &[name, data] : files)
+        QVERIFY(QFile::copy(test::testData(QStringLiteral("dives/") + data), QDir(newFolder).filePath(name)));
+}
+
+// The Location of every stored dive, in the order of their identifiers.
+QStringList storedLocations(const test::ProgramFolder &folder)
+{
+    Database db(folder.file(QStringLiteral("rb.mdb")));
+    Recordset rows;
+    rows.open(db, QStringLiteral("SELECT Location FROM main ORDER BY DiveID"));
+    QStringList stored;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext())
+        stored << rows.text(0);
+    return stored;
+}
+
+// Whether this machine lets the test mount a small file system in a namespace of its own.
+bool smallFileSystemsPossible()
+{
+    QProcess probe;
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--map-root-user"),
+                                            QStringLiteral("true")});
+    return probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit
+           && probe.exitCode() == 0;
+}
+
+// The largest resident size, in kilobytes, of the children this test has waited for.
+long childrenPeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
 }
 
 // An X server of the test's own, on a display number it picks itself, with a window manager on
@@ -827,6 +912,178 @@ private slots:
         QCOMPARE(QDir(folder.file(QStringLiteral("new"))).entryList(QDir::Files).size(), kDives.size());
     }
 
+    // A file refused after its first rows whose move to corrupt fails (a plain file stands in the
+    // folder's place): started three times, the program stores its rows once, tells which file
+    // could not be moved and why once, and never takes the file for a new one again.
+    void refusedFileThatCannotMoveIsStoredOnce()
+    {
+        test::ProgramFolder folder;
+        prepareWaiting(folder, {{QStringLiteral("refused.txt"), QStringLiteral("gas-six-values.txt")}});
+        const QString corrupt = folder.file(QStringLiteral("corrupt"));
+        QVERIFY(QDir(corrupt).removeRecursively());
+        QVERIFY(test::writeFile(corrupt, "in the folder's place"));
+        QList<QStringList> shown;
+        for (int start = 1; start <= 3; ++start) {
+            shown << runDriven(folder, QStringLiteral("menu-exit"));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const QString told = QStringLiteral(
+            "The dive of refused.txt was put into the database, but the file could not be moved "
+            "to the folder corrupt. Path/File access error: %1/refused.txt Not a directory\nIt "
+            "stays in the folder new and will not be stored again.").arg(corrupt);
+        QCOMPARE(shown, (QList<QStringList>{
+                            {QStringLiteral("Errors Gas - Too many parameters  !"), told}, {}, {}}));
+        QCOMPARE(storedLocations(folder), QStringList{QStringLiteral("refused.txt")});
+        QCOMPARE(waitingFiles(folder.file(QStringLiteral("new"))), QStringList{QStringLiteral("refused.txt")});
+
+        // Once corrupt is a folder again, the next start moves the file there, quietly.
+        QVERIFY(QFile::remove(corrupt));
+        QVERIFY(QDir().mkpath(corrupt));
+        QCOMPARE(runDriven(folder, QStringLiteral("menu-exit")), QStringList());
+        QVERIFY(waitingFiles(folder.file(QStringLiteral("new"))).isEmpty());
+        QCOMPARE(test::readFile(folder.file(QStringLiteral("corrupt/refused.txt"))),
+                 test::readFile(test::testData(QStringLiteral("dives/gas-six-values.txt"))));
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("new/.marlune-stored"))));
+        QCOMPARE(storedLocations(folder), QStringList{QStringLiteral("refused.txt")});
+    }
+
+    // A small file system over dbtxt that cannot take the dives' copies: the start-up import
+    // stops at the first copy that fails with one box naming the cause and the files left in new,
+    // and never claims dives it did not store.
+    void fullFileSystemStopsTheImport_data()
+    {
+        QTest::addColumn<QString>("smallFs");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("full") << "dbtxt;64k;full" << "No space left on device" << 0;
+        // Each dive's copy takes three pages of 4 KiB.
+        QTest::newRow("room for two dives") << "dbtxt;28k;room" << "No space left on device" << 2;
+        QTest::newRow("read-only") << "dbtxt;64k;read-only" << "Read-only file system" << 0;
+    }
+    void fullFileSystemStopsTheImport()
+    {
+        QFETCH(QString, smallFs);
+        QFETCH(QString, cause);
+        QFETCH(int, stored);
+        if (!smallFileSystemsPossible())
+            QSKIP("no mount namespace for a small file system (unshare --mount --map-root-user)");
+        const int files = 40;
+        QList<QPair<QString, QString>> waiting;
+        for (int n = 1; n <= files; ++n)
+            waiting.append({QStringLiteral("dive%1.txt").arg(n, 2, 10, QLatin1Char('0')), QStringLiteral("sound-dive.txt")});
+        test::ProgramFolder folder;
+        prepareWaiting(folder, waiting);
+        const QStringList shown = runDrivenChild(folder, QStringLiteral("menu-exit"), 120000, smallFs).boxes;
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown.size(), 1);
+        const QString box = shown.first();
+        QVERIFY2(box.startsWith(QStringLiteral("The import stopped: the copies of the dive files in "
+                                               "the folders old and dbtxt could not be written. ")),
+                 qPrintable(box));
+        QVERIFY2(box.contains(folder.file(QStringLiteral("dbtxt/"))) && box.contains(cause), qPrintable(box));
+        QVERIFY2(box.endsWith(QStringLiteral("\n%1 file(s) stay in the folder new and will be imported "
+                                             "once the copies can be written. %2")
+                                  .arg(files - stored)
+                                  .arg(stored ? QStringLiteral("%1 dive(s) were put into the database.").arg(stored)
+                                              : QStringLiteral("No dive was put into the database."))),
+                 qPrintable(box));
+        QCOMPARE(storedDives(folder), stored);
+        QCOMPARE(waitingFiles(folder.file(QStringLiteral("new"))).size(), files - stored);
+    }
+
+    // What writes of a run ended by a kill leave (hidden ".marlune-*.part" files in the program
+    // folder and its folders) is removed at the next start; nothing else is.
+    void writeLeftoversAreRemovedAtStart()
+    {
+        test::ProgramFolder folder;
+        prepare(folder, false);
+        QTemporaryDir outside;
+        const QString target = outside.filePath(QStringLiteral("kept.txt"));
+        QVERIFY(test::writeFile(target, "outside"));
+        QStringList leftovers;
+        for (const QString &sub : {QStringLiteral("old"), QStringLiteral("dbtxt"), QStringLiteral("new"),
+                                   QStringLiteral("corrupt"), QStringLiteral(".")}) {
+            const QString path = folder.file(sub + QStringLiteral("/.marlune-1A2B3C4D5E6F.part"));
+            QVERIFY(test::writeFile(path, "half a copy"));
+            leftovers << path;
+        }
+        const QString link = folder.file(QStringLiteral("old/.marlune-linked.part"));
+        QVERIFY(QFile::link(target, link));
+        leftovers << link;
+        const QStringList kept{folder.file(QStringLiteral("old/.keep")),
+                               folder.file(QStringLiteral("dbtxt/.marlune-folder.part/inside"))};
+        QVERIFY(QDir().mkpath(folder.file(QStringLiteral("dbtxt/.marlune-folder.part"))));
+        for (const QString &path : kept)
+            QVERIFY(test::writeFile(path, "not a leftover"));
+
+        QCOMPARE(runDriven(folder, QStringLiteral("menu-exit")),
+                 QStringList{QStringLiteral("Dive(s) put into database.")});
+        for (const QString &path : leftovers)
+            QVERIFY2(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink(), qPrintable(path));
+        for (const QString &path : kept)
+            QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+        QCOMPARE(test::readFile(target), QByteArray("outside"));
+        QCOMPARE(storedDives(folder), kDives.size());
+    }
+
+    // A file of the program's own that it reads at every start (the list of stored files, the
+    // dive list's sort file) replaced by something the program never wrote: the program starts
+    // without blocking or reading more than such a file needs, imports the waiting dive once,
+    // and deletes no file that it did not store.
+    void ownFileReplacedBySomethingElse_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("sort file a FIFO") << "sort-fifo";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("copy named outside dbtxt") << "escape";
+    }
+    void ownFileReplacedBySomethingElse()
+    {
+        QFETCH(QString, form);
+        test::ProgramFolder folder;
+        prepareWaiting(folder, {{QStringLiteral("victim.txt"), QStringLiteral("sound-dive.txt")}});
+        const QString list = folder.file(QStringLiteral("new/.marlune-stored"));
+        QStringList before;
+        if (form == QLatin1String("sort-fifo")) {
+            const QString sort = folder.file(QStringLiteral("dsort.txt"));
+            QVERIFY(QFile::remove(sort));
+            QCOMPARE(::mkfifo(QFile::encodeName(sort).constData(), 0644), 0);
+        } else if (form == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(list).constData(), 0644), 0);
+        } else if (form == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), list));
+        } else if (form == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(list));
+            QVERIFY(test::writeFile(list + QStringLiteral("/inside"), "a file of its own"));
+        } else {
+            // A list naming the waiting file with a copy that is the waiting file itself, and a
+            // row that matches the entry.
+            QVERIFY(test::writeFile(list, R"([{"name":"victim.txt","dbtxtname":"../new/victim.txt",)"
+                                          R"("ids":["D0000900"],"corrupt":false}])"));
+            Database db(folder.file(QStringLiteral("rb.mdb")));
+            db.execute(QStringLiteral("INSERT INTO main (DiveID, Location, dbtxtname) VALUES "
+                                      "('D0000900', 'victim.txt', '../new/victim.txt')"));
+            before << QStringLiteral("victim.txt");
+        }
+        const QStringList shown = runDrivenChild(folder, QStringLiteral("menu-exit"), 60000).boxes;
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, QStringList{QStringLiteral("Dive(s) put into database.")});
+        QCOMPARE(storedLocations(folder), before + QStringList{QStringLiteral("victim.txt")});
+        QVERIFY(waitingFiles(folder.file(QStringLiteral("new"))).isEmpty());
+        QCOMPARE(test::readFile(folder.file(QStringLiteral("old/victim.txt"))),
+                 test::readFile(test::testData(QStringLiteral("dives/sound-dive.txt"))));
+        // The list read no more than a list needs: no child of this test grew near a gigabyte.
+        QVERIFY2(childrenPeakKilobytes() < 1024 * 1024, qPrintable(QString::number(childrenPeakKilobytes())));
+        if (form == QLatin1String("folder"))
+            QCOMPARE(test::readFile(folder.file(QStringLiteral("new/.marlune-stored.unusable/inside"))),
+                     QByteArray("a file of its own"));
+    }
+
     // The steps of an ending from outside after the hand-over: the reprogramming window first,
     // whose closing shows the main window again, then the main window, which ends the program.
     void endStepsAfterHandOver()
@@ -861,6 +1118,8 @@ int main(int argc, char **argv)
 {
     g_ending = qEnvironmentVariable(kWayOutVariable);
     if (!g_ending.isEmpty()) {
+        if (qEnvironmentVariableIsSet(kSmallFsVariable))
+            mountSmallFileSystem(qEnvironmentVariable(kSmallFsVariable));
         qAddPreRoutine(startWayOutDriver);
         return runProgram(argc, argv);
     }

@@ -75,6 +75,7 @@ private slots:
     void runEndingEarlyRelistsALoadedDiveList();
     void copiesThatCannotBeWrittenKeepTheFileInNew_data();
     void copiesThatCannotBeWrittenKeepTheFileInNew();
+    void runThatStoresNothingSaysSo();
 
 private:
     std::unique_ptr<DiveLogFolder> m_log;
@@ -250,12 +251,14 @@ void TestImportRun::copiesThatCannotBeWrittenKeepTheFileInNew_data()
     QTest::addColumn<bool>("plainFile");        // a plain file (else a folder)
     QTest::addColumn<QString>("why");           // the system's reason
     QTest::addColumn<QStringList>("failing");   // the files whose copies fail
+    QTest::addColumn<bool>("everyFile");        // the cause meets every file: the run stops
     QTest::newRow("old is a plain file") << "old" << true << "Not a directory"
-                                         << QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt"};
+                                         << QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt"} << true;
     QTest::newRow("dbtxt is a plain file") << "dbtxt" << true << "Not a directory"
-                                           << QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt"};
+                                           << QStringList{"MyLatestDives1.txt", "MyLatestDives2.txt"} << true;
     QTest::newRow("a folder in old under the first file's name")
-        << "old/MyLatestDives1.txt" << false << "Is a directory" << QStringList{"MyLatestDives1.txt"};
+        << "old/MyLatestDives1.txt" << false << "Is a directory" << QStringList{"MyLatestDives1.txt"}
+        << false;
 }
 
 void TestImportRun::copiesThatCannotBeWrittenKeepTheFileInNew()
@@ -264,6 +267,7 @@ void TestImportRun::copiesThatCannotBeWrittenKeepTheFileInNew()
     QFETCH(bool, plainFile);
     QFETCH(QString, why);
     QFETCH(QStringList, failing);
+    QFETCH(bool, everyFile);
     MainWindow &w = form<MainWindow>();
     const QStringList names{"MyLatestDives1.txt", "MyLatestDives2.txt"};
     const QByteArray one = readFile(testData("dives/sound-dive.txt"));
@@ -276,17 +280,28 @@ void TestImportRun::copiesThatCannotBeWrittenKeepTheFileInNew()
     else
         QVERIFY(QDir().mkpath(blockedPath));
 
-    // Each failing file gets its box when its turn comes; the run goes on with the next file.
+    // A cause that meets one file: that file gets its box when its turn comes and the run goes
+    // on with the next. One that meets every file: one box names it and the files left in new,
+    // and the run ends there, never claiming dives it did not store.
     QStringList expected;
-    for (const QString &name : failing) {
-        const QString target = blocked == "dbtxt" ? m_log->path("dbtxt/1FFCBDAE" + name)
-                                                  : m_log->path("old/" + name);
-        expected << QString("The dive of %1 could not be stored: its copies in the folders old and "
-                            "dbtxt could not be written. The file stays in the folder new. "
-                            "Path/File access error: %2 %3")
-                        .arg(name, target, why);
+    const auto target = [&](const QString &name) {
+        return blocked == "dbtxt" ? m_log->path("dbtxt/1FFCBDAE" + name) : m_log->path("old/" + name);
+    };
+    if (everyFile) {
+        expected << QString("The import stopped: the copies of the dive files in the folders old "
+                            "and dbtxt could not be written. Path/File access error: %1 %2\n"
+                            "%3 file(s) stay in the folder new and will be imported once the "
+                            "copies can be written. No dive was put into the database.")
+                        .arg(target(failing.first()), why)
+                        .arg(failing.size());
+    } else {
+        for (const QString &name : failing)
+            expected << QString("The dive of %1 could not be stored: its copies in the folders old "
+                                "and dbtxt could not be written. The file stays in the folder new. "
+                                "Path/File access error: %2 %3")
+                            .arg(name, target(name), why);
+        expected << kDone;
     }
-    expected << kDone;
     for (const QString &text : expected)
         m_log->dialogs().expectBox(text);
     w.show();
@@ -319,6 +334,31 @@ void TestImportRun::copiesThatCannotBeWrittenKeepTheFileInNew()
     QVERIFY(m_log->files("new").isEmpty());
     QCOMPARE(count("main"), int(names.size()));
     QCOMPARE(readFile(m_log->path("old/MyLatestDives1.txt")), one);
+}
+
+void TestImportRun::runThatStoresNothingSaysSo()
+{
+    // Every file of the run meets a cause of its own (a folder in old under its name): each is
+    // named, and the end does not claim dives that were not stored.
+    MainWindow &w = form<MainWindow>();
+    const QStringList names{"MyLatestDives1.txt", "MyLatestDives2.txt"};
+    for (const QString &name : names) {
+        m_log->addNewDataFile(name, "sound-dive.txt");
+        QVERIFY(QDir().mkpath(m_log->path("old/" + name)));
+        m_log->dialogs().expectBox(QString("The dive of %1 could not be stored: its copies in the "
+                                           "folders old and dbtxt could not be written. The file "
+                                           "stays in the folder new. Path/File access error: %2 Is "
+                                           "a directory")
+                                       .arg(name, m_log->path("old/" + name)));
+    }
+    m_log->dialogs().expectBox("No dive was put into the database.");
+    w.show();
+    w.Command4->show();
+    QTest::mouseClick(w.Command4, Qt::LeftButton);
+    QCOMPARE(m_log->dialogs().boxes.size(), 3);
+    QCOMPARE(count("main"), 0);
+    QCOMPARE(m_log->files("new"), names);
+    QVERIFY(!app().ImportRunning);
 }
 
 QTEST_MAIN(TestImportRun)
