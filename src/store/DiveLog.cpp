@@ -17,7 +17,7 @@ QString nextDiveId(const QVariant &serialNo)
     // more than 64 bits, whose wrap would issue a negative identifier. Beyond a double (9e99999)
     // there is no sum: an overflow, for the caller's error handling.
     const double whole = std::trunc(val(working));
-    const QString sum = std::fabs(whole) < 1e15 ? QString::number(qint64(whole) + 1)
+    const QString sum = std::fabs(whole) < 9.2e18 ? QString::number(qint64(whole) + 1)
                                                 : wholeNumberText(whole + 1);
     if (sum.isEmpty())
         throw std::overflow_error("Overflow");
