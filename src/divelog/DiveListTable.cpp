@@ -92,10 +92,22 @@ QString headingOf(const QString &fieldName)
 
 namespace {
 
-// A number shown with the format "0": whole units, halves away from zero.
-QString wholeNumber(double value)
+// A number shown with the format "0": whole units, halves away from zero. A figure as stored is
+// rounded on its own digits, so one of any length shows as written; a figure that is computed
+// (or written with an exponent) shows every digit of its double. Never through a 64-bit integer,
+// whose wrap would show a large figure as a negative one. A figure beyond a double has no digits
+// and stays as stored.
+QString computedWhole(double value, const QString &text)
 {
-    return QString::number(static_cast<long long>(std::round(value)));
+    const QString whole = wholeNumberText(std::round(value));
+    return whole.isEmpty() ? text : whole;
+}
+
+QString wholeNumber(const QString &text)
+{
+    if (const std::optional<QString> digits = roundedDecimalText(text))
+        return *digits;
+    return computedWhole(val(text), text);
 }
 
 } // namespace
@@ -110,8 +122,8 @@ QString diveCellText(int position, const QVariant &value, const QString &display
         if (!isNumeric(text))
             return text;
         if (displayUnits == QLatin1String("Feet"))
-            return wholeNumber(text.trimmed().toDouble() * 3.28084) + QStringLiteral("ft");
-        return wholeNumber(text.trimmed().toDouble()) + QStringLiteral("m");
+            return computedWhole(val(text) * 3.28084, text) + QStringLiteral("ft");
+        return wholeNumber(text) + QStringLiteral("m");
     case 8: { // duration, minutes ":" seconds
         const qsizetype colon = text.indexOf(QLatin1Char(':'));
         return (colon < 0 ? text : text.left(colon)) + QStringLiteral("mins");
@@ -122,7 +134,7 @@ QString diveCellText(int position, const QVariant &value, const QString &display
         return text + QStringLiteral("mBar");
     case 22: // dusage, minutes
         if (isNumeric(text))
-            return wholeNumber(text.trimmed().toDouble() / 60.0) + QStringLiteral("mins");
+            return computedWhole(val(text) / 60.0, text) + QStringLiteral("mins");
         return text;
     default:
         return text;

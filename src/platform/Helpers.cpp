@@ -122,6 +122,41 @@ std::optional<double> cDbl(const QString &text)
     return v;
 }
 
+QString wholeNumberText(double whole)
+{
+    if (!std::isfinite(whole))
+        return QString();
+    return QString::number(whole == 0 ? 0.0 : whole, 'f', 0);
+}
+
+std::optional<QString> roundedDecimalText(const QString &text)
+{
+    static const QRegularExpression decimal(
+        QStringLiteral("^([+-]?)([0-9]*)(?:\\.([0-9]*))?$"));
+    const QRegularExpressionMatch m = decimal.match(text.trimmed());
+    if (!m.hasMatch() || (m.capturedLength(2) == 0 && m.capturedLength(3) == 0))
+        return std::nullopt;
+    QString digits = m.captured(2);
+    while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
+        digits.remove(0, 1);
+    if (digits.isEmpty())
+        digits = QStringLiteral("0");
+    const QString fraction = m.captured(3);
+    if (!fraction.isEmpty() && fraction.front() >= QLatin1Char('5')) {
+        // Adds one to the digits, carrying from the right.
+        int k = int(digits.size()) - 1;
+        for (; k >= 0 && digits.at(k) == QLatin1Char('9'); --k)
+            digits[k] = QLatin1Char('0');
+        if (k < 0)
+            digits.prepend(QLatin1Char('1'));
+        else
+            digits[k] = QChar(digits.at(k).unicode() + 1);
+    }
+    if (m.captured(1) == QLatin1String("-") && digits != QLatin1String("0"))
+        digits.prepend(QLatin1Char('-'));
+    return digits;
+}
+
 bool allDigits(const QString &text)
 {
     if (text.isEmpty())

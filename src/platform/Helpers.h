@@ -30,6 +30,15 @@ std::optional<int> cInt(double value);
 std::optional<int> cInt16(const QString &text);
 // A numeric text as a finite number; nothing when it is not a number.
 std::optional<double> cDbl(const QString &text);
+// The digits of a whole number held in a double, written without passing through a narrower
+// integer type, so that a number beyond 64 bits shows as it is, never wrapped; zero is "0", never
+// "-0". An infinity or NaN has no digits: an empty text.
+QString wholeNumberText(double whole);
+// A plain decimal text (an optional sign, digits, an optional point and fraction, blanks around
+// it) rounded to whole units, halves away from zero, on its own digits, so that a figure of any
+// length shows as written: " 0045.5" gives "46", "-0.2" gives "0". Nothing for any other text (an
+// exponent, letters).
+std::optional<QString> roundedDecimalText(const QString &text);
 // Whether the text is one or more ASCII digits and nothing else.
 bool allDigits(const QString &text);
 

@@ -2,6 +2,10 @@
 
 #include "platform/Helpers.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace marlune {
 
 QSettings userSettings()
@@ -15,7 +19,12 @@ int showTipsAtStartup()
     if (!v.isValid())
         return 1;
     const QString text = v.toString();
-    return isNumeric(text) ? int(val(text)) : 0;
+    if (!isNumeric(text))
+        return 0;
+    // The whole part, held to an int before the cast: a stored 1e20 reads as a large number, not
+    // a wrapped one (which could be 0 and hide the window).
+    return int(std::clamp(std::trunc(val(text)), double(std::numeric_limits<int>::min()),
+                          double(std::numeric_limits<int>::max())));
 }
 
 void storeShowTipsAtStartup(const QString &value)

@@ -83,12 +83,21 @@ std::optional<GasDetail> showGasDetail(int gas, const GasRow &row, const GasCalc
     const std::optional<int> heWhole = nearest(*he);
     if (!eand || !o2Whole || !heWhole)
         return std::nullopt;
+    // The bar heights and the He bar's top are worked in a double and must stay 32-bit numbers,
+    // as the percentages must: beyond them is an overflow (no detail), never a wrapped height.
+    const std::optional<int> o2Height = cLng(double(*o2Whole) * TwipsPerPercent);
+    const std::optional<int> heHeight = cLng(double(*heWhole) * TwipsPerPercent);
+    if (!o2Height || !heHeight)
+        return std::nullopt;
+    const std::optional<int> heTop = cLng(double(BarTop) + BarHeight - *heHeight);
+    if (!heTop)
+        return std::nullopt;
     GasDetail d;
     d.gas = gas;
     d.eand = *eand;
-    d.o2Height = *o2Whole * TwipsPerPercent;
-    d.heHeight = *heWhole * TwipsPerPercent;
-    d.heTop = BarTop + BarHeight - d.heHeight;
+    d.o2Height = *o2Height;
+    d.heHeight = *heHeight;
+    d.heTop = *heTop;
     d.caption = QStringLiteral("G\r\nA\r\nS\r\n") + QString::number(gas);
     d.o2Slider = *o2Whole;
     d.heSlider = *heWhole;

@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -53,9 +54,12 @@ std::unique_ptr<SettingsLink> &linkSlot()
     return link;
 }
 
-int nearestWhole(double x)
+// A box's number stepped by `step` from its nearest whole number (halves to even), held within
+// [low, high]. Worked in a double, which holds every whole number a finite box can give, so a
+// typed 1e10 or 2147483647 steps to the bound instead of wrapping through a 32-bit int.
+double steppedWhole(double x, double step, double low, double high)
 {
-    return int(roundHalfEven(x));
+    return std::clamp(roundHalfEven(x) + step, low, high);
 }
 
 template <class W> W *placed(W *w, QWidget *parent, int x, int y, int width, int height,
@@ -1255,9 +1259,10 @@ void SettingsWindow::Command3_Click(int index)
     case 1:
     case 2: {
         QLineEdit *box = index == 1 ? ScreenSaveText : HomeText;
+        // Both arrows keep the box within 0 to 300 seconds, below 0 written "000".
         if (const std::optional<double> v = cDbl(box->text())) {
-            const int r = nearestWhole(*v) + 30;
-            box->setText(r > 300 ? QStringLiteral("300") : QString::number(r));
+            const double r = steppedWhole(*v, 30, -1, 300);
+            box->setText(r < 0 ? QStringLiteral("000") : wholeNumberText(r));
         }
         break;
     }
@@ -1265,8 +1270,9 @@ void SettingsWindow::Command3_Click(int index)
         if (CurrentGas == 0)
             break;
         QLineEdit *box = index == 3 ? Text1[CurrentGas] : Text2[CurrentGas];
+        // No bounds of their own (the O2 and He reactions hold the gas), only the double's.
         if (const std::optional<double> v = cDbl(box->text()))
-            box->setText(QString::number(nearestWhole(*v) + 1));
+            box->setText(wholeNumberText(roundHalfEven(*v) + 1));
         break;
     }
     }
@@ -1285,8 +1291,8 @@ void SettingsWindow::Command4_Click(int index)
     case 2: {
         QLineEdit *box = index == 1 ? ScreenSaveText : HomeText;
         if (const std::optional<double> v = cDbl(box->text())) {
-            const int r = nearestWhole(*v) - 30;
-            box->setText(r < 0 ? QStringLiteral("000") : QString::number(r));
+            const double r = steppedWhole(*v, -30, -1, 300);
+            box->setText(r < 0 ? QStringLiteral("000") : wholeNumberText(r));
         }
         break;
     }
@@ -1295,7 +1301,7 @@ void SettingsWindow::Command4_Click(int index)
             break;
         QLineEdit *box = index == 3 ? Text1[CurrentGas] : Text2[CurrentGas];
         if (const std::optional<double> v = cDbl(box->text()))
-            box->setText(QString::number(nearestWhole(*v) - 1));
+            box->setText(wholeNumberText(roundHalfEven(*v) - 1));
         break;
     }
     }

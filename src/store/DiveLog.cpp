@@ -4,13 +4,23 @@
 #include "common/StoredDate.h"
 #include "platform/Helpers.h"
 
+#include <cmath>
+#include <stdexcept>
+
 
 namespace marlune {
 
 QString nextDiveId(const QVariant &serialNo)
 {
     const QString working = serialNo.isNull() ? QStringLiteral("1") : right(serialNo.toString(), 7);
-    const QString sum = QString::number(static_cast<long long>(val(working)) + 1);
+    // The whole part of the value plus one, in a double: seven characters such as "9.9e300" hold
+    // more than 64 bits, whose wrap would issue a negative identifier. Beyond a double (9e99999)
+    // there is no sum: an overflow, for the caller's error handling.
+    const double whole = std::trunc(val(working));
+    const QString sum = std::fabs(whole) < 9.2e18 ? QString::number(qint64(whole) + 1)
+                                                : wholeNumberText(whole + 1);
+    if (sum.isEmpty())
+        throw std::overflow_error("Overflow");
     if (sum.size() <= 7)
         return QLatin1Char('D') + sum.rightJustified(7, QLatin1Char('0'));
     return sum;

@@ -13,12 +13,13 @@ namespace marlune {
 
 namespace {
 
-// A bar's top from a real figure, kept to the range an int holds (segments above 13 do not
-// exist, so any larger value fills the column).
+// A bar's top from a real figure, clamped before it becomes an int (segments above 13 do not
+// exist, so any larger value, an infinity too, fills the column; one below 0 lights nothing).
+// Not a number lights nothing.
 int barTop(double x)
 {
     const double r = roundHalfEven(x);
-    if (!std::isfinite(r))
+    if (std::isnan(r))
         return -1;
     return int(std::clamp(r, -1.0, double(BarSegmentCount)));
 }
@@ -75,6 +76,11 @@ int BarSegments::litCount() const
 int cellBarTop(double cell)
 {
     return barTop(10 * cell / 1.4);
+}
+
+int ppo2BarTop(double ppo2)
+{
+    return barTop(10 * (ppo2 / 1.4 + 0.01));
 }
 
 int cylinderBarTop(double bar)
@@ -153,7 +159,8 @@ PanelValues panelValues(const PanelInput &input)
         const double q = depth != 0 ? val(ceilingCell) / depth : 0.0;
         p.bars[int(PanelBar::Ceiling)] = shownBar(ceilingBar(q));
         if (q > 0.1)
-            p.ceilingPercent = QString::number(qint64(roundHalfEven(q * 100))) + QLatin1Char('%');
+            // Every digit of the percentage: a ceiling far beyond the depth shows as it is.
+            p.ceilingPercent = wholeNumberText(roundHalfEven(q * 100)) + QLatin1Char('%');
     }
 
     const QString temp = cell(5);

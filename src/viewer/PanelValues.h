@@ -44,6 +44,7 @@ struct BarSegments {
 
 // The bars' rules: the highest lit segment for a value.
 int cellBarTop(double cell);              // nint(10 v / 1.4)
+int ppo2BarTop(double ppo2);              // nint(10 (v / 1.4 + 0.01))
 int cylinderBarTop(double bar);           // nint(10 p / 210), p in bar
 // The ceiling bar: segment 0 always, 1 .. nint(12 q) when q is above 0.1.
 BarSegments ceilingBar(double ratio);

@@ -24,11 +24,6 @@ std::optional<double> computedPpo2(const ProfileChannels &channels, const Viewer
     return (depth * 0.1 + 1.0) * gases.gaso2[*g] * 0.01;
 }
 
-int ppo2BarTop(double ppo2)
-{
-    return int(roundHalfEven(10 * (ppo2 / 1.4 + 0.01)));
-}
-
 PointText pointText(const ProfileChannels &channels, const ViewerGases &gases, int position,
                     const QString &displayUnits, const PointTextBoxes &boxes)
 {

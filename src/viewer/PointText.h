@@ -42,9 +42,6 @@ struct PointText {
 std::optional<double> computedPpo2(const ProfileChannels &channels, const ViewerGases &gases,
                                    int position, bool feet);
 
-// The highest lit segment (0 to 13) of the panel's PPO2 bar for a PPO2.
-int ppo2BarTop(double ppo2);
-
 // The point text of sample `position`; `displayUnits` is the units word ("Feet" or "metre").
 PointText pointText(const ProfileChannels &channels, const ViewerGases &gases, int position,
                     const QString &displayUnits, const PointTextBoxes &boxes);

@@ -388,6 +388,13 @@ private slots:
                                              QStringLiteral("marlune")).fileName();
             QVERIFY2(stored.startsWith(folder.userSettingsPath() + QLatin1Char('/')), qPrintable(stored));
             QVERIFY(QFile::exists(stored));
+            // A stored figure beyond an int reads as a large number that shows the tips.
+            for (const char *big : {"4294967296", "1e20", "-1e20"}) {
+                storeShowTipsAtStartup(QString::fromLatin1(big));
+                QCOMPARE(showTipsAtStartup() != 0, true);
+            }
+            storeShowTipsAtStartup(QStringLiteral("0.5"));
+            QCOMPARE(showTipsAtStartup(), 0);
         }
         test::ProgramFolder next;
         QCOMPARE(showTipsAtStartup(), 1);

@@ -217,6 +217,32 @@ void TestDiveListCore::cellFormats_data()
     QTest::newRow("interval") << 16 << QVariant("10") << "metre" << "10secs";
     QTest::newRow("atmospheric") << 21 << QVariant("1013") << "metre" << "1013mBar";
     QTest::newRow("usage") << 22 << QVariant("300") << "metre" << "5mins";
+    // Figures a corrupt file gathers: shown with their digits, never wrapped to a negative one.
+    QTest::newRow("depth 20 digits")
+        << 9 << QVariant("12345678901278901234") << "metre" << "12345678901278901234m";
+    QTest::newRow("depth int64 max") << 9 << QVariant("9223372036854775807") << "metre"
+                                     << "9223372036854775807m";
+    QTest::newRow("depth int64 min") << 9 << QVariant("-9223372036854775808") << "metre"
+                                     << "-9223372036854775808m";
+    QTest::newRow("depth just above int64") << 9 << QVariant("9223372036854775808") << "metre"
+                                            << "9223372036854775808m";
+    QTest::newRow("depth 1e38") << 9 << QVariant("1e38") << "metre"
+                                << "99999999999999997748809823456034029568m";
+    QTest::newRow("depth beyond a double") << 9 << QVariant("1e400") << "metre" << "1e400m";
+    QTest::newRow("depth negative half") << 9 << QVariant("-2.5") << "metre" << "-3m";
+    QTest::newRow("depth 20 digits in feet")
+        << 9 << QVariant("12345678901278901234") << "Feet" << "40504197166471864320ft";
+    QTest::newRow("depth int64 max in feet")
+        << 9 << QVariant("9223372036854775807") << "Feet" << "30260407913394622464ft";
+    QTest::newRow("usage 20 digits")
+        << 22 << QVariant("99999999999999999999") << "metre" << "1666666666666666752mins";
+    QTest::newRow("usage int64 max")
+        << 22 << QVariant("9223372036854775807") << "metre" << "153722867280912928mins";
+    QTest::newRow("usage int64 min")
+        << 22 << QVariant("-9223372036854775808") << "metre" << "-153722867280912928mins";
+    QTest::newRow("usage 1e38") << 22 << QVariant("1e38") << "metre"
+                                << "1666666666666666688176411426804465664mins";
+    QTest::newRow("usage beyond a double") << 22 << QVariant("1e400") << "metre" << "1e400mins";
     QTest::newRow("usage not a number") << 22 << QVariant("n/a") << "metre" << "n/a";
     QTest::newRow("Null usage") << 22 << QVariant() << "metre" << "";
     QTest::newRow("other field unchanged") << 17 << QVariant(" 27 ") << "Feet" << " 27 ";

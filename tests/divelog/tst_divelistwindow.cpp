@@ -4,6 +4,7 @@
 
 #include "DiveLogRows.h"
 
+#include "app/MainWindow.h"
 #include "divelog/DiveListExport.h"
 #include "divelog/DiveListWindow.h"
 #include "platform/Controls.h"
@@ -139,6 +140,8 @@ private slots:
     void picturesRunTheirActions_data();
     void picturesRunTheirActions();
     void summaryBoxesShowTheirWholeText();
+    void gatheredFiguresShowTheirDigits_data();
+    void gatheredFiguresShowTheirDigits();
 
 private:
     std::unique_ptr<DiveLogFolder> m_log;
@@ -713,4 +716,53 @@ void TestDiveListWindow::summaryBoxesShowTheirWholeText()
 }
 
 QTEST_MAIN(TestDiveListWindow)
+void TestDiveListWindow::gatheredFiguresShowTheirDigits_data()
+{
+    QTest::addColumn<QString>("units");
+    QTest::addColumn<QString>("depth");
+    QTest::addColumn<QString>("usage");
+    QTest::newRow("metres") << "metre" << "12345678901278901234m" << "16666666666666665984mins";
+    QTest::newRow("feet") << "Feet" << "40504197166471864320ft" << "16666666666666665984mins";
+}
+
+// A corrupt dive file whose DUsage and MaxD lines gather more than 20 digits, imported by the
+// main window's importer: the grid, the summary boxes and the CSV show the figures' digits,
+// never a number wrapped to a negative one.
+void TestDiveListWindow::gatheredFiguresShowTheirDigits()
+{
+    QFETCH(QString, units);
+    QFETCH(QString, depth);
+    QFETCH(QString, usage);
+    MainWindow &main = form<MainWindow>();
+    if (units == "Feet")
+        main.mnuFeet_Click();
+    else
+        main.mnuMetres_Click();
+    m_log->addNewDataFile("MyLatestDives1.txt", "gathered-figures.txt");
+    m_log->dialogs().expectBox("Dive(s) put into database.");
+    main.Command4_Click();
+    QCOMPARE(count("main"), 1);
+    // The importer gathers each pair of lines into one figure.
+    QCOMPARE(rows("SELECT MaxDepth, Dusage FROM main"),
+             (QList<QVariantList>{{"12345678901278901234", "999999999999999999999"}}));
+    showList();
+    DiveListWindow &w = list();
+    Grid *grid = w.MSFlexGrid1;
+    QCOMPARE(grid->textMatrix(0, 2), QString("MaxDepth"));
+    QCOMPARE(grid->textMatrix(0, 6), QString("Usage hours"));
+    QCOMPARE(grid->textMatrix(1, 2), depth);
+    QCOMPARE(grid->textMatrix(1, 6), usage);
+    QCOMPARE(w.summaryBoxes.value("txtmaxdepth")->text(), depth);
+    QCOMPARE(w.summaryBoxes.value("txtstackhour")->text(), usage);
+
+    const QString path = m_log->path("dives.csv");
+    m_log->dialogs().expectFile(path);
+    m_log->dialogs().expectBox("Data saved to CSV file....!!");
+    w.ExportDiveListCsv();
+    const QList<QStringList> lines = readCsv(QString::fromUtf8(readFile(path)));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1).at(2), depth);
+    QCOMPARE(lines.at(1).at(6), usage);
+}
+
 #include "tst_divelistwindow.moc"

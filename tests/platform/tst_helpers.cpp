@@ -101,6 +101,47 @@ private slots:
             QCOMPARE(*got, expected.toInt());
     }
 
+    // Whole numbers written from a double and decimal texts rounded on their digits: every digit
+    // shows, never a value wrapped through a 64-bit integer.
+    void wholeDigits_data()
+    {
+        QTest::addColumn<QString>("text");       // for roundedDecimalText
+        QTest::addColumn<QVariant>("rounded");   // invalid: not a plain decimal
+        QTest::newRow("padded depth") << " 0045.1" << QVariant("45");
+        QTest::newRow("half away from zero") << "12.5" << QVariant("13");
+        QTest::newRow("negative half away") << "-2.5" << QVariant("-3");
+        QTest::newRow("negative below a half is 0") << "-0.4" << QVariant("0");
+        QTest::newRow("carry through nines") << "999.5" << QVariant("1000");
+        QTest::newRow("point only fraction") << ".7" << QVariant("1");
+        QTest::newRow("20 digits") << "12345678901278901234" << QVariant("12345678901278901234");
+        QTest::newRow("int64 max") << "9223372036854775807" << QVariant("9223372036854775807");
+        QTest::newRow("int64 min") << "-9223372036854775808" << QVariant("-9223372036854775808");
+        QTest::newRow("above int64 max") << "9223372036854775807.5" << QVariant("9223372036854775808");
+        QTest::newRow("exponent") << "1e38" << QVariant();
+        QTest::newRow("letters") << "inf" << QVariant();
+        QTest::newRow("sign only") << "-" << QVariant();
+        QTest::newRow("point only") << "." << QVariant();
+    }
+    void wholeDigits()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, rounded);
+        const std::optional<QString> got = roundedDecimalText(text);
+        QCOMPARE(got.has_value(), rounded.isValid());
+        if (got)
+            QCOMPARE(*got, rounded.toString());
+    }
+    void wholeNumberTextOfADouble()
+    {
+        QCOMPARE(wholeNumberText(-0.0), QStringLiteral("0"));
+        QCOMPARE(wholeNumberText(-42.0), QStringLiteral("-42"));
+        QCOMPARE(wholeNumberText(9223372036854775808.0), QStringLiteral("9223372036854775808"));
+        QCOMPARE(wholeNumberText(-9223372036854775808.0 * 4), QStringLiteral("-36893488147419103232"));
+        QCOMPARE(wholeNumberText(1e20), QStringLiteral("100000000000000000000"));
+        QCOMPARE(wholeNumberText(qInf()), QString());
+        QCOMPARE(wholeNumberText(qQNaN()), QString());
+    }
+
     void numberTestAllowsWhiteSpace_data()
     {
         QTest::addColumn<QString>("text");

@@ -34,6 +34,8 @@ GasCalcContext context(bool metric)
 class TestGasCalc : public QObject {
     Q_OBJECT
 private slots:
+    void detailHeightsWithinTheirRange_data();
+    void detailHeightsWithinTheirRange();
     void recalc_data();
     void recalc();
     void unitsChangeRecomputesEveryMod();
@@ -319,6 +321,41 @@ void TestGasCalc::unitSettings()
     QCOMPARE(feet.shownReadings, metres.hiddenReadings);
     QCOMPARE(feet.hiddenReadings, metres.shownReadings);
     QCOMPARE(feet.lastStopList, 3);
+}
+
+// The detail panel's bar heights for percentages that fit 32 bits but whose heights in twips do
+// not: no detail (an overflow), never a wrapped height.
+void TestGasCalc::detailHeightsWithinTheirRange_data()
+{
+    QTest::addColumn<QString>("o2");
+    QTest::addColumn<QString>("he");
+    QTest::addColumn<int>("o2Height");   // -1: no detail
+    QTest::addColumn<int>("heHeight");
+    QTest::addColumn<int>("heTop");
+    QTest::newRow("air") << "21" << "0" << 504 << 0 << 4800;
+    QTest::newRow("whole bar") << "100" << "0" << 2400 << 0 << 4800;
+    QTest::newRow("largest heights") << "89478485" << "-89478285" << 2147483640 << -2147478840
+                                     << 2147483640;
+    QTest::newRow("O2 height beyond 32 bits") << "89478486" << "-89478386" << -1 << 0 << 0;
+    QTest::newRow("two thousand million") << "2000000000" << "-1999999900" << -1 << 0 << 0;
+    QTest::newRow("He top beyond 32 bits") << "89478485" << "-89478385" << -1 << 0 << 0;
+}
+
+void TestGasCalc::detailHeightsWithinTheirRange()
+{
+    QFETCH(QString, o2);
+    QFETCH(QString, he);
+    QFETCH(int, o2Height);
+    QFETCH(int, heHeight);
+    QFETCH(int, heTop);
+    const std::optional<GasDetail> d =
+        showGasDetail(2, GasRow{o2, he, QStringLiteral("56"), true}, context(true));
+    QCOMPARE(d.has_value(), o2Height >= 0);
+    if (!d)
+        return;
+    QCOMPARE(d->o2Height, o2Height);
+    QCOMPARE(d->heHeight, heHeight);
+    QCOMPARE(d->heTop, heTop);
 }
 
 QTEST_GUILESS_MAIN(TestGasCalc)

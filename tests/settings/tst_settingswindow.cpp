@@ -149,6 +149,8 @@ private slots:
     void maxPpo2Box();
     void stepButtons_data();
     void stepButtons();
+    void typedFigureThenArrow_data();
+    void typedFigureThenArrow();
     void gasStepsActOnTheGasShown();
     void slidersWriteTheGasShown();
     void unitsMenusRecomputeAndSwitchTheLists();
@@ -454,6 +456,20 @@ void TestSettingsWindow::stepButtons_data()
     QTest::newRow("home up to 300") << 2 << true << "290" << "300";
     QTest::newRow("home down") << 2 << false << "60" << "30";
     QTest::newRow("home down to 000") << 2 << false << "10" << "000";
+    // Typed figures far outside the box: the arrows bring them within 0 to 300, never wrapped.
+    QTest::newRow("screen saver 1e10 up") << 1 << true << "1e10" << "300";
+    QTest::newRow("screen saver 1e10 down") << 1 << false << "1e10" << "300";
+    QTest::newRow("screen saver int max up") << 1 << true << "2147483647" << "300";
+    QTest::newRow("screen saver int max down") << 1 << false << "2147483647" << "300";
+    QTest::newRow("home int min down") << 2 << false << "-2147483648" << "000";
+    QTest::newRow("home int min up") << 2 << true << "-2147483648" << "000";
+    QTest::newRow("home int64 max up") << 2 << true << "9223372036854775807" << "300";
+    QTest::newRow("home 1e300 down") << 2 << false << "1e300" << "300";
+    QTest::newRow("home -1e300 up") << 2 << true << "-1e300" << "000";
+    QTest::newRow("home 500 down to 300") << 2 << false << "500" << "300";
+    QTest::newRow("home 330 down") << 2 << false << "330" << "300";
+    QTest::newRow("home beyond a double does nothing") << 2 << true << "1e400" << "1e400";
+    QTest::newRow("home -20 up") << 2 << true << "-20" << "10";
 }
 
 void TestSettingsWindow::stepButtons()
@@ -468,6 +484,50 @@ void TestSettingsWindow::stepButtons()
     box->setText(before);
     (up ? w.Command3 : w.Command4)[index]->click();
     QCOMPARE(box->text(), after);
+}
+
+// A figure typed into the shown window's screen saver and home boxes, then the arrow button
+// pressed with the mouse and, focused, with the space bar: the box keeps within its range.
+void TestSettingsWindow::typedFigureThenArrow_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("up");
+    QTest::addColumn<QString>("down");
+    QTest::newRow("screen saver 1e10") << 1 << "1e10" << "300" << "270";
+    QTest::newRow("screen saver int max") << 1 << "2147483647" << "300" << "270";
+    QTest::newRow("home 1e10") << 2 << "1e10" << "300" << "270";
+    QTest::newRow("home int max") << 2 << "2147483647" << "300" << "270";
+    QTest::newRow("home int min") << 2 << "-2147483648" << "000" << "000";
+}
+
+void TestSettingsWindow::typedFigureThenArrow()
+{
+    QFETCH(int, index);
+    QFETCH(QString, typed);
+    QFETCH(QString, up);
+    QFETCH(QString, down);
+    WindowCase c;
+    SettingsWindow &w = c.window();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QLineEdit *box = index == 1 ? w.ScreenSaveText : w.HomeText;
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), typed);
+    QTest::mouseClick(w.Command3[index], Qt::LeftButton);
+    QCOMPARE(box->text(), up);
+    // Typed again, then the down arrow focused and pressed with the space bar.
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    w.Command4[index]->setFocus();
+    QTest::keyClick(w.Command4[index], Qt::Key_Space);
+    QCOMPARE(box->text(), up == "300" ? QString("300") : QString("000"));
+    QTest::keyClick(w.Command4[index], Qt::Key_Space);
+    QCOMPARE(box->text(), down);
+    QVERIFY(c.texts().isEmpty());
 }
 
 void TestSettingsWindow::gasStepsActOnTheGasShown()

@@ -68,12 +68,23 @@ private slots:
         QTest::newRow("overflow") << QVariant("D9999999") << "10000000";
         QTest::newRow("eight digits") << QVariant("10000000") << "D0000001";
         QTest::newRow("not a number") << QVariant("Dabc") << "D0000001";
+        // Seven characters holding more than 64 bits: the sum's digits, never a wrapped one.
+        QTest::newRow("9.9e300") << QVariant("D9.9e300")
+                                 << QString::number(9.9e300, 'f', 0);
+        QTest::newRow("9e18") << QVariant("9e18") << "9000000000000000001";
+        QTest::newRow("-9e18") << QVariant("-9e18") << "-8999999999999999999";
+        QTest::newRow("fraction cut") << QVariant("0001.5") << "D0000002";
     }
     void identifierRule()
     {
         QFETCH(QVariant, serial);
         QFETCH(QString, next);
         QCOMPARE(nextDiveId(serial), next);
+    }
+    // Beyond a double there is no sum: an overflow for the caller, never an identifier.
+    void identifierBeyondADouble()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::overflow_error, nextDiveId(QVariant("D9e99999")));
     }
 
     void freshLogIssuesD0000002ThenCounts()

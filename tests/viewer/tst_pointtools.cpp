@@ -546,6 +546,12 @@ void TestPointTools::panelRows_data()
     QTest::newRow("ceiling a tenth and a bit")
         << QByteArray("0,288,1,130,M0,T20,C3") << 4 << false
         << QStringList{"depth=27m ", "bar.ceiling=0-1 shown", "Text7=\"11%\""};
+    // A corrupt sample: a PPO2 of 1e38 lights the whole bar, as the other bars clamp, and a
+    // ceiling of 1e30 m under a 1 m depth reads with its digits, never a wrapped percentage.
+    QTest::newRow("PPO2 1e38, ceiling 1e30")
+        << QByteArray("0,10,0,1e38,M0,T22,C1e30") << 4 << false
+        << QStringList{"depth=1m ", "bar.ppo2=0-13 shown", "bar.ceiling=0-13 shown",
+                       "Text7=\"100000000000000005366162204393472%\""};
     QTest::newRow("no filter readings: cover stays")
         << QByteArray("0,128,1,130,M0,T20,A455") << 4 << false
         << QStringList{"filter=kept", "coversHidden=1,3"};
@@ -632,6 +638,15 @@ void TestPointTools::barRules_data()
     QTest::newRow("PPO2 1.40") << ppo2 << 1.40 << "0-10";
     QTest::newRow("PPO2 0.70") << ppo2 << 0.70 << "0-5";
     QTest::newRow("PPO2 above the scale") << ppo2 << 3.0 << "0-13";
+    QTest::newRow("PPO2 1e38") << ppo2 << 1e38 << "0-13";
+    QTest::newRow("PPO2 int64 max") << ppo2 << 9223372036854775807.0 << "0-13";
+    QTest::newRow("PPO2 int64 min") << ppo2 << -9223372036854775808.0 << "none";
+    QTest::newRow("PPO2 negative") << ppo2 << -0.5 << "none";
+    QTest::newRow("PPO2 infinite") << ppo2 << qInf() << "0-13";
+    QTest::newRow("PPO2 not a number") << ppo2 << qQNaN() << "none";
+    QTest::newRow("cell infinite") << cell << qInf() << "0-13";
+    QTest::newRow("cell not a number") << cell << qQNaN() << "none";
+    QTest::newRow("ceiling ratio 1e30") << int(PanelBar::Ceiling) << 1e30 << "0-13";
     QTest::newRow("cell 1.40") << cell << 1.40 << "0-10";
     QTest::newRow("cell 0") << cell << 0.0 << "0";
     QTest::newRow("cell below zero") << cell << -1.0 << "none";

@@ -3,6 +3,7 @@
 
 #include "support/Fixture.h"
 #include "viewer/DataGrid.h"
+#include "viewer/PanelValues.h"
 #include "viewer/PointText.h"
 #include "viewer/ProfileReader.h"
 #include "viewer/TissueFigures.h"

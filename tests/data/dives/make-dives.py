@@ -146,3 +146,12 @@ write("tissue-four-values.txt", reply(head, gases(NITROX),
 write("tissue-long-value.txt", reply(head, gases(NITROX),
                                      tissues(tissue_set(1)[:2]) + f"Tissue 0003, 1120000000, 4{CRLF}",
                                      SHORT_PROFILE))
+
+# A corrupt file: a sound header without its own DUsage and MaxD, then two lines of each whose
+# values the importer gathers into one long figure, and the end at once.
+write("gathered-figures.txt",
+      header(start=995278354, finish=995281431,
+             parts=["ver", "recint", "sn", "start", "finish", "status", "descend", "datmos",
+                    "dstack"])
+      + line("DUsage", "9999999999999999") + line("DUsage", "999999999")
+      + line("MaxD", "1234567890123456") + line("MaxD", "78901234") + "End" + CRLF)
