@@ -223,6 +223,51 @@ private slots:
         QVERIFY(folder.dialogs().unexpected.isEmpty());
     }
 
+    // After the import that the link window hands over ("Proceed?" answered Yes, the link
+    // window unloaded, the watcher loading it again unseen), mouse clicks on the dashboard's
+    // labels: the side panel's "Download to PC" shows "PC Link" at the first click; the main
+    // panel's item, no longer selected once the import selected its own item, shows it at the
+    // second.
+    void downloadClickedAfterTheLinkWindowsImport_data()
+    {
+        QTest::addColumn<bool>("sidePanel");
+        QTest::addColumn<int>("clicksToShow");
+        QTest::newRow("side panel") << true << 1;
+        QTest::newRow("main panel") << false << 2;
+    }
+    void downloadClickedAfterTheLinkWindowsImport()
+    {
+        QFETCH(bool, sidePanel);
+        QFETCH(int, clicksToShow);
+        test::ProgramFolder folder;
+        MainWindow &main = startMain();
+        main.show();
+        main.lbllo_Click(1);
+        QVERIFY(form<LinkWindow>().isVisible());
+        copyDive(QStringLiteral("sound-dive.txt"), QStringLiteral("MyLatestDives1.txt"));
+        folder.dialogs().expectBox(QStringLiteral("Dive(s) put into database."));
+        form<LinkWindow>().unloadMe();
+        main.importDownloadedDives();
+        QCOMPARE(storedDives(), 1);
+        QCOMPARE(main.DashboardItem, int(MainWindow::DatabaseUpdate));
+        // The watcher's next pass refers to the link window, which loads it hidden.
+        main.Timer1_Timer();
+        QVERIFY(windows().isLoaded(QStringLiteral("PC_Link_1")));
+        QVERIFY(form<LinkWindow>().isHidden());
+        QVERIFY(main.Frame2->isHidden());
+
+        ClickLabel *label = sidePanel ? main.lbllo[1] : main.lbllo[0];
+        QVERIFY(label->isVisible());
+        for (int click = 1; click <= clicksToShow; ++click) {
+            QVERIFY2(form<LinkWindow>().isHidden(), qPrintable(QStringLiteral("shown before click %1").arg(click)));
+            QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+            QCOMPARE(main.DashboardItem, int(MainWindow::Download));
+        }
+        QVERIFY(form<LinkWindow>().isVisible());
+        QCOMPARE(app().LinkMode, QStringLiteral("Dive"));
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+    }
+
     void doubleClickRunsAtOnce()
     {
         test::ProgramFolder folder;
