@@ -178,6 +178,7 @@ private slots:
     void searchesThroughTheLabels();
     void alarmAndMarkColours();
     void computedPpo2OnADiveWithoutPpo2();
+    void corruptSampleClampsItsBarsAndShowsItsDigits();
     void tissueFiguresFollowThePoint_data();
     void tissueFiguresFollowThePoint();
     void panelCoversFollowTheDive_data();
@@ -593,6 +594,26 @@ void TestViewerPoint::computedPpo2OnADiveWithoutPpo2()
     const PanelBarView *bar = w.panel->barView(PanelBar::Ppo2);
     QCOMPARE(bar->segments(), BarSegments::upTo(7));
     QVERIFY(bar->backgroundShown());
+}
+
+void TestViewerPoint::corruptSampleClampsItsBarsAndShowsItsDigits()
+{
+    // A damaged file's sample: a PPO2 of 1e38 bar and a ceiling of 1e30 m at 1 m. Clicked in the
+    // grid, the PPO2 bar lights whole, as the other bars do past their scale, and the ceiling box
+    // reads the ratio's digits rather than a wrapped negative figure.
+    const QByteArray whole = viewerDive();
+    QByteArray bytes = whole.left(whole.indexOf("Profile\r\n") + 9);
+    bytes += "0,10,0,1e38,M0,T22,C1e30\r\n";
+    for (int i = 1; i < 10; ++i)
+        bytes += QByteArray::number(i) + ",107,1,130,M0,T20,C0,B310\r\n";
+    bytes += "End\r\n\r\n";
+    ViewerWindow &w = open(bytes);
+    select(w, 5);
+    select(w, 4);
+    QCOMPARE(w.panel->barView(PanelBar::Ppo2)->segments(), BarSegments::upTo(13));
+    QVERIFY(w.panel->ceilingPercentBox()->isVisibleTo(w.panel));
+    QCOMPARE(w.panel->ceilingPercentBox()->text(), QStringLiteral("100000000000000005366162204393472%"));
+    QCOMPARE(w.panel->barView(PanelBar::Ceiling)->segments(), BarSegments::upTo(13));
 }
 
 void TestViewerPoint::tissueFiguresFollowThePoint_data()
