@@ -36,6 +36,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -571,7 +572,9 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         tool.setProcessEnvironment(env);
-        tool.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Only its errors are shown: a search prints the windows it found.
+        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        tool.setStandardOutputFile(QProcess::nullDevice());
         tool.start(QStringLiteral("xdotool"), arguments);
         if (!tool.waitForFinished(30000)) {
             tool.kill();
@@ -779,6 +782,90 @@ private slots:
         check.open(log, QStringLiteral("PRAGMA integrity_check"));
         check.moveFirst();
         QCOMPARE(check.text(0), QStringLiteral("ok"));
+    }
+
+    // The instrument's type is asked once the link reads "Connected", whenever the first start's
+    // "No dives" box is answered: at once, or only after the questions, which then come on top
+    // of it. The real program on an X server with a window manager, the simulator on port 1.
+    void productQuestionsWhateverTheFirstBoxWaits_data()
+    {
+        QTest::addColumn<bool>("answeredLate");
+        QTest::newRow("first box answered at once") << false;
+        QTest::newRow("first box left open until the questions") << true;
+    }
+    void productQuestionsWhateverTheFirstBoxWaits()
+    {
+        QFETCH(bool, answeredLate);
+        test::ProgramFolder folder;
+        XServer x(true);
+        QVERIFY2(x.error().isEmpty(), qPrintable(x.error()));
+        QProcess instrument;
+        instrument.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        instrument.setStandardOutputFile(QProcess::nullDevice());
+        instrument.start(QStringLiteral(MARLUNE_SIMULATOR),
+                         {QStringLiteral("--port"), QStringLiteral("1"), QStringLiteral("--home"),
+                          folder.path(), QStringLiteral("--log"), folder.file(QStringLiteral("sim.log"))});
+        QVERIFY2(instrument.waitForStarted(30000), qPrintable(instrument.errorString()));
+        const auto endInstrument = qScopeGuard([&] {
+            instrument.terminate();
+            if (!instrument.waitForFinished(10000))
+                instrument.kill();
+        });
+        QVERIFY2(waitUntil(instrument, [&] { return QFileInfo(folder.file(QStringLiteral("ports/com1"))).isSymLink(); }, 30000),
+                 "the simulator did not link its port");
+        QProcess marlune;
+        startMarluneOn(marlune, folder, x);
+        if (QTest::currentTestFailed())
+            return;
+        const auto shown = [&](const QString &title) {
+            return x.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), title});
+        };
+        // The key goes to the active window through the X test extension: sent to the box
+        // itself, its release would meet a window the press has closed.
+        const auto press = [&](const QString &title, const QString &key) {
+            return x.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                              QStringLiteral("--name"), title, QStringLiteral("windowactivate"),
+                              QStringLiteral("--sync")})
+                && x.xdotool({QStringLiteral("key"), key});
+        };
+        const QString noDives = QStringLiteral("^Marlune$");
+        const QString question = QStringLiteral("^Product Type$");
+        // The getting-started pages of a first start come before the main window; once they are
+        // closed, "My Dives" opens with the empty log's box (the splash has the box's title, and
+        // is gone by then).
+        const QString started = QStringLiteral("Getting Started");
+        const QString myDives = QStringLiteral("^My Dives$");
+        QVERIFY2(waitUntil(marlune, [&] { return shown(started) || shown(myDives); }),
+                 "neither the getting-started pages nor \"My Dives\" came");
+        if (shown(started))
+            QVERIFY(press(started, QStringLiteral("alt+F4")));
+        QVERIFY2(waitUntil(marlune, [&] { return shown(myDives); }), "\"My Dives\" did not open");
+        QVERIFY2(waitUntil(marlune, [&] { return shown(noDives); }), "the \"No dives\" box did not come");
+        if (!answeredLate) {
+            QVERIFY(press(noDives, QStringLiteral("Return")));
+            QVERIFY2(waitUntil(marlune, [&] { return !shown(noDives); }, 10000), "the box stayed");
+        }
+        // Three questions, each answered No (its Escape), the next one coming in its place.
+        for (int n = 1; n <= 3; ++n) {
+            QVERIFY2(waitUntil(marlune, [&] { return shown(question); }),
+                     qPrintable(QStringLiteral("question %1 did not come").arg(n)));
+            if (answeredLate)
+                QVERIFY2(shown(noDives), "the first box closed before the questions");
+            QVERIFY(press(question, QStringLiteral("Escape")));
+            // The answered box goes before the next one is looked for.
+            QTest::qWait(500);
+        }
+        if (answeredLate) {
+            QVERIFY(press(noDives, QStringLiteral("Return")));
+            QVERIFY2(waitUntil(marlune, [&] { return !shown(noDives); }, 10000), "the box stayed");
+        }
+        // Answered once, the type is known: no question comes again while the link stays up.
+        QTest::qWait(4000);
+        QVERIFY2(!shown(question), "the questions came again");
+        QVERIFY(press(QStringLiteral("^Marlune System$"), QStringLiteral("alt+F4")));
+        QVERIFY2(marlune.waitForFinished(60000), "the program did not end");
+        QCOMPARE(shellStatus(marlune), 0);
     }
 
     // A second copy ends with 0 before it writes anything.
