@@ -1,5 +1,7 @@
 #include "platform/Dialogs.h"
 
+#include <type_traits>
+
 namespace marlune {
 
 namespace {
@@ -62,34 +64,30 @@ class CountedDialogs : public Dialogs {
 public:
     MsgAnswer messageBox(const MsgBoxRequest &request) override
     {
-        if (g_unseen)
-            return m_unseen.messageBox(request);
-        const OpenDialog open;
-        return layer()->messageBox(request);
+        return call([&](Dialogs &d) { return d.messageBox(request); });
     }
     QString openFile(const FileDialogRequest &request) override
     {
-        if (g_unseen)
-            return m_unseen.openFile(request);
-        const OpenDialog open;
-        return layer()->openFile(request);
+        return call([&](Dialogs &d) { return d.openFile(request); });
     }
     QString saveFile(const FileDialogRequest &request) override
     {
-        if (g_unseen)
-            return m_unseen.saveFile(request);
-        const OpenDialog open;
-        return layer()->saveFile(request);
+        return call([&](Dialogs &d) { return d.saveFile(request); });
     }
     std::shared_ptr<QPrinter> printerDialog() override
     {
-        if (g_unseen)
-            return m_unseen.printerDialog();
-        const OpenDialog open;
-        return layer()->printerDialog();
+        return call([](Dialogs &d) { return d.printerDialog(); });
     }
 
 private:
+    template <class Call> std::invoke_result_t<Call, Dialogs &> call(Call &&dialog)
+    {
+        if (g_unseen)
+            return dialog(m_unseen);
+        const OpenDialog open;
+        return dialog(*layer());
+    }
+
     NoDialogs m_unseen;
 };
 

@@ -74,6 +74,45 @@ bool syncFolder(const QString &folder, QString *error)
 
 namespace {
 
+// Reads the file open on `fd` and closes it: only a regular file, at most `limit` bytes. A longer
+// file is cut at `limit` or, when `refuseLonger`, not usable at all (its bytes left empty).
+SmallFileRead readRegularFile(int fd, qint64 limit, bool refuseLonger, QByteArray *bytes)
+{
+    bytes->clear();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || (refuseLonger && info.st_size > limit)) {
+        ::close(fd);
+        return SmallFileRead::NotUsable;
+    }
+    // One byte more than the file holds shows its end; never more than the limit (and, to see
+    // a longer file, one byte past it), whatever the file grows to meanwhile.
+    const qint64 wanted = limit + (refuseLonger ? 1 : 0);
+    const qsizetype capacity = qsizetype(qBound<qint64>(0, wanted, qint64(info.st_size) + 1));
+    bytes->resize(capacity);
+    bool atEnd = false;
+    bool failed = false;
+    qsizetype done = 0;
+    while (done < capacity) {
+        const ssize_t n = ::read(fd, bytes->data() + done, size_t(capacity - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        failed = n < 0;
+        atEnd = n == 0;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    bytes->resize(done);
+    // Filled without reaching the end: cut at the limit, or a file longer than it may be.
+    const SmallFileRead result = failed || (!atEnd && refuseLonger) ? SmallFileRead::NotUsable
+                                                                    : SmallFileRead::Read;
+    if (result != SmallFileRead::Read)
+        bytes->clear();
+    return result;
+}
+
 // A new hidden name beside `path`: a leading dot and the ".part" ending keep it out of every
 // "*.txt" listing, and removeWriteLeftovers() knows it by them.
 QString temporaryName(const QString &path)
@@ -193,25 +232,7 @@ bool readOrCreateFile(const QString &path, qint64 limit, QByteArray *bytes)
         fd = ::open(name.constData(), O_RDONLY | flags);
     if (fd < 0)
         return false;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    QByteArray read(int(qBound<qint64>(0, limit, qint64(info.st_size))), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < read.size()) {
-        const ssize_t n = ::read(fd, read.data() + got, size_t(read.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    read.truncate(got);
-    *bytes = read;
-    return true;
+    return readRegularFile(fd, limit, false, bytes) == SmallFileRead::Read;
 }
 
 bool copyFileSafely(const QString &from, const QString &to, QString *error, FolderSync *deferred)
@@ -338,31 +359,7 @@ SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *by
                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::NotUsable;
-    struct stat info {};
-    SmallFileRead result = SmallFileRead::NotUsable;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxBytes) {
-        // Read no further than the limit, whatever the file grows to meanwhile.
-        bytes->resize(qsizetype(maxBytes) + 1);
-        qsizetype done = 0;
-        while (done < bytes->size()) {
-            const ssize_t n = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n == 0)
-                    result = SmallFileRead::Read;
-                break;
-            }
-            done += n;
-        }
-        bytes->resize(done);
-        if (done > maxBytes)
-            result = SmallFileRead::NotUsable;
-        if (result != SmallFileRead::Read)
-            bytes->clear();
-    }
-    ::close(fd);
-    return result;
+    return readRegularFile(fd, maxBytes, true, bytes);
 }
 
 } // namespace marlune

@@ -159,6 +159,9 @@ private:
     // ended and its count asked for, into `reply`. The window's "y" is the caller's.
     void sendImage(const QByteArray &image, QByteArray *reply);
     QByteArray exchange(const QByteArray &command, const QByteArray &until, int msecs = 3000);
+    // Runs the simulator program on the test's folder with `arguments`: it must end at once with
+    // status 2 and `message` on its error output.
+    void runRefused(const QStringList &arguments, const QString &message);
 
     std::unique_ptr<marlune::test::ProgramFolder> m_folder;
     std::unique_ptr<InstrumentSim> m_sim;
@@ -370,16 +373,23 @@ void TestInstrumentSim::programRefusesPortNumbers_data()
     QTest::newRow("abc") << QStringList{"--port", "abc"} << refused.arg("abc");
 }
 
-void TestInstrumentSim::programRefusesPortNumbers()
+void TestInstrumentSim::runRefused(const QStringList &arguments, const QString &message)
 {
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, message);
     QProcess sim;
     sim.start(QStringLiteral(SIM_PROGRAM), arguments + QStringList{"--home", m_folder->path()});
     QVERIFY(sim.waitForFinished(10000));
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 2);
     QCOMPARE(QString::fromLocal8Bit(sim.readAllStandardError()), message);
+}
+
+void TestInstrumentSim::programRefusesPortNumbers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    runRefused(arguments, message);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(QDir(m_folder->file("ports")).entryList({"com*"}, QDir::AllEntries | QDir::System).isEmpty());
 }
 
@@ -472,12 +482,9 @@ void TestInstrumentSim::programRefusesImages()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    QProcess sim;
-    sim.start(QStringLiteral(SIM_PROGRAM), arguments + QStringList{"--home", m_folder->path()});
-    QVERIFY(sim.waitForFinished(10000));
-    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(sim.exitCode(), 2);
-    QCOMPARE(QString::fromLocal8Bit(sim.readAllStandardError()), message);
+    runRefused(arguments, message);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(!QFileInfo::exists(m_folder->file(QStringLiteral("Reprog"))));
 }
 
