@@ -190,17 +190,24 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
             scan.present |= 1u << k;
 
     // Reads up to n bytes into `target` through the filter; at a CR runs `atCR` and reads
-    // exactly `extra` further bytes (a window without a CR runs nothing).
-    auto valueWindow = [&](int n, Filter f, QString &target, int extra, auto &&atCR) {
+    // exactly `extra` further bytes (a window without a CR runs nothing). With `firstCrOnly` a
+    // later CR of the same window runs nothing, though it stays in the value and still lets the
+    // window read `extra` further bytes: a run of CRs starts one dive (or writes one value), not
+    // one per CR.
+    auto valueWindow = [&](int n, Filter f, QString &target, int extra, auto &&atCR,
+                           bool firstCrOnly = false) {
         int read = 0;
         int limit = n;
+        bool crSeen = false;
         char b;
         while (read < limit && scan.next(b)) {
             ++read;
             if (passes(f, b))
                 target += QChar(uchar(b));
             if (b == CR) {
-                atCR();
+                if (!(firstCrOnly && crSeen))
+                    atCR();
+                crSeen = true;
                 if (scan.ended)
                     return;
                 limit = read + extra;
@@ -272,7 +279,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
         switch (k) {
         case KVer:
             scan.VersionFound = true;
-            valueWindow(13, Filter::Every, s.HeaderVersion, 1, startDive);
+            valueWindow(13, Filter::Every, s.HeaderVersion, 1, startDive, true);
             break;
         case KRecint:
             st.Text1.clear();
@@ -375,7 +382,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
             st.Text1.clear();
             commaWindow(6, [&] {
                 valueWindow(18, Filter::Every, s.HeaderHPCylinder, 1,
-                            [&] { skipOnError([&] { WriteHPCylinder(st); }); });
+                            [&] { skipOnError([&] { WriteHPCylinder(st); }); }, true);
             });
             break;
         case KGas:

@@ -1171,6 +1171,35 @@ private slots:
                      QByteArray("a file of its own"));
     }
 
+    // A dive file with a run of 2,000 CRs after its version, through the started program: one
+    // dive, with the file's interval and start, and a log that stays small.
+    void runOfCrsStoresOneDive()
+    {
+        test::ProgramFolder folder;
+        prepareWaiting(folder, {});
+        QVERIFY(test::writeFile(folder.file(QStringLiteral("new/crs.txt")),
+                                QByteArray(14, ' ') + "ver= V3.1" + QByteArray(2000, '\r')
+                                    + "\nRecint=10\r\n Start     , 995278354\r\n"
+                                      "Finish     , 995281431\r\nProfile\r\nEnd\r\n"));
+        QCOMPARE(runDriven(folder, QStringLiteral("menu-exit")),
+                 QStringList{QStringLiteral("Dive(s) put into database.")});
+        if (QTest::currentTestFailed())
+            return;
+        QStringList stored;
+        {
+            Database db(folder.file(QStringLiteral("rb.mdb")));
+            Recordset rows;
+            rows.open(db, QStringLiteral("SELECT Version, Interval, Startcode, Location FROM main"));
+            for (rows.moveFirst(); !rows.eof(); rows.moveNext())
+                stored << rows.text(0) + QLatin1Char('|') + rows.text(1) + QLatin1Char('|')
+                              + rows.text(2) + QLatin1Char('|') + rows.text(3);
+        }
+        QCOMPARE(stored, QStringList{QStringLiteral("V3.1\r|10|995278354|crs.txt")});
+        const qint64 logSize = QFileInfo(folder.file(QStringLiteral("rb.mdb"))).size();
+        QVERIFY2(logSize < 1024 * 1024, qPrintable(QString::number(logSize)));
+        QVERIFY(waitingFiles(folder.file(QStringLiteral("new"))).isEmpty());
+    }
+
     // The steps of an ending from outside after the hand-over: the reprogramming window first,
     // whose closing shows the main window again, then the main window, which ends the program.
     void endStepsAfterHandOver()

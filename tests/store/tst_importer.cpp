@@ -72,6 +72,8 @@ private slots:
     void sameLastCharactersGetTheirOwnCopies();
     void writersStayOnTheFilesOwnDive();
     void twoRecordsInOneFileGiveTwoDives();
+    void runOfCrsStartsOneDive_data();
+    void runOfCrsStartsOneDive();
     void gasLineOfThreeValuesKeepsTheLoneCr();
     void importedDivesPassTheChecks();
     void diveThatCannotBeStoredIsDroppedWhole();
@@ -520,8 +522,63 @@ void TestImporter::twoRecordsInOneFileGiveTwoDives()
                                   {"D0000003", "995360405", "1FFCBDAEMyLatestDives1.txt"}}));
     QCOMPARE(mainField("D0000002", "Version").toString(), QString("V3.1\r"));
     QCOMPARE(mainField("D0000002", "Interval").toString(), QString("10"));
+    // The version text runs on over the file's dives: the second keeps the first's line too.
+    QCOMPARE(mainField("D0000003", "Version").toString(), QString("V3.1\r\n V3.2\r"));
     QCOMPARE(rows("SELECT diveid, Gastype FROM GAS ORDER BY diveid"),
              (QList<QVariantList>{{"D0000002", "0001"}, {"D0000003", "0002"}}));
+}
+
+void TestImporter::runOfCrsStartsOneDive_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("hpCylinder");
+    QTest::addColumn<int>("gasRows");
+    QTest::addColumn<int>("tissueRows");
+    QTest::addColumn<bool>("wholeHeader");   // every header field of sound-dive.txt is stored
+
+    const QByteArray rest = "Recint=10\r\n Start     , 995278354\r\nFinish     , 995281431\r\n"
+                            "HPCylinder     , 2345\r\nGas 0001, 79, 0, 567, 1\r\nProfile\r\nEnd";
+    QByteArray crCrLf = soundData();
+    crCrLf.replace("\r\n", "\r\r\n");
+    QTest::newRow("2,000 CRs after the version")
+        << framed("ver= V3.1" + QByteArray(2000, '\r') + "\n" + rest) << "V3.1\r" << "2345" << 1 << 0
+        << false;
+    QTest::newRow("two CRs after the version")
+        << framed("ver= V3.1\r\r\n" + rest) << "V3.1\r" << "2345" << 1 << 0 << false;
+    QTest::newRow("CR CR LF line ends") << crCrLf << "V3.1\r" << "2345" << 5 << 16 << true;
+    QTest::newRow("a run of CRs after the cylinder pressure")
+        << framed("ver= V3.1\r\nRecint=10\r\n Start     , 995278354\r\nFinish     , 995281431\r\n"
+                  "HPCylinder     , 2345" + QByteArray(50, '\r') + "\nGas 0001, 79, 0, 567, 1\r\n"
+                  "Profile\r\nEnd")
+        << "V3.1\r" << "2345" << 1 << 0 << false;
+}
+
+// A run of CRs in the version's window starts the file's dive once, at its first CR; the rest of
+// the run stays in the version text and the window still reads past it, so the lines after it
+// are found as before and go to that one dive. The cylinder pressure is written once the same way.
+void TestImporter::runOfCrsStartsOneDive()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, version);
+    QFETCH(QString, hpCylinder);
+    QFETCH(int, gasRows);
+    QFETCH(int, tissueRows);
+    QFETCH(bool, wholeHeader);
+    m_log->addNewFile("MyLatestDives1.txt", file);
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(rows("SELECT DiveID, Version, Interval, Startcode, startdate, finisheddate, HPCylinder, "
+                  "dbtxtname FROM main"),
+             (QList<QVariantList>{{"D0000002", version, "10", "995278354", "Jul/15/2023 10:12:34",
+                                   "Jul/15/2023 11:03:51", hpCylinder, "1FFCBDAEMyLatestDives1.txt"}}));
+    if (wholeHeader) {
+        for (const QString &pair : expectedSoundMain())
+            QVERIFY2(!mainField("D0000002", pair.section('=', 0, 0)).isNull(), qPrintable(pair));
+    }
+    QCOMPARE(count("GAS"), gasRows);
+    QCOMPARE(count("tissue"), tissueRows);
+    QVERIFY(m_log->files("new").isEmpty());
 }
 
 void TestImporter::gasLineOfThreeValuesKeepsTheLoneCr()
