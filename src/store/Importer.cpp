@@ -747,11 +747,26 @@ void Importer::run()
     // One flush puts every copy of the run on the disk, and then one flush of old and of dbtxt
     // their names, before any file leaves new. A file whose copy is not on the disk by then does
     // not leave new.
-    const QHash<QString, QString> unflushed = copies.commit();
+    int flushCode = 0;
+    const QHash<QString, QString> unflushed = copies.commit(&flushCode);
+    QHash<QString, QString> unflushedFiles;   // file name -> why a copy of it is not on the disk
     for (auto it = unflushed.cbegin(); it != unflushed.cend(); ++it) {
         const QString name = copyPaths.value(it.key());
+        unflushedFiles.insert(name, it.value());
         if (!copyFailures.contains(name))
             copyFailures.insert(name, it.value());
+    }
+    // A flush that fails is one for the whole batch (a failing disk, a full one, a network file
+    // system that reports late): every file copied meets it, as a write that fails for every
+    // file does. The run stops at the first of them with one box.
+    if (flushCode != 0) {
+        for (qsizetype i = 0; i < stopAt; ++i) {
+            if (unflushedFiles.contains(files.at(i))) {
+                stopAt = i;
+                stopWhy = unflushedFiles.value(files.at(i));
+                break;
+            }
+        }
     }
 
     s.DiveFileCount = int(files.size());

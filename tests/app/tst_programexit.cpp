@@ -23,6 +23,7 @@
 #include "reprog/ReprogWindow.h"
 #include "store/Importer.h"
 #include "store/Maintenance.h"
+#include "store/SafeWrite.h"
 #include "support/Fixture.h"
 
 #include <QAbstractButton>
@@ -67,6 +68,10 @@ const char *const kWayOutVariable = "MARLUNE_TEST_WAY_OUT";
 // folder of the program folder before the program starts, as "folder;size;how" (how: "full",
 // filled up before the start; "room", empty; "read-only").
 const char *const kSmallFsVariable = "MARLUNE_TEST_SMALL_FS";
+// Set for a child whose flushes of a whole file system (those of the dives' copies) fail with
+// this error number; the test sets it in its own environment, which its children inherit, for
+// the one child that needs it.
+const char *const kFailingFlushVariable = "MARLUNE_TEST_FAILING_FLUSH";
 
 const QStringList kDives = {QStringLiteral("sound-dive.txt"), QStringLiteral("sound-dive-2.txt"),
                             QStringLiteral("sound-dive-3.txt")};
@@ -219,6 +224,13 @@ private:
 void startWayOutDriver()
 {
     new WayOutDriver;
+}
+
+// In a child asked for it: the error kFailingFlushVariable names, for every flush of a file system.
+int g_flushFailure = 0;
+int failingFlush(int)
+{
+    return g_flushFailure;
 }
 
 // In the child, before the program starts: mounts the small file system kSmallFsVariable asks for.
@@ -1200,6 +1212,35 @@ private slots:
         QVERIFY(waitingFiles(folder.file(QStringLiteral("new"))).isEmpty());
     }
 
+    // The flush that puts the dives' copies on the disk fails (a failing disk, EIO): the
+    // started program's import stops with one box naming the cause and the files left in new,
+    // stores nothing, and keeps every file in new.
+    void failingFlushStopsTheImport()
+    {
+        const int files = 20;
+        QList<QPair<QString, QString>> waiting;
+        for (int n = 1; n <= files; ++n)
+            waiting.append({QStringLiteral("dive%1.txt").arg(n, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("sound-dive.txt")});
+        test::ProgramFolder folder;
+        prepareWaiting(folder, waiting);
+        qputenv(kFailingFlushVariable, QByteArray::number(EIO));
+        const QStringList shown = runDriven(folder, QStringLiteral("menu-exit"));
+        qunsetenv(kFailingFlushVariable);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, QStringList{QStringLiteral(
+                            "The import stopped: the copies of the dive files in the folders old "
+                            "and dbtxt could not be written. Write error: %1 %2\n%3 file(s) stay "
+                            "in the folder new and will be imported once the copies can be "
+                            "written. No dive was put into the database.")
+                                        .arg(folder.file(QStringLiteral("old")),
+                                             QString::fromLocal8Bit(std::strerror(EIO)))
+                                        .arg(files)});
+        QCOMPARE(storedDives(folder), 0);
+        QCOMPARE(waitingFiles(folder.file(QStringLiteral("new"))).size(), files);
+    }
+
     // The steps of an ending from outside after the hand-over: the reprogramming window first,
     // whose closing shows the main window again, then the main window, which ends the program.
     void endStepsAfterHandOver()
@@ -1236,6 +1277,10 @@ int main(int argc, char **argv)
     if (!g_ending.isEmpty()) {
         if (qEnvironmentVariableIsSet(kSmallFsVariable))
             mountSmallFileSystem(qEnvironmentVariable(kSmallFsVariable));
+        if (qEnvironmentVariableIsSet(kFailingFlushVariable)) {
+            g_flushFailure = qEnvironmentVariableIntValue(kFailingFlushVariable);
+            setFileSystemFlush(failingFlush);
+        }
         qAddPreRoutine(startWayOutDriver);
         return runProgram(argc, argv);
     }
