@@ -13,8 +13,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace marlune {
 
@@ -440,14 +445,64 @@ QString storedListPath(const QDir &newFolder)
 // Far more than the list of the files that a folder holds could need.
 constexpr qint64 kStoredListMaxBytes = 16 * 1024 * 1024;
 
+// Before a refused file takes its name in corrupt (where the dive list's mail looks for it): an
+// earlier file under that name that holds other bytes is moved aside to the first free name
+// NAME.earlier-1, NAME.earlier-2, ... (never a "*.txt" name, so never taken for a dive's file),
+// and is never replaced. A file holding the same bytes is kept once; a folder under the name is
+// left for the write to refuse. False, with why, when the earlier file cannot be moved aside.
+bool setAsideEarlierRefused(const QString &target, const QByteArray &bytes, QString *why)
+{
+    const QByteArray from = QFile::encodeName(target);
+    struct stat info {};
+    if (::lstat(from.constData(), &info) != 0 || S_ISDIR(info.st_mode))
+        return true;
+    QByteArray earlier;
+    if (S_ISREG(info.st_mode) && info.st_size == bytes.size()
+        && readSmallFile(target, bytes.size(), &earlier) == SmallFileRead::Read && earlier == bytes)
+        return true;
+    for (int n = 1;; ++n) {
+        const QByteArray to = QFile::encodeName(target + QStringLiteral(".earlier-%1").arg(n));
+        // Never over a name that is taken, whatever stands there.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        int code = errno;
+        if (code == EINVAL || code == ENOSYS) {
+            // A file system without that kind of rename: the name is tested first.
+            struct stat taken {};
+            if (::lstat(to.constData(), &taken) == 0)
+                continue;
+            if (std::rename(from.constData(), to.constData()) == 0)
+                return true;
+            code = errno;
+        }
+        if (code != EEXIST) {
+            *why = QStringLiteral("Path/File access error: %1 %2")
+                       .arg(target, QString::fromLocal8Bit(std::strerror(code)));
+            return false;
+        }
+    }
+}
+
 // Sends a stored file on: to corrupt when it was refused after some of its lines, else away.
 // False, with why, when it stays in new.
 bool disposeOf(const QDir &newFolder, const QString &name, bool toCorrupt, QString *why)
 {
     const QString path = newFolder.filePath(name);
     if (toCorrupt) {
-        const QString corrupt = newFolder.absoluteFilePath(QStringLiteral("../corrupt/") + name);
-        if (!copyFileSafely(path, QDir::cleanPath(corrupt), why))
+        const QString corrupt =
+            QDir::cleanPath(newFolder.absoluteFilePath(QStringLiteral("../corrupt/") + name));
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("File not found: %1 %2").arg(path, source.errorString());
+            return false;
+        }
+        const QByteArray bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError) {
+            *why = QStringLiteral("Read error: %1 %2").arg(path, source.errorString());
+            return false;
+        }
+        source.close();
+        if (!setAsideEarlierRefused(corrupt, bytes, why) || !writeFileSafely(corrupt, bytes, why))
             return false;
     }
     QFile file(path);

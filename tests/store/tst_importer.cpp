@@ -88,6 +88,8 @@ private slots:
     void storedFilesLeftInNewAreNotStoredAgain();
     void listedGroupThatWasNotCommittedIsImportedOnce();
     void linkInNewGetsACopyOfItsOwnInOld();
+    void earlierRefusedFileIsMovedAside_data();
+    void earlierRefusedFileIsMovedAside();
 
 private:
     // One run at local time `at`.
@@ -944,6 +946,79 @@ void TestImporter::linkInNewGetsACopyOfItsOwnInOld()
     QVERIFY(writeFile(target, "changed elsewhere"));
     QCOMPARE(readFile(copy.filePath()), soundData());
     QCOMPARE(readFile(m_log->path("old/MyLatestDives2.txt")), soundData("sound-dive-2.txt"));
+}
+
+void TestImporter::earlierRefusedFileIsMovedAside_data()
+{
+    QTest::addColumn<QByteArray>("earlier");       // in corrupt under the refused file's name
+    QTest::addColumn<bool>("firstAsideTaken");     // a file set aside before holds the first free name
+    QTest::addColumn<bool>("fromList");            // sent on by a later run from the stored list
+    QTest::addColumn<QStringList>("corrupt");      // what corrupt holds afterwards
+    const QByteArray other = "an earlier refused file";
+    const QByteArray same = "the same file";
+    const QString name = QStringLiteral("MyLatestDives2.txt");
+    const QString first = name + ".earlier-1", second = name + ".earlier-2";
+    QTest::newRow("refused in a run, an earlier file")
+        << other << false << false << QStringList{name, first};
+    QTest::newRow("refused in a run, the first free name taken")
+        << other << true << false << QStringList{name, first, second};
+    QTest::newRow("refused in a run, the same file there") << same << false << false << QStringList{name};
+    QTest::newRow("sent on from the list, an earlier file")
+        << other << false << true << QStringList{name, first};
+    QTest::newRow("sent on from the list, the same file there")
+        << same << false << true << QStringList{name};
+}
+
+// The file refused now takes its own name in corrupt, where the dive list's mail looks for it;
+// an earlier, different file under that name is moved aside to the first free "NAME.earlier-N",
+// never lost. One with the same bytes is kept once.
+void TestImporter::earlierRefusedFileIsMovedAside()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(bool, firstAsideTaken);
+    QFETCH(bool, fromList);
+    QFETCH(QStringList, corrupt);
+    const QString name = QStringLiteral("MyLatestDives2.txt");
+    const QByteArray refused = soundData("gas-six-values.txt");
+    if (earlier == "the same file")
+        earlier = refused;
+    const QString corruptFolder = m_log->path("corrupt");
+    const QString refusedBox = QStringLiteral("Errors Gas - Too many parameters  !");
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->addNewFile(name, refused);
+    if (fromList) {
+        // A run whose refused file could not reach corrupt (a plain file stands in its place):
+        // the file's rows are stored and it stays in new, named in the stored list.
+        QVERIFY(QDir(corruptFolder).removeRecursively());
+        QVERIFY(writeFile(corruptFolder, "in the folder's place"));
+        m_log->dialogs().expectBox(refusedBox);
+        m_log->dialogs().expectBox(QString("The dive of %1 was put into the database, but the file "
+                                           "could not be moved to the folder corrupt. Path/File "
+                                           "access error: %2/%1 Not a directory\nIt stays in the "
+                                           "folder new and will not be stored again.")
+                                       .arg(name, corruptFolder));
+        importAll();
+        QCOMPARE(m_log->files("new"), QStringList{name});
+        QVERIFY(QFile::remove(corruptFolder));
+        QVERIFY(QDir().mkpath(corruptFolder));
+    } else {
+        m_log->dialogs().expectBox(refusedBox);
+    }
+    QVERIFY(writeFile(corruptFolder + "/" + name, earlier));
+    if (firstAsideTaken)
+        QVERIFY(writeFile(corruptFolder + "/" + name + ".earlier-1", "set aside before"));
+    // The run that refuses it, or the next one, which sends it on quietly.
+    importAll();
+
+    QVERIFY(m_log->files("new").isEmpty());
+    QCOMPARE(m_log->files("corrupt"), corrupt);
+    QCOMPARE(readFile(corruptFolder + "/" + name), refused);
+    if (corrupt.size() > 1)
+        QCOMPARE(readFile(corruptFolder + "/" + corrupt.last()), earlier);
+    if (firstAsideTaken)
+        QCOMPARE(readFile(corruptFolder + "/" + name + ".earlier-1"), QByteArray("set aside before"));
+    QCOMPARE(rows("SELECT Location FROM main ORDER BY DiveID"),
+             (QList<QVariantList>{{"MyLatestDives1.txt"}, {name}}));
 }
 
 QTEST_MAIN(TestImporter)
