@@ -655,32 +655,59 @@ QSet<QString> Importer::settleEarlierGroup()
     }
     const QJsonArray listed = QJsonDocument::fromJson(bytes).array();
     const QDir dbtxt(m_newFolder.absoluteFilePath(QStringLiteral("../dbtxt")));
-    QJsonArray stored;
+    // The entries of each name, the names in the order they first come. The program lists a file
+    // once; a list that names one many times still has each file read once, and sends it on
+    // once.
+    QStringList names;
+    QHash<QString, QList<QJsonObject>> entriesOf;
     for (const QJsonValue &value : listed) {
         const QJsonObject f = value.toObject();
         const QString name = listedName(f);
-        const QString dbtxtName = f.value(QStringLiteral("dbtxtname")).toString();
-        const QJsonArray ids = f.value(QStringLiteral("ids")).toArray();
+        if (!entriesOf.contains(name))
+            names << name;
+        entriesOf[name] << f;
+    }
+    QJsonArray stored;
+    for (const QString &name : std::as_const(names)) {
         // Only a plain name in new whose copy has a plain name in dbtxt, the file still holding
         // the bytes of its copy, whose dives are all in the log; anything else is imported as
         // usual.
-        if (!isPlainFileName(name) || !isPlainFileName(dbtxtName) || ids.isEmpty()
-            || !m_newFolder.exists(name))
+        const QFileInfo waitingInfo(m_newFolder.filePath(name));
+        if (!isPlainFileName(name) || !waitingInfo.isFile())
             continue;
-        bool inLog = true;
-        for (const QJsonValue &id : ids)
-            inLog = inLog && holdsDive(id.toString(), name, dbtxtName);
-        if (!inLog)
-            continue;
-        QFile waiting(m_newFolder.filePath(name)), copy(dbtxt.filePath(dbtxtName));
-        const QFileInfo copyInfo(copy.fileName());
-        if (copyInfo.isSymLink() || !copyInfo.isFile() || !waiting.open(QIODevice::ReadOnly)
-            || !copy.open(QIODevice::ReadOnly) || waiting.readAll() != copy.readAll())
-            continue;
-        stored.append(QJsonObject{{QStringLiteral("name"), name},
-                                  {QStringLiteral("dbtxtname"), dbtxtName},
-                                  {QStringLiteral("ids"), ids},
-                                  {QStringLiteral("corrupt"), f.value(QStringLiteral("corrupt")).toBool()}});
+        QByteArray waiting;         // the file in new, read once it is needed
+        bool waitingRead = false;
+        QSet<QString> compared;     // copies already held against it
+        for (const QJsonObject &f : entriesOf.value(name)) {
+            const QString dbtxtName = f.value(QStringLiteral("dbtxtname")).toString();
+            const QJsonArray ids = f.value(QStringLiteral("ids")).toArray();
+            if (!isPlainFileName(dbtxtName) || ids.isEmpty() || compared.contains(dbtxtName))
+                continue;
+            bool inLog = true;
+            for (const QJsonValue &id : ids)
+                inLog = inLog && holdsDive(id.toString(), name, dbtxtName);
+            if (!inLog)
+                continue;
+            compared.insert(dbtxtName);
+            QFile copy(dbtxt.filePath(dbtxtName));
+            const QFileInfo copyInfo(copy.fileName());
+            if (copyInfo.isSymLink() || !copyInfo.isFile() || copyInfo.size() != waitingInfo.size())
+                continue;
+            if (!waitingRead) {
+                waitingRead = true;
+                QFile file(waitingInfo.filePath());
+                if (!file.open(QIODevice::ReadOnly))
+                    break;
+                waiting = file.readAll();
+            }
+            if (!copy.open(QIODevice::ReadOnly) || copy.readAll() != waiting)
+                continue;
+            stored.append(QJsonObject{{QStringLiteral("name"), name},
+                                      {QStringLiteral("dbtxtname"), dbtxtName},
+                                      {QStringLiteral("ids"), ids},
+                                      {QStringLiteral("corrupt"), f.value(QStringLiteral("corrupt")).toBool()}});
+            break;
+        }
     }
     // The user was told of a file that stayed in new when it happened; it is tried again
     // quietly.

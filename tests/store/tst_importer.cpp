@@ -10,10 +10,16 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace marlune;
 using namespace marlune::test;
@@ -41,6 +47,39 @@ QStringList expectedSoundMain()
             "HPCylinder=2345", "Version=V3.1\r", "Interval=10", "otu=27", "systemid=QK3",
             "datmos=1013", "Dusage=35", "dbtxtname=1FFCBDAEMyLatestDives1.txt"};
 }
+
+// Counts the opens of each file of the folders it watches, from its start on.
+class OpenCount {
+public:
+    explicit OpenCount(const QStringList &folders) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString &folder : folders)
+            m_watches.insert(inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN),
+                             QFileInfo(folder).fileName());
+    }
+    ~OpenCount() { ::close(m_fd); }
+    bool valid() const { return m_fd >= 0 && !m_watches.contains(-1); }
+    // How often "folder/name" was opened.
+    int opens(const QString &file)
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if (event->len > 0)
+                    ++m_opens[m_watches.value(event->wd) + '/' + QFile::decodeName(event->name)];
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_opens.value(file);
+    }
+
+private:
+    int m_fd;
+    QHash<int, QString> m_watches;
+    QHash<QString, int> m_opens;
+};
 
 } // namespace
 
@@ -90,6 +129,8 @@ private slots:
     void linkInNewGetsACopyOfItsOwnInOld();
     void earlierRefusedFileIsMovedAside_data();
     void earlierRefusedFileIsMovedAside();
+    void listNamingOneFileManyTimesReadsItOnce_data();
+    void listNamingOneFileManyTimesReadsItOnce();
 
 private:
     // One run at local time `at`.
@@ -1019,6 +1060,46 @@ void TestImporter::earlierRefusedFileIsMovedAside()
         QCOMPARE(readFile(corruptFolder + "/" + name + ".earlier-1"), QByteArray("set aside before"));
     QCOMPARE(rows("SELECT Location FROM main ORDER BY DiveID"),
              (QList<QVariantList>{{"MyLatestDives1.txt"}, {name}}));
+}
+
+void TestImporter::listNamingOneFileManyTimesReadsItOnce_data()
+{
+    QTest::addColumn<bool>("toCorrupt");
+    QTest::newRow("stored file") << false;
+    QTest::newRow("stored file marked corrupt") << true;
+}
+
+// A stored list that names one stored file 200 times: the file and its copy are read once, and
+// the file is sent on once.
+void TestImporter::listNamingOneFileManyTimesReadsItOnce()
+{
+    QFETCH(bool, toCorrupt);
+    const QByteArray dive = soundData();
+    m_log->addNewFile("victim.txt", dive);
+    QVERIFY(writeFile(m_log->path("dbtxt/1FFCBDAEvictim.txt"), dive));
+    app().db().execute("INSERT INTO main (DiveID, Location, dbtxtname) VALUES "
+                       "('D0000900', 'victim.txt', '1FFCBDAEvictim.txt')");
+    QJsonArray list;
+    for (int i = 0; i < 200; ++i)
+        list.append(QJsonObject{{"name", "victim.txt"},
+                                {"dbtxtname", "1FFCBDAEvictim.txt"},
+                                {"ids", QJsonArray{"D0000900"}},
+                                {"corrupt", toCorrupt}});
+    QVERIFY(writeFile(m_log->path("new/.marlune-stored"), QJsonDocument(list).toJson()));
+    OpenCount watch({m_log->path("new"), m_log->path("dbtxt")});
+    QVERIFY(watch.valid());
+
+    auto host = importAll();
+    QCOMPARE(host->calls, (QStringList{"begin", "noFiles"}));
+    // Read once to hold it against its copy, and once more to copy it to corrupt.
+    QCOMPARE(watch.opens("new/victim.txt"), toCorrupt ? 2 : 1);
+    QCOMPARE(watch.opens("dbtxt/1FFCBDAEvictim.txt"), 1);
+    // Sent on once; the list is gone with it.
+    QVERIFY(QDir(m_log->path("new")).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    QCOMPARE(m_log->files("corrupt"), toCorrupt ? QStringList{"victim.txt"} : QStringList());
+    if (toCorrupt)
+        QCOMPARE(readFile(m_log->path("corrupt/victim.txt")), dive);
+    QCOMPARE(count("main"), 1);
 }
 
 QTEST_MAIN(TestImporter)
