@@ -1139,6 +1139,7 @@ private slots:
         QTest::newRow("link to /dev/zero") << "zero";
         QTest::newRow("folder") << "folder";
         QTest::newRow("copy named outside dbtxt") << "escape";
+        QTest::newRow("link to a list") << "link";
     }
     void ownFileReplacedBySomethingElse()
     {
@@ -1146,6 +1147,9 @@ private slots:
         test::ProgramFolder folder;
         prepareWaiting(folder, {{QStringLiteral("victim.txt"), QStringLiteral("sound-dive.txt")}});
         const QString list = folder.file(QStringLiteral("new/.marlune-stored"));
+        const QString linkedList = folder.file(QStringLiteral("listed.json"));
+        const QByteArray linkedListBytes = R"([{"name":"victim.txt","dbtxtname":"listed-copy.txt",)"
+                                           R"("ids":["D0000900"],"corrupt":false}])";
         QStringList before;
         if (form == QLatin1String("sort-fifo")) {
             const QString sort = folder.file(QStringLiteral("dsort.txt"));
@@ -1158,6 +1162,18 @@ private slots:
         } else if (form == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(list));
             QVERIFY(test::writeFile(list + QStringLiteral("/inside"), "a file of its own"));
+        } else if (form == QLatin1String("link")) {
+            // A link to a plain file holding a list that takes the waiting file for one already
+            // stored (its copy in dbtxt and its row are there): read through the link, it would
+            // send the file away unstored.
+            QVERIFY(test::writeFile(linkedList, linkedListBytes));
+            QVERIFY(QFile::link(linkedList, list));
+            QVERIFY(QFile::copy(test::testData(QStringLiteral("dives/sound-dive.txt")),
+                                folder.file(QStringLiteral("dbtxt/listed-copy.txt"))));
+            Database db(folder.file(QStringLiteral("rb.mdb")));
+            db.execute(QStringLiteral("INSERT INTO main (DiveID, Location, dbtxtname) VALUES "
+                                      "('D0000900', 'victim.txt', 'listed-copy.txt')"));
+            before << QStringLiteral("victim.txt");
         } else {
             // A list naming the waiting file with a copy that is the waiting file itself, and a
             // row that matches the entry.
@@ -1181,6 +1197,13 @@ private slots:
         if (form == QLatin1String("folder"))
             QCOMPARE(test::readFile(folder.file(QStringLiteral("new/.marlune-stored.unusable/inside"))),
                      QByteArray("a file of its own"));
+        if (form == QLatin1String("link")) {
+            // The link was set aside as it stands; the file it points at is as it was.
+            const QFileInfo setAside(folder.file(QStringLiteral("new/.marlune-stored.unusable")));
+            QVERIFY(setAside.isSymLink());
+            QCOMPARE(setAside.symLinkTarget(), linkedList);
+            QCOMPARE(test::readFile(linkedList), linkedListBytes);
+        }
     }
 
     // A dive file with a run of 2,000 CRs after its version, through the started program: one
