@@ -13,8 +13,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace marlune {
 
@@ -190,17 +195,24 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
             scan.present |= 1u << k;
 
     // Reads up to n bytes into `target` through the filter; at a CR runs `atCR` and reads
-    // exactly `extra` further bytes (a window without a CR runs nothing).
-    auto valueWindow = [&](int n, Filter f, QString &target, int extra, auto &&atCR) {
+    // exactly `extra` further bytes (a window without a CR runs nothing). With `firstCrOnly` a
+    // later CR of the same window runs nothing, though it stays in the value and still lets the
+    // window read `extra` further bytes: a run of CRs starts one dive (or writes one value), not
+    // one per CR.
+    auto valueWindow = [&](int n, Filter f, QString &target, int extra, auto &&atCR,
+                           bool firstCrOnly = false) {
         int read = 0;
         int limit = n;
+        bool crSeen = false;
         char b;
         while (read < limit && scan.next(b)) {
             ++read;
             if (passes(f, b))
                 target += QChar(uchar(b));
             if (b == CR) {
-                atCR();
+                if (!(firstCrOnly && crSeen))
+                    atCR();
+                crSeen = true;
                 if (scan.ended)
                     return;
                 limit = read + extra;
@@ -272,7 +284,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
         switch (k) {
         case KVer:
             scan.VersionFound = true;
-            valueWindow(13, Filter::Every, s.HeaderVersion, 1, startDive);
+            valueWindow(13, Filter::Every, s.HeaderVersion, 1, startDive, true);
             break;
         case KRecint:
             st.Text1.clear();
@@ -375,7 +387,7 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
             st.Text1.clear();
             commaWindow(6, [&] {
                 valueWindow(18, Filter::Every, s.HeaderHPCylinder, 1,
-                            [&] { skipOnError([&] { WriteHPCylinder(st); }); });
+                            [&] { skipOnError([&] { WriteHPCylinder(st); }); }, true);
             });
             break;
         case KGas:
@@ -433,14 +445,64 @@ QString storedListPath(const QDir &newFolder)
 // Far more than the list of the files that a folder holds could need.
 constexpr qint64 kStoredListMaxBytes = 16 * 1024 * 1024;
 
+// Before a refused file takes its name in corrupt (where the dive list's mail looks for it): an
+// earlier file under that name that holds other bytes is moved aside to the first free name
+// NAME.earlier-1, NAME.earlier-2, ... (never a "*.txt" name, so never taken for a dive's file),
+// and is never replaced. A file holding the same bytes is kept once; a folder under the name is
+// left for the write to refuse. False, with why, when the earlier file cannot be moved aside.
+bool setAsideEarlierRefused(const QString &target, const QByteArray &bytes, QString *why)
+{
+    const QByteArray from = QFile::encodeName(target);
+    struct stat info {};
+    if (::lstat(from.constData(), &info) != 0 || S_ISDIR(info.st_mode))
+        return true;
+    QByteArray earlier;
+    if (S_ISREG(info.st_mode) && info.st_size == bytes.size()
+        && readSmallFile(target, bytes.size(), &earlier) == SmallFileRead::Read && earlier == bytes)
+        return true;
+    for (int n = 1;; ++n) {
+        const QByteArray to = QFile::encodeName(target + QStringLiteral(".earlier-%1").arg(n));
+        // Never over a name that is taken, whatever stands there.
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+            return true;
+        int code = errno;
+        if (code == EINVAL || code == ENOSYS) {
+            // A file system without that kind of rename: the name is tested first.
+            struct stat taken {};
+            if (::lstat(to.constData(), &taken) == 0)
+                continue;
+            if (std::rename(from.constData(), to.constData()) == 0)
+                return true;
+            code = errno;
+        }
+        if (code != EEXIST) {
+            *why = QStringLiteral("Path/File access error: %1 %2")
+                       .arg(target, QString::fromLocal8Bit(std::strerror(code)));
+            return false;
+        }
+    }
+}
+
 // Sends a stored file on: to corrupt when it was refused after some of its lines, else away.
 // False, with why, when it stays in new.
 bool disposeOf(const QDir &newFolder, const QString &name, bool toCorrupt, QString *why)
 {
     const QString path = newFolder.filePath(name);
     if (toCorrupt) {
-        const QString corrupt = newFolder.absoluteFilePath(QStringLiteral("../corrupt/") + name);
-        if (!copyFileSafely(path, QDir::cleanPath(corrupt), why))
+        const QString corrupt =
+            QDir::cleanPath(newFolder.absoluteFilePath(QStringLiteral("../corrupt/") + name));
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("File not found: %1 %2").arg(path, source.errorString());
+            return false;
+        }
+        const QByteArray bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError) {
+            *why = QStringLiteral("Read error: %1 %2").arg(path, source.errorString());
+            return false;
+        }
+        source.close();
+        if (!setAsideEarlierRefused(corrupt, bytes, why) || !writeFileSafely(corrupt, bytes, why))
             return false;
     }
     QFile file(path);
@@ -593,32 +655,59 @@ QSet<QString> Importer::settleEarlierGroup()
     }
     const QJsonArray listed = QJsonDocument::fromJson(bytes).array();
     const QDir dbtxt(m_newFolder.absoluteFilePath(QStringLiteral("../dbtxt")));
-    QJsonArray stored;
+    // The entries of each name, the names in the order they first come. The program lists a file
+    // once; a list that names one many times still has each file read once, and sends it on
+    // once.
+    QStringList names;
+    QHash<QString, QList<QJsonObject>> entriesOf;
     for (const QJsonValue &value : listed) {
         const QJsonObject f = value.toObject();
         const QString name = listedName(f);
-        const QString dbtxtName = f.value(QStringLiteral("dbtxtname")).toString();
-        const QJsonArray ids = f.value(QStringLiteral("ids")).toArray();
+        if (!entriesOf.contains(name))
+            names << name;
+        entriesOf[name] << f;
+    }
+    QJsonArray stored;
+    for (const QString &name : std::as_const(names)) {
         // Only a plain name in new whose copy has a plain name in dbtxt, the file still holding
         // the bytes of its copy, whose dives are all in the log; anything else is imported as
         // usual.
-        if (!isPlainFileName(name) || !isPlainFileName(dbtxtName) || ids.isEmpty()
-            || !m_newFolder.exists(name))
+        const QFileInfo waitingInfo(m_newFolder.filePath(name));
+        if (!isPlainFileName(name) || !waitingInfo.isFile())
             continue;
-        bool inLog = true;
-        for (const QJsonValue &id : ids)
-            inLog = inLog && holdsDive(id.toString(), name, dbtxtName);
-        if (!inLog)
-            continue;
-        QFile waiting(m_newFolder.filePath(name)), copy(dbtxt.filePath(dbtxtName));
-        const QFileInfo copyInfo(copy.fileName());
-        if (copyInfo.isSymLink() || !copyInfo.isFile() || !waiting.open(QIODevice::ReadOnly)
-            || !copy.open(QIODevice::ReadOnly) || waiting.readAll() != copy.readAll())
-            continue;
-        stored.append(QJsonObject{{QStringLiteral("name"), name},
-                                  {QStringLiteral("dbtxtname"), dbtxtName},
-                                  {QStringLiteral("ids"), ids},
-                                  {QStringLiteral("corrupt"), f.value(QStringLiteral("corrupt")).toBool()}});
+        QByteArray waiting;         // the file in new, read once it is needed
+        bool waitingRead = false;
+        QSet<QString> compared;     // copies already held against it
+        for (const QJsonObject &f : entriesOf.value(name)) {
+            const QString dbtxtName = f.value(QStringLiteral("dbtxtname")).toString();
+            const QJsonArray ids = f.value(QStringLiteral("ids")).toArray();
+            if (!isPlainFileName(dbtxtName) || ids.isEmpty() || compared.contains(dbtxtName))
+                continue;
+            bool inLog = true;
+            for (const QJsonValue &id : ids)
+                inLog = inLog && holdsDive(id.toString(), name, dbtxtName);
+            if (!inLog)
+                continue;
+            compared.insert(dbtxtName);
+            QFile copy(dbtxt.filePath(dbtxtName));
+            const QFileInfo copyInfo(copy.fileName());
+            if (copyInfo.isSymLink() || !copyInfo.isFile() || copyInfo.size() != waitingInfo.size())
+                continue;
+            if (!waitingRead) {
+                waitingRead = true;
+                QFile file(waitingInfo.filePath());
+                if (!file.open(QIODevice::ReadOnly))
+                    break;
+                waiting = file.readAll();
+            }
+            if (!copy.open(QIODevice::ReadOnly) || copy.readAll() != waiting)
+                continue;
+            stored.append(QJsonObject{{QStringLiteral("name"), name},
+                                      {QStringLiteral("dbtxtname"), dbtxtName},
+                                      {QStringLiteral("ids"), ids},
+                                      {QStringLiteral("corrupt"), f.value(QStringLiteral("corrupt")).toBool()}});
+            break;
+        }
     }
     // The user was told of a file that stayed in new when it happened; it is tried again
     // quietly.
@@ -740,11 +829,26 @@ void Importer::run()
     // One flush puts every copy of the run on the disk, and then one flush of old and of dbtxt
     // their names, before any file leaves new. A file whose copy is not on the disk by then does
     // not leave new.
-    const QHash<QString, QString> unflushed = copies.commit();
+    int flushCode = 0;
+    const QHash<QString, QString> unflushed = copies.commit(&flushCode);
+    QHash<QString, QString> unflushedFiles;   // file name -> why a copy of it is not on the disk
     for (auto it = unflushed.cbegin(); it != unflushed.cend(); ++it) {
         const QString name = copyPaths.value(it.key());
+        unflushedFiles.insert(name, it.value());
         if (!copyFailures.contains(name))
             copyFailures.insert(name, it.value());
+    }
+    // A flush that fails is one for the whole batch (a failing disk, a full one, a network file
+    // system that reports late): every file copied meets it, as a write that fails for every
+    // file does. The run stops at the first of them with one box.
+    if (flushCode != 0) {
+        for (qsizetype i = 0; i < stopAt; ++i) {
+            if (unflushedFiles.contains(files.at(i))) {
+                stopAt = i;
+                stopWhy = unflushedFiles.value(files.at(i));
+                break;
+            }
+        }
     }
 
     s.DiveFileCount = int(files.size());

@@ -47,28 +47,33 @@ void FolderSync::add(const QString &folder)
         m_folders << path;
 }
 
-bool FolderSync::flush(QString *error)
+bool FolderSync::flush(QString *error, int *code)
 {
     bool ok = true;
     for (const QString &folder : std::as_const(m_folders))
-        if (!syncFolder(folder, ok ? error : nullptr))
+        if (!syncFolder(folder, ok ? error : nullptr, ok ? code : nullptr))
             ok = false;
     m_folders.clear();
     return ok;
 }
 
-bool syncFolder(const QString &folder, QString *error)
+bool syncFolder(const QString &folder, QString *error, int *code)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        const int code = errno;
-        return fail(error, QStringLiteral("Path/File access error: %1 %2").arg(folder, errnoText(code)));
+        const int why = errno;
+        if (code)
+            *code = why;
+        return fail(error, QStringLiteral("Path/File access error: %1 %2").arg(folder, errnoText(why)));
     }
-    int code = 0;
-    const bool flushed = flushDescriptor(fd, &code);
+    int why = 0;
+    const bool flushed = flushDescriptor(fd, &why);
     ::close(fd);
-    if (!flushed)
-        return fail(error, QStringLiteral("Write error: %1 %2").arg(folder, errnoText(code)));
+    if (!flushed) {
+        if (code)
+            *code = why;
+        return fail(error, QStringLiteral("Write error: %1 %2").arg(folder, errnoText(why)));
+    }
     return true;
 }
 
@@ -181,18 +186,23 @@ bool renameOver(const QString &temp, const QString &path, QString *error)
     return fail(error, QStringLiteral("Path/File access error: %1 %2").arg(path, errnoText(code)));
 }
 
+FileSystemFlush g_fileSystemFlush = nullptr;
+
 // Flushes the whole file system holding `folder` (every file written to it, whoever wrote it).
-bool syncFileSystem(const QString &folder, QString *error)
+bool syncFileSystem(const QString &folder, QString *error, int *code)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        const int code = errno;
-        return fail(error, QStringLiteral("Path/File access error: %1 %2").arg(folder, errnoText(code)));
+        *code = errno;
+        return fail(error, QStringLiteral("Path/File access error: %1 %2").arg(folder, errnoText(*code)));
     }
-    const int code = ::syncfs(fd) == 0 ? 0 : errno;
+    if (g_fileSystemFlush)
+        *code = g_fileSystemFlush(fd);
+    else
+        *code = ::syncfs(fd) == 0 ? 0 : errno;
     ::close(fd);
-    if (code)
-        return fail(error, QStringLiteral("Write error: %1 %2").arg(folder, errnoText(code)));
+    if (*code)
+        return fail(error, QStringLiteral("Write error: %1 %2").arg(folder, errnoText(*code)));
     return true;
 }
 
@@ -282,10 +292,16 @@ bool SafeWriteBatch::addLink(const QString &path, const QString &source, const Q
     return add(path, bytes, error, code);
 }
 
-QHash<QString, QString> SafeWriteBatch::commit()
+void setFileSystemFlush(FileSystemFlush flush)
+{
+    g_fileSystemFlush = flush;
+}
+
+QHash<QString, QString> SafeWriteBatch::commit(int *flushCode)
 {
     QHash<QString, QString> failed;
     const QList<Pending> pending = std::exchange(m_pending, {});
+    int code = 0;
     // One flush of each file system puts every temporary file's bytes on the disk before any
     // name stands for them.
     QList<dev_t> systems;
@@ -297,7 +313,7 @@ QHash<QString, QString> SafeWriteBatch::commit()
         if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && systems.contains(info.st_dev))
             continue;
         systems << info.st_dev;
-        flushed = flushed && syncFileSystem(folder, &why);
+        flushed = flushed && syncFileSystem(folder, &why, &code);
     }
     for (const Pending &p : pending) {
         if (!flushed) {
@@ -314,9 +330,17 @@ QHash<QString, QString> SafeWriteBatch::commit()
             failed.insert(p.path, why);
         }
     }
-    if (!m_folders.flush(&why))
+    // After a failed flush of the file system every path has failed already, with its cause.
+    QString folderWhy;
+    int folderCode = 0;
+    if (!m_folders.flush(&folderWhy, &folderCode) && flushed) {
+        flushed = false;
+        code = folderCode;
         for (const Pending &p : pending)
-            failed.insert(p.path, why);
+            failed.insert(p.path, folderWhy);
+    }
+    if (flushCode)
+        *flushCode = flushed ? 0 : code;
     return failed;
 }
 

@@ -28,15 +28,17 @@ class FolderSync {
 public:
     void add(const QString &folder);
     // Flushes every folder added since the last flush. Returns false when one cannot be
-    // flushed; `error` then says why. The list is empty afterwards in either case.
-    bool flush(QString *error = nullptr);
+    // flushed; `error` then says why and `code` holds the system's error number. The list is
+    // empty afterwards in either case.
+    bool flush(QString *error = nullptr, int *code = nullptr);
 
 private:
     QStringList m_folders;
 };
 
-// Flushes the folder's entries to the disk. False, with `error`, when that fails.
-bool syncFolder(const QString &folder, QString *error = nullptr);
+// Flushes the folder's entries to the disk. False, with `error` and the system's error number in
+// `code`, when that fails.
+bool syncFolder(const QString &folder, QString *error = nullptr, int *code = nullptr);
 
 // Puts `bytes` under `path`, flushed, and flushes the folder after the rename, or adds the folder
 // to `deferred` when one is given. Returns false, leaving `path` as it was and no temporary file
@@ -82,8 +84,10 @@ public:
     // A folder to flush with the others in commit() (one holding a file written earlier).
     void addFolder(const QString &folder) { m_folders.add(folder); }
     // Flushes, renames and flushes the folders. Returns the paths that do not stand for their
-    // new bytes on the disk, each with why (every path when the flush fails).
-    QHash<QString, QString> commit();
+    // new bytes on the disk, each with why. When a flush fails (of the file system or of the
+    // folders) every path is returned, and `flushCode` holds the system's error number; it is 0
+    // when the flushes succeeded.
+    QHash<QString, QString> commit(int *flushCode = nullptr);
 
 private:
     struct Pending {
@@ -93,6 +97,12 @@ private:
     QList<Pending> m_pending;
     FolderSync m_folders;
 };
+
+// For tests: the flush of a whole file system that SafeWriteBatch::commit() makes, called with a
+// descriptor of a folder on it in place of syncfs(); returns 0 or the system's error number.
+// Null (the default) flushes with syncfs().
+using FileSystemFlush = int (*)(int fd);
+void setFileSystemFlush(FileSystemFlush flush);
 
 // Whether a write that failed with the system's error number `code` fails the same way for
 // every other file of its folder: no space or quota left, a read-only file system, a folder

@@ -23,6 +23,7 @@
 #include "reprog/ReprogWindow.h"
 #include "store/Importer.h"
 #include "store/Maintenance.h"
+#include "store/SafeWrite.h"
 #include "support/Fixture.h"
 
 #include <QAbstractButton>
@@ -67,6 +68,10 @@ const char *const kWayOutVariable = "MARLUNE_TEST_WAY_OUT";
 // folder of the program folder before the program starts, as "folder;size;how" (how: "full",
 // filled up before the start; "room", empty; "read-only").
 const char *const kSmallFsVariable = "MARLUNE_TEST_SMALL_FS";
+// Set for a child whose flushes of a whole file system (those of the dives' copies) fail with
+// this error number; the test sets it in its own environment, which its children inherit, for
+// the one child that needs it.
+const char *const kFailingFlushVariable = "MARLUNE_TEST_FAILING_FLUSH";
 
 const QStringList kDives = {QStringLiteral("sound-dive.txt"), QStringLiteral("sound-dive-2.txt"),
                             QStringLiteral("sound-dive-3.txt")};
@@ -219,6 +224,13 @@ private:
 void startWayOutDriver()
 {
     new WayOutDriver;
+}
+
+// In a child asked for it: the error kFailingFlushVariable names, for every flush of a file system.
+int g_flushFailure = 0;
+int failingFlush(int)
+{
+    return g_flushFailure;
 }
 
 // In the child, before the program starts: mounts the small file system kSmallFsVariable asks for.
@@ -1127,6 +1139,7 @@ private slots:
         QTest::newRow("link to /dev/zero") << "zero";
         QTest::newRow("folder") << "folder";
         QTest::newRow("copy named outside dbtxt") << "escape";
+        QTest::newRow("link to a list") << "link";
     }
     void ownFileReplacedBySomethingElse()
     {
@@ -1134,6 +1147,9 @@ private slots:
         test::ProgramFolder folder;
         prepareWaiting(folder, {{QStringLiteral("victim.txt"), QStringLiteral("sound-dive.txt")}});
         const QString list = folder.file(QStringLiteral("new/.marlune-stored"));
+        const QString linkedList = folder.file(QStringLiteral("listed.json"));
+        const QByteArray linkedListBytes = R"([{"name":"victim.txt","dbtxtname":"listed-copy.txt",)"
+                                           R"("ids":["D0000900"],"corrupt":false}])";
         QStringList before;
         if (form == QLatin1String("sort-fifo")) {
             const QString sort = folder.file(QStringLiteral("dsort.txt"));
@@ -1146,6 +1162,18 @@ private slots:
         } else if (form == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(list));
             QVERIFY(test::writeFile(list + QStringLiteral("/inside"), "a file of its own"));
+        } else if (form == QLatin1String("link")) {
+            // A link to a plain file holding a list that takes the waiting file for one already
+            // stored (its copy in dbtxt and its row are there): read through the link, it would
+            // send the file away unstored.
+            QVERIFY(test::writeFile(linkedList, linkedListBytes));
+            QVERIFY(QFile::link(linkedList, list));
+            QVERIFY(QFile::copy(test::testData(QStringLiteral("dives/sound-dive.txt")),
+                                folder.file(QStringLiteral("dbtxt/listed-copy.txt"))));
+            Database db(folder.file(QStringLiteral("rb.mdb")));
+            db.execute(QStringLiteral("INSERT INTO main (DiveID, Location, dbtxtname) VALUES "
+                                      "('D0000900', 'victim.txt', 'listed-copy.txt')"));
+            before << QStringLiteral("victim.txt");
         } else {
             // A list naming the waiting file with a copy that is the waiting file itself, and a
             // row that matches the entry.
@@ -1169,6 +1197,71 @@ private slots:
         if (form == QLatin1String("folder"))
             QCOMPARE(test::readFile(folder.file(QStringLiteral("new/.marlune-stored.unusable/inside"))),
                      QByteArray("a file of its own"));
+        if (form == QLatin1String("link")) {
+            // The link was set aside as it stands; the file it points at is as it was.
+            const QFileInfo setAside(folder.file(QStringLiteral("new/.marlune-stored.unusable")));
+            QVERIFY(setAside.isSymLink());
+            QCOMPARE(setAside.symLinkTarget(), linkedList);
+            QCOMPARE(test::readFile(linkedList), linkedListBytes);
+        }
+    }
+
+    // A dive file with a run of 2,000 CRs after its version, through the started program: one
+    // dive, with the file's interval and start, and a log that stays small.
+    void runOfCrsStoresOneDive()
+    {
+        test::ProgramFolder folder;
+        prepareWaiting(folder, {});
+        QVERIFY(test::writeFile(folder.file(QStringLiteral("new/crs.txt")),
+                                QByteArray(14, ' ') + "ver= V3.1" + QByteArray(2000, '\r')
+                                    + "\nRecint=10\r\n Start     , 995278354\r\n"
+                                      "Finish     , 995281431\r\nProfile\r\nEnd\r\n"));
+        QCOMPARE(runDriven(folder, QStringLiteral("menu-exit")),
+                 QStringList{QStringLiteral("Dive(s) put into database.")});
+        if (QTest::currentTestFailed())
+            return;
+        QStringList stored;
+        {
+            Database db(folder.file(QStringLiteral("rb.mdb")));
+            Recordset rows;
+            rows.open(db, QStringLiteral("SELECT Version, Interval, Startcode, Location FROM main"));
+            for (rows.moveFirst(); !rows.eof(); rows.moveNext())
+                stored << rows.text(0) + QLatin1Char('|') + rows.text(1) + QLatin1Char('|')
+                              + rows.text(2) + QLatin1Char('|') + rows.text(3);
+        }
+        QCOMPARE(stored, QStringList{QStringLiteral("V3.1\r|10|995278354|crs.txt")});
+        const qint64 logSize = QFileInfo(folder.file(QStringLiteral("rb.mdb"))).size();
+        QVERIFY2(logSize < 1024 * 1024, qPrintable(QString::number(logSize)));
+        QVERIFY(waitingFiles(folder.file(QStringLiteral("new"))).isEmpty());
+    }
+
+    // The flush that puts the dives' copies on the disk fails (a failing disk, EIO): the
+    // started program's import stops with one box naming the cause and the files left in new,
+    // stores nothing, and keeps every file in new.
+    void failingFlushStopsTheImport()
+    {
+        const int files = 20;
+        QList<QPair<QString, QString>> waiting;
+        for (int n = 1; n <= files; ++n)
+            waiting.append({QStringLiteral("dive%1.txt").arg(n, 2, 10, QLatin1Char('0')),
+                            QStringLiteral("sound-dive.txt")});
+        test::ProgramFolder folder;
+        prepareWaiting(folder, waiting);
+        qputenv(kFailingFlushVariable, QByteArray::number(EIO));
+        const QStringList shown = runDriven(folder, QStringLiteral("menu-exit"));
+        qunsetenv(kFailingFlushVariable);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shown, QStringList{QStringLiteral(
+                            "The import stopped: the copies of the dive files in the folders old "
+                            "and dbtxt could not be written. Write error: %1 %2\n%3 file(s) stay "
+                            "in the folder new and will be imported once the copies can be "
+                            "written. No dive was put into the database.")
+                                        .arg(folder.file(QStringLiteral("old")),
+                                             QString::fromLocal8Bit(std::strerror(EIO)))
+                                        .arg(files)});
+        QCOMPARE(storedDives(folder), 0);
+        QCOMPARE(waitingFiles(folder.file(QStringLiteral("new"))).size(), files);
     }
 
     // The steps of an ending from outside after the hand-over: the reprogramming window first,
@@ -1207,6 +1300,10 @@ int main(int argc, char **argv)
     if (!g_ending.isEmpty()) {
         if (qEnvironmentVariableIsSet(kSmallFsVariable))
             mountSmallFileSystem(qEnvironmentVariable(kSmallFsVariable));
+        if (qEnvironmentVariableIsSet(kFailingFlushVariable)) {
+            g_flushFailure = qEnvironmentVariableIntValue(kFailingFlushVariable);
+            setFileSystemFlush(failingFlush);
+        }
         qAddPreRoutine(startWayOutDriver);
         return runProgram(argc, argv);
     }

@@ -10,10 +10,16 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace marlune;
 using namespace marlune::test;
@@ -41,6 +47,39 @@ QStringList expectedSoundMain()
             "HPCylinder=2345", "Version=V3.1\r", "Interval=10", "otu=27", "systemid=QK3",
             "datmos=1013", "Dusage=35", "dbtxtname=1FFCBDAEMyLatestDives1.txt"};
 }
+
+// Counts the opens of each file of the folders it watches, from its start on.
+class OpenCount {
+public:
+    explicit OpenCount(const QStringList &folders) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        for (const QString &folder : folders)
+            m_watches.insert(inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN),
+                             QFileInfo(folder).fileName());
+    }
+    ~OpenCount() { ::close(m_fd); }
+    bool valid() const { return m_fd >= 0 && !m_watches.contains(-1); }
+    // How often "folder/name" was opened.
+    int opens(const QString &file)
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(p);
+                if (event->len > 0)
+                    ++m_opens[m_watches.value(event->wd) + '/' + QFile::decodeName(event->name)];
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return m_opens.value(file);
+    }
+
+private:
+    int m_fd;
+    QHash<int, QString> m_watches;
+    QHash<QString, int> m_opens;
+};
 
 } // namespace
 
@@ -72,6 +111,8 @@ private slots:
     void sameLastCharactersGetTheirOwnCopies();
     void writersStayOnTheFilesOwnDive();
     void twoRecordsInOneFileGiveTwoDives();
+    void runOfCrsStartsOneDive_data();
+    void runOfCrsStartsOneDive();
     void gasLineOfThreeValuesKeepsTheLoneCr();
     void importedDivesPassTheChecks();
     void diveThatCannotBeStoredIsDroppedWhole();
@@ -86,6 +127,10 @@ private slots:
     void storedFilesLeftInNewAreNotStoredAgain();
     void listedGroupThatWasNotCommittedIsImportedOnce();
     void linkInNewGetsACopyOfItsOwnInOld();
+    void earlierRefusedFileIsMovedAside_data();
+    void earlierRefusedFileIsMovedAside();
+    void listNamingOneFileManyTimesReadsItOnce_data();
+    void listNamingOneFileManyTimesReadsItOnce();
 
 private:
     // One run at local time `at`.
@@ -520,8 +565,63 @@ void TestImporter::twoRecordsInOneFileGiveTwoDives()
                                   {"D0000003", "995360405", "1FFCBDAEMyLatestDives1.txt"}}));
     QCOMPARE(mainField("D0000002", "Version").toString(), QString("V3.1\r"));
     QCOMPARE(mainField("D0000002", "Interval").toString(), QString("10"));
+    // The version text runs on over the file's dives: the second keeps the first's line too.
+    QCOMPARE(mainField("D0000003", "Version").toString(), QString("V3.1\r\n V3.2\r"));
     QCOMPARE(rows("SELECT diveid, Gastype FROM GAS ORDER BY diveid"),
              (QList<QVariantList>{{"D0000002", "0001"}, {"D0000003", "0002"}}));
+}
+
+void TestImporter::runOfCrsStartsOneDive_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("hpCylinder");
+    QTest::addColumn<int>("gasRows");
+    QTest::addColumn<int>("tissueRows");
+    QTest::addColumn<bool>("wholeHeader");   // every header field of sound-dive.txt is stored
+
+    const QByteArray rest = "Recint=10\r\n Start     , 995278354\r\nFinish     , 995281431\r\n"
+                            "HPCylinder     , 2345\r\nGas 0001, 79, 0, 567, 1\r\nProfile\r\nEnd";
+    QByteArray crCrLf = soundData();
+    crCrLf.replace("\r\n", "\r\r\n");
+    QTest::newRow("2,000 CRs after the version")
+        << framed("ver= V3.1" + QByteArray(2000, '\r') + "\n" + rest) << "V3.1\r" << "2345" << 1 << 0
+        << false;
+    QTest::newRow("two CRs after the version")
+        << framed("ver= V3.1\r\r\n" + rest) << "V3.1\r" << "2345" << 1 << 0 << false;
+    QTest::newRow("CR CR LF line ends") << crCrLf << "V3.1\r" << "2345" << 5 << 16 << true;
+    QTest::newRow("a run of CRs after the cylinder pressure")
+        << framed("ver= V3.1\r\nRecint=10\r\n Start     , 995278354\r\nFinish     , 995281431\r\n"
+                  "HPCylinder     , 2345" + QByteArray(50, '\r') + "\nGas 0001, 79, 0, 567, 1\r\n"
+                  "Profile\r\nEnd")
+        << "V3.1\r" << "2345" << 1 << 0 << false;
+}
+
+// A run of CRs in the version's window starts the file's dive once, at its first CR; the rest of
+// the run stays in the version text and the window still reads past it, so the lines after it
+// are found as before and go to that one dive. The cylinder pressure is written once the same way.
+void TestImporter::runOfCrsStartsOneDive()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, version);
+    QFETCH(QString, hpCylinder);
+    QFETCH(int, gasRows);
+    QFETCH(int, tissueRows);
+    QFETCH(bool, wholeHeader);
+    m_log->addNewFile("MyLatestDives1.txt", file);
+    m_log->dialogs().expectBox(kDone);
+    importAll();
+    QCOMPARE(rows("SELECT DiveID, Version, Interval, Startcode, startdate, finisheddate, HPCylinder, "
+                  "dbtxtname FROM main"),
+             (QList<QVariantList>{{"D0000002", version, "10", "995278354", "Jul/15/2023 10:12:34",
+                                   "Jul/15/2023 11:03:51", hpCylinder, "1FFCBDAEMyLatestDives1.txt"}}));
+    if (wholeHeader) {
+        for (const QString &pair : expectedSoundMain())
+            QVERIFY2(!mainField("D0000002", pair.section('=', 0, 0)).isNull(), qPrintable(pair));
+    }
+    QCOMPARE(count("GAS"), gasRows);
+    QCOMPARE(count("tissue"), tissueRows);
+    QVERIFY(m_log->files("new").isEmpty());
 }
 
 void TestImporter::gasLineOfThreeValuesKeepsTheLoneCr()
@@ -887,6 +987,119 @@ void TestImporter::linkInNewGetsACopyOfItsOwnInOld()
     QVERIFY(writeFile(target, "changed elsewhere"));
     QCOMPARE(readFile(copy.filePath()), soundData());
     QCOMPARE(readFile(m_log->path("old/MyLatestDives2.txt")), soundData("sound-dive-2.txt"));
+}
+
+void TestImporter::earlierRefusedFileIsMovedAside_data()
+{
+    QTest::addColumn<QByteArray>("earlier");       // in corrupt under the refused file's name
+    QTest::addColumn<bool>("firstAsideTaken");     // a file set aside before holds the first free name
+    QTest::addColumn<bool>("fromList");            // sent on by a later run from the stored list
+    QTest::addColumn<QStringList>("corrupt");      // what corrupt holds afterwards
+    const QByteArray other = "an earlier refused file";
+    const QByteArray same = "the same file";
+    const QString name = QStringLiteral("MyLatestDives2.txt");
+    const QString first = name + ".earlier-1", second = name + ".earlier-2";
+    QTest::newRow("refused in a run, an earlier file")
+        << other << false << false << QStringList{name, first};
+    QTest::newRow("refused in a run, the first free name taken")
+        << other << true << false << QStringList{name, first, second};
+    QTest::newRow("refused in a run, the same file there") << same << false << false << QStringList{name};
+    QTest::newRow("sent on from the list, an earlier file")
+        << other << false << true << QStringList{name, first};
+    QTest::newRow("sent on from the list, the same file there")
+        << same << false << true << QStringList{name};
+}
+
+// The file refused now takes its own name in corrupt, where the dive list's mail looks for it;
+// an earlier, different file under that name is moved aside to the first free "NAME.earlier-N",
+// never lost. One with the same bytes is kept once.
+void TestImporter::earlierRefusedFileIsMovedAside()
+{
+    QFETCH(QByteArray, earlier);
+    QFETCH(bool, firstAsideTaken);
+    QFETCH(bool, fromList);
+    QFETCH(QStringList, corrupt);
+    const QString name = QStringLiteral("MyLatestDives2.txt");
+    const QByteArray refused = soundData("gas-six-values.txt");
+    if (earlier == "the same file")
+        earlier = refused;
+    const QString corruptFolder = m_log->path("corrupt");
+    const QString refusedBox = QStringLiteral("Errors Gas - Too many parameters  !");
+    m_log->addNewDataFile("MyLatestDives1.txt", "sound-dive.txt");
+    m_log->addNewFile(name, refused);
+    if (fromList) {
+        // A run whose refused file could not reach corrupt (a plain file stands in its place):
+        // the file's rows are stored and it stays in new, named in the stored list.
+        QVERIFY(QDir(corruptFolder).removeRecursively());
+        QVERIFY(writeFile(corruptFolder, "in the folder's place"));
+        m_log->dialogs().expectBox(refusedBox);
+        m_log->dialogs().expectBox(QString("The dive of %1 was put into the database, but the file "
+                                           "could not be moved to the folder corrupt. Path/File "
+                                           "access error: %2/%1 Not a directory\nIt stays in the "
+                                           "folder new and will not be stored again.")
+                                       .arg(name, corruptFolder));
+        importAll();
+        QCOMPARE(m_log->files("new"), QStringList{name});
+        QVERIFY(QFile::remove(corruptFolder));
+        QVERIFY(QDir().mkpath(corruptFolder));
+    } else {
+        m_log->dialogs().expectBox(refusedBox);
+    }
+    QVERIFY(writeFile(corruptFolder + "/" + name, earlier));
+    if (firstAsideTaken)
+        QVERIFY(writeFile(corruptFolder + "/" + name + ".earlier-1", "set aside before"));
+    // The run that refuses it, or the next one, which sends it on quietly.
+    importAll();
+
+    QVERIFY(m_log->files("new").isEmpty());
+    QCOMPARE(m_log->files("corrupt"), corrupt);
+    QCOMPARE(readFile(corruptFolder + "/" + name), refused);
+    if (corrupt.size() > 1)
+        QCOMPARE(readFile(corruptFolder + "/" + corrupt.last()), earlier);
+    if (firstAsideTaken)
+        QCOMPARE(readFile(corruptFolder + "/" + name + ".earlier-1"), QByteArray("set aside before"));
+    QCOMPARE(rows("SELECT Location FROM main ORDER BY DiveID"),
+             (QList<QVariantList>{{"MyLatestDives1.txt"}, {name}}));
+}
+
+void TestImporter::listNamingOneFileManyTimesReadsItOnce_data()
+{
+    QTest::addColumn<bool>("toCorrupt");
+    QTest::newRow("stored file") << false;
+    QTest::newRow("stored file marked corrupt") << true;
+}
+
+// A stored list that names one stored file 200 times: the file and its copy are read once, and
+// the file is sent on once.
+void TestImporter::listNamingOneFileManyTimesReadsItOnce()
+{
+    QFETCH(bool, toCorrupt);
+    const QByteArray dive = soundData();
+    m_log->addNewFile("victim.txt", dive);
+    QVERIFY(writeFile(m_log->path("dbtxt/1FFCBDAEvictim.txt"), dive));
+    app().db().execute("INSERT INTO main (DiveID, Location, dbtxtname) VALUES "
+                       "('D0000900', 'victim.txt', '1FFCBDAEvictim.txt')");
+    QJsonArray list;
+    for (int i = 0; i < 200; ++i)
+        list.append(QJsonObject{{"name", "victim.txt"},
+                                {"dbtxtname", "1FFCBDAEvictim.txt"},
+                                {"ids", QJsonArray{"D0000900"}},
+                                {"corrupt", toCorrupt}});
+    QVERIFY(writeFile(m_log->path("new/.marlune-stored"), QJsonDocument(list).toJson()));
+    OpenCount watch({m_log->path("new"), m_log->path("dbtxt")});
+    QVERIFY(watch.valid());
+
+    auto host = importAll();
+    QCOMPARE(host->calls, (QStringList{"begin", "noFiles"}));
+    // Read once to hold it against its copy, and once more to copy it to corrupt.
+    QCOMPARE(watch.opens("new/victim.txt"), toCorrupt ? 2 : 1);
+    QCOMPARE(watch.opens("dbtxt/1FFCBDAEvictim.txt"), 1);
+    // Sent on once; the list is gone with it.
+    QVERIFY(QDir(m_log->path("new")).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    QCOMPARE(m_log->files("corrupt"), toCorrupt ? QStringList{"victim.txt"} : QStringList());
+    if (toCorrupt)
+        QCOMPARE(readFile(m_log->path("corrupt/victim.txt")), dive);
+    QCOMPARE(count("main"), 1);
 }
 
 QTEST_MAIN(TestImporter)

@@ -8,6 +8,7 @@
 #include "divelog/DiveListWindow.h"
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
+#include "store/SafeWrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,8 +17,12 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace marlune;
 using namespace marlune::test;
@@ -43,6 +48,13 @@ void atYield(int n, std::function<void()> action)
         else
             atYield(n - 1, action);
     });
+}
+
+// The error the flush of a batch of copies fails with while failingFlush stands in for syncfs.
+int g_flushFailure = 0;
+int failingFlush(int)
+{
+    return g_flushFailure;
 }
 
 } // namespace
@@ -76,6 +88,8 @@ private slots:
     void copiesThatCannotBeWrittenKeepTheFileInNew_data();
     void copiesThatCannotBeWrittenKeepTheFileInNew();
     void runThatStoresNothingSaysSo();
+    void failingFlushStopsTheRunWithOneBox_data();
+    void failingFlushStopsTheRunWithOneBox();
 
 private:
     std::unique_ptr<DiveLogFolder> m_log;
@@ -359,6 +373,59 @@ void TestImportRun::runThatStoresNothingSaysSo()
     QCOMPARE(count("main"), 0);
     QCOMPARE(m_log->files("new"), names);
     QVERIFY(!app().ImportRunning);
+}
+
+void TestImportRun::failingFlushStopsTheRunWithOneBox_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("a failing disk") << EIO;
+    QTest::newRow("no space left") << ENOSPC;
+}
+
+// The flush that puts the run's copies on the disk fails: no copy is there, for any file, so the
+// run stops with one box naming the cause and the files left in new, as a write that fails for
+// every file stops it; every file stays in new, as it was, with nothing left beside it.
+void TestImportRun::failingFlushStopsTheRunWithOneBox()
+{
+    QFETCH(int, code);
+    MainWindow &w = form<MainWindow>();
+    const int files = 20;
+    const QByteArray dive = readFile(testData("dives/sound-dive.txt"));
+    for (int n = 1; n <= files; ++n)
+        m_log->addNewFile(QString("dive%1.txt").arg(n, 2, 10, QLatin1Char('0')), dive);
+    g_flushFailure = code;
+    setFileSystemFlush(failingFlush);
+    auto restore = qScopeGuard([] { setFileSystemFlush(nullptr); });
+    m_log->dialogs().expectBox(QString("The import stopped: the copies of the dive files in the "
+                                       "folders old and dbtxt could not be written. Write error: "
+                                       "%1 %2\n%3 file(s) stay in the folder new and will be "
+                                       "imported once the copies can be written. No dive was put "
+                                       "into the database.")
+                                   .arg(m_log->path("old"), QString::fromLocal8Bit(std::strerror(code)))
+                                   .arg(files));
+    w.show();
+    w.Command4->show();
+    QTest::mouseClick(w.Command4, Qt::LeftButton);
+
+    QCOMPARE(m_log->dialogs().boxes.size(), 1);
+    QCOMPARE(count("main"), 0);
+    QCOMPARE(m_log->files("new").size(), files);
+    QCOMPARE(readFile(m_log->path("new/dive20.txt")), dive);
+    QVERIFY(!app().ImportRunning);
+    for (const char *sub : {"old", "dbtxt", "new"}) {
+        QStringList names = QDir(m_log->path(sub)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll("test.txt");
+        QCOMPARE(names, QString(sub) == "new" ? m_log->files("new") : QStringList());
+    }
+
+    // Once the copies reach the disk, the next run imports every file that waited.
+    restore.dismiss();
+    setFileSystemFlush(nullptr);
+    m_log->dialogs().expectBox(kDone);
+    w.Command4->show();
+    QTest::mouseClick(w.Command4, Qt::LeftButton);
+    QVERIFY(m_log->files("new").isEmpty());
+    QCOMPARE(count("main"), files);
 }
 
 QTEST_MAIN(TestImportRun)
