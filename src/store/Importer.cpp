@@ -327,8 +327,10 @@ Importer::ScanEnd Importer::scanFile(QIODevice &file, const QString &fileName,
                 return;
             }
             commaWindow(6, [&] {
+                // The writer turns StartTime into the date text: a second CR of a run would
+                // convert that text again and lose the start the duration is counted from.
                 valueWindow(13, Filter::Digits, s.StartTime, 1,
-                            [&] { skipOnError([&] { WriteStartDate(st); }); });
+                            [&] { skipOnError([&] { WriteStartDate(st); }); }, true);
             });
             break;
         case KFinish:

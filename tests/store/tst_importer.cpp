@@ -611,10 +611,11 @@ void TestImporter::runOfCrsStartsOneDive()
     m_log->addNewFile("MyLatestDives1.txt", file);
     m_log->dialogs().expectBox(kDone);
     importAll();
-    QCOMPARE(rows("SELECT DiveID, Version, Interval, Startcode, startdate, finisheddate, HPCylinder, "
-                  "dbtxtname FROM main"),
+    QCOMPARE(rows("SELECT DiveID, Version, Interval, Startcode, startdate, finisheddate, Duration, "
+                  "HPCylinder, dbtxtname FROM main"),
              (QList<QVariantList>{{"D0000002", version, "10", "995278354", "Jul/15/2023 10:12:34",
-                                   "Jul/15/2023 11:03:51", hpCylinder, "1FFCBDAEMyLatestDives1.txt"}}));
+                                   "Jul/15/2023 11:03:51", "51:17", hpCylinder,
+                                   "1FFCBDAEMyLatestDives1.txt"}}));
     if (wholeHeader) {
         for (const QString &pair : expectedSoundMain())
             QVERIFY2(!mainField("D0000002", pair.section('=', 0, 0)).isNull(), qPrintable(pair));
