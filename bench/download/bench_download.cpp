@@ -12,6 +12,7 @@
 // Ends with status 0 when every run ended, also after the program's windows have closed.
 //
 //   bench_download [runs]      (default 3)
+//   bench_download --quick     one run of the smallest dive alone
 
 #include "InstrumentSim.h"
 
@@ -50,7 +51,7 @@ namespace {
 // request, so each reply ends at a different place between two ticks (the instrument's reaction
 // time shifts them all alike), and each dive adds a different share of a tick.
 constexpr double kLineTimes[] = {2.05, 5.15, 10.25, 15.35, 20.45};
-constexpr int kDives = int(std::size(kLineTimes));
+constexpr int kAllDives = int(std::size(kLineTimes));
 constexpr double kTick = 0.5;
 
 // Answers every box as a person who reads the count and declines the import would.
@@ -145,7 +146,9 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
-    const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
+    const bool quick = argc > 1 && QByteArray(argv[1]) == "--quick";
+    const int runs = quick ? 1 : argc > 1 ? qMax(1, atoi(argv[1])) : 3;
+    const int dives = quick ? 1 : kAllDives;
 
     QTemporaryDir home;
     QTemporaryDir divesDir;
@@ -164,7 +167,7 @@ int main(int argc, char **argv)
     QStringList files;
     QList<int> diveBytes;
     qint64 replyBytes = 0;
-    for (int n = 1; n <= kDives; ++n) {
+    for (int n = 1; n <= dives; ++n) {
         const QString path = QDir(divesDir.path()).filePath(QStringLiteral("dive%1.txt").arg(n, 2, 10, QLatin1Char('0')));
         const int bytes = qRound(kLineTimes[n - 1] * InstrumentSim::LineRate9600);
         const QByteArray file = diveFile(n, bytes);
@@ -205,7 +208,7 @@ int main(int argc, char **argv)
                         int(w->Mgrid->rows()), qPrintable(commands.join(QLatin1Char(' '))));
             std::fflush(stdout);
         }
-        return w->Mgrid->rows() == kDives + 1 && !w->Timer2->isActive();
+        return w->Mgrid->rows() == dives + 1 && !w->Timer2->isActive();
     };
     if (!runUntil(listed, 120000)) {
         std::fprintf(stderr, "the dive list did not come (status %s)\n", qPrintable(w->AFLabel3->text()));
@@ -215,11 +218,11 @@ int main(int argc, char **argv)
 
     const double lineTime = double(replyBytes) / InstrumentSim::LineRate9600;
     std::printf("%d dives of %d to %d bytes, %lld reply bytes, line time %.2f s (bytes / 960)\n",
-                kDives, diveBytes.first(), diveBytes.last(), static_cast<long long>(replyBytes),
+                dives, diveBytes.first(), diveBytes.last(), static_cast<long long>(replyBytes),
                 lineTime);
     QList<double> totals;
     QList<double> cpuShares;
-    QList<QList<double>> added(kDives);   // per dive, one figure a run
+    QList<QList<double>> added(dives);   // per dive, one figure a run
     for (int run = 1; run <= runs; ++run) {
         instrument.clearLog();
         QElapsedTimer clock;
@@ -243,7 +246,7 @@ int main(int argc, char **argv)
         // sent before the next request) to the next request, and for the last dive to the count
         // message. The first request went out as the button's click started the program's
         // clock, which places the message on the instrument's clock.
-        QList<double> runAdded(kDives, -1);
+        QList<double> runAdded(dives, -1);
         int dive = 0;
         qint64 firstRequest = -1;
         qint64 lastSent = -1;
@@ -253,15 +256,15 @@ int main(int argc, char **argv)
             } else if (e.bytes.size() == 2 && e.bytes.at(0) == 'D') {
                 if (firstRequest < 0)
                     firstRequest = e.msecs;
-                if (dive >= 1 && dive <= kDives && lastSent >= 0)
+                if (dive >= 1 && dive <= dives && lastSent >= 0)
                     runAdded[dive - 1] = (e.msecs - lastSent) / 1000.0;
                 dive = e.bytes.at(1) - 47;
             }
         }
-        if (dive >= 1 && dive <= kDives && lastSent >= 0 && firstRequest >= 0)
+        if (dive >= 1 && dive <= dives && lastSent >= 0 && firstRequest >= 0)
             runAdded[dive - 1] = (firstRequest + answers->countShownAt - lastSent) / 1000.0;
         std::printf("run %d:", run);
-        for (int d = 0; d < kDives; ++d) {
+        for (int d = 0; d < dives; ++d) {
             added[d] << runAdded.at(d);
             std::printf("%s%d B %.3f s", d ? ", " : " added a dive: ", diveBytes.at(d),
                         runAdded.at(d));
@@ -273,7 +276,7 @@ int main(int argc, char **argv)
     }
 
     std::printf("median of %d runs:\n", runs);
-    for (int d = 0; d < kDives; ++d)
+    for (int d = 0; d < dives; ++d)
         std::printf("  dive of %5d bytes (line time %5.2f s, %.2f s past a half second): "
                     "added %.3f s (floor 0 s, target at most %.1f s)\n",
                     diveBytes.at(d), diveBytes.at(d) / double(InstrumentSim::LineRate9600),
@@ -282,7 +285,7 @@ int main(int argc, char **argv)
     const double medianTotal = median(totals);
     std::printf("  download of %d dives: %.2f s against the line time %.2f s (floor), %.3f s a "
                 "dive above it (target at most %.1f s a dive)\n",
-                kDives, medianTotal, lineTime, (medianTotal - lineTime) / kDives, kTick);
+                dives, medianTotal, lineTime, (medianTotal - lineTime) / dives, kTick);
     std::printf("  program CPU: %.1f %% of one core over the line time (floor 0 %%, target under "
                 "5 %%)\n",
                 median(cpuShares));

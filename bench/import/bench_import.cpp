@@ -10,6 +10,9 @@
 // one (linear).
 //
 //   bench_import [runs]      (default 3)
+//   bench_import --quick     one run of 10 and 100 files, and 10 into a log of 1,000 dives
+
+#include "../BenchProgram.h"
 
 #include "app/Forms.h"
 #include "app/MainWindow.h"
@@ -147,6 +150,8 @@ bool prepare(const QTemporaryDir &dir, int files, int stored = 0)
 {
     WindowRegistry::instance().unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The main window closed by the run before asked the program to end.
+    bench::forgetProgramEnd();
     qputenv("MARLUNE_HOME", dir.path().toLocal8Bit());
     resetAppState();
     if (!layOutProgramFolder())
@@ -254,7 +259,11 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bool quick = argc > 1 && QByteArray(argv[1]) == "--quick";
+    const int runs = quick ? 1 : argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    // The file counts: a small and a large import (ten times as many files) into a fresh log,
+    // and the small one into a log of `stored` dives.
+    const int small = quick ? 10 : 100, large = 10 * small, stored = quick ? 1000 : 10000;
     auto dialogs = std::make_unique<BenchDialogs>();
     g_dialogs = dialogs.get();
     installDialogs(std::move(dialogs));
@@ -263,8 +272,8 @@ int main(int argc, char **argv)
     std::printf("dive file: %lld bytes, 1800 sample lines; median of %d runs; load %.1f\n",
                 static_cast<long long>(diveFile(1).size()), runs, loadAverage());
     std::printf("target: 1000 files within 2 s and within 8 x cp twice; 1000 / 100 within 11\n");
-    double importOf100 = 0;
-    for (int files : {100, 1000}) {
+    double importOfSmall = 0;
+    for (int files : {small, large}) {
         QList<double> imports, copies, flushedCopies;
         for (int r = 0; r < runs; ++r) {
             imports << importSeconds(files);
@@ -280,30 +289,32 @@ int main(int argc, char **argv)
         std::printf("%d files: import %.3f s = %.0f files/s   cp twice %.3f s (import / cp %.1f)"
                     "   cp twice + sync %.3f s (import / cp+sync %.1f)\n",
                     files, imp, files / imp, cp, imp / cp, cpSync, imp / cpSync);
-        if (files == 100)
-            importOf100 = imp;
+        if (files == small)
+            importOfSmall = imp;
         else
-            std::printf("1000 files / 100 files: %.2f (target within 11)   1000 files: %s 2 s, %s 8 x "
-                        "cp twice\n",
-                        imp / importOf100, imp <= 2 ? "within" : "NOT within",
-                        imp <= 8 * cp ? "within" : "NOT within");
+            std::printf("%d files / %d files: %.2f (target within 11)   %d files: %s 2 s, %s 8 x "
+                        "cp twice%s\n",
+                        large, small, imp / importOfSmall, large, imp <= 2 ? "within" : "NOT within",
+                        imp <= 8 * cp ? "within" : "NOT within",
+                        large == 1000 ? "" : " (the 2 s target is for 1000 files)");
     }
     QList<double> intoFull, copies, flushedCopies;
     for (int r = 0; r < runs; ++r) {
-        intoFull << importSeconds(100, 10000);
-        const auto floors = copySeconds(100);
+        intoFull << importSeconds(small, stored);
+        const auto floors = copySeconds(small);
         copies << floors.first;
         flushedCopies << floors.second;
     }
     const double full = median(intoFull), cp = median(copies), cpSync = median(flushedCopies);
     if (*std::min_element(intoFull.cbegin(), intoFull.cend()) < 0) {
-        std::printf("100 files into a log of 10,000 dives: import failed\n");
+        std::printf("%d files into a log of %d dives: import failed\n", small, stored);
         return 1;
     }
-    std::printf("100 files into a log of 10,000 dives: import %.3f s = %.0f files/s   cp twice %.3f s "
+    std::printf("%d files into a log of %d dives: import %.3f s = %.0f files/s   cp twice %.3f s "
                 "(import / cp %.1f)   cp twice + sync %.3f s (import / cp+sync %.1f)   %.2f x the "
                 "empty log\n",
-                full, 100 / full, cp, full / cp, cpSync, full / cpSync, full / importOf100);
+                small, stored, full, small / full, cp, full / cp, cpSync, full / cpSync,
+                full / importOfSmall);
     std::printf("load at the end %.1f\n", loadAverage());
     WindowRegistry::instance().unloadAll();
     return 0;

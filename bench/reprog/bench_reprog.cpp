@@ -4,8 +4,11 @@
 // against the line time of every byte written plus the fixed idle time after the image.
 //
 //   bench_reprog [runs]      (default 3)
+//   bench_reprog --quick     one run of an image of 19 records (2.6 KB)
 
 #include "InstrumentSim.h"
+
+#include "../BenchProgram.h"
 
 #include "app/Forms.h"
 #include "common/ProgramFolder.h"
@@ -34,6 +37,7 @@ using marlune::sim::InstrumentSim;
 namespace {
 
 constexpr int kRecords = 1900;   // 1900 records of 138 bytes and the trailer: 262,202 bytes
+constexpr int kQuickRecords = 19;
 constexpr int kLineRate = 3840;
 
 class BenchDialogs : public Dialogs {
@@ -49,9 +53,9 @@ public:
     QStringList shown;
 };
 
-QByteArray firmware()
+QByteArray firmware(int records)
 {
-    QByteArray bytes(138 * kRecords, '\0');
+    QByteArray bytes(138 * records, '\0');
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char((i * 29 + 11) % 253);
     bytes[0] = '*';
@@ -74,8 +78,10 @@ bool waitFor(const std::function<bool()> &done, int msecs)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const bool quick = argc > 1 && QByteArray(argv[1]) == "--quick";
+    const int runs = quick ? 1 : argc > 1 ? std::max(1, atoi(argv[1])) : 3;
     QTemporaryDir home;
     qputenv("MARLUNE_HOME", home.path().toLocal8Bit());
     QDir::setCurrent(home.path());
@@ -85,7 +91,7 @@ int main(int argc, char **argv)
     registerForms();
 
     QDir().mkpath(reprogFolder());
-    const QByteArray image = firmware();
+    const QByteArray image = firmware(quick ? kQuickRecords : kRecords);
     QFile f(reprogFolder() + QStringLiteral("/hdcqk3chk.sog"));
     f.open(QIODevice::WriteOnly);
     f.write(image);
@@ -125,8 +131,14 @@ int main(int argc, char **argv)
         std::printf("run %d: %s, %lld bytes written, %lld ms against %.0f ms (line %.0f + waits %lld): %.3fx\n",
                     run, verified ? "verified" : "NOT verified", qlonglong(written), qlonglong(elapsed), line,
                     double(written) * 1000.0 / kLineRate, qlonglong(SendIdleMsecs), ratio);
+        // The reprogramming window's closing shows the main window, which unloadAll closes too:
+        // that asks the program to end.
         WindowRegistry::instance().unloadAll();
+        bench::forgetProgramEnd();
         instrument.stop();
+        // A send that was not verified measured no whole reprogramming.
+        if (!verified)
+            return 1;
     }
     std::sort(ratios.begin(), ratios.end());
     std::printf("median %.3fx (target 1.2x)\n", ratios.at(ratios.size() / 2));

@@ -7,10 +7,16 @@
 //
 // Then the whole start, from the program's start to its main window shown (the splash's wait
 // ticked at once), with that log beside the same start with an empty log: what the log adds
-// beside its target of at most 1.2 times the floor. And a dashboard refresh with the log loaded,
-// beside its target of 20 ms.
+// beside its target of at most 1.2 times the floor. The same start with the log and the dives'
+// files beside it, as imports leave them (each dive's file in old and its copy in dbtxt): what
+// the files add beside their target of at most 0.2 times the floor, with the two steps of the
+// start that go through those folders timed alone (the leftovers scan of the program folder and
+// its six folders, and ensureFolders). And a dashboard refresh with the log loaded, beside its
+// target of 20 ms.
 //
 //   bench_startup [dives] [runs]      (default 10000 5)
+#include "../BenchProgram.h"
+
 #include "app/Forms.h"
 #include "app/MainWindow.h"
 #include "app/Splash.h"
@@ -22,6 +28,7 @@
 #include "platform/WindowRegistry.h"
 #include "store/DiveLog.h"
 #include "store/Maintenance.h"
+#include "store/SafeWrite.h"
 
 #include <QApplication>
 #include <QDir>
@@ -187,6 +194,28 @@ void prepareFolder(const QString &folder, int dives)
     db.execute(QStringLiteral("UPDATE SERIALNO SET getstarted = 'Close'"));
 }
 
+// Each dive's file as the import leaves it: in old under its own name, and its copy in dbtxt
+// under the name the log keeps (a prefix of eight hex digits and the file's name). The start
+// never reads them, so a short text serves.
+bool layOutDiveFiles(const QString &folder, int dives)
+{
+    const QByteArray text = "ver= V3.02\r\nRecint=10\r\n SN=0012345678ABCDE\r\n"
+                            "Start     , 834137600\r\nFinish     , 834140307\r\nEnd\r\n";
+    const QDir dir(folder);
+    for (int i = 1; i <= dives; ++i) {
+        const QString name = QStringLiteral("MyLatestDives%1.txt").arg(i);
+        const QString copy = QStringLiteral("%1").arg(quint32(0x1FFCBDAEu + quint32(i) * 7919u), 8, 16,
+                                                        QLatin1Char('0')).toUpper() + name;
+        for (const QString &path : {dir.filePath(QStringLiteral("old/") + name),
+                                    dir.filePath(QStringLiteral("dbtxt/") + copy)}) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+                return false;
+        }
+    }
+    return true;
+}
+
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -224,12 +253,14 @@ double startToMainWindow(const QString &folder)
     return s;
 }
 
+// Closes the main window, as a person ending the program would, and forgets the end it asks
+// for, so the next start runs as a fresh program.
 void closeProgram()
 {
     WindowRegistry::instance().unloadAll();
     settle();
     resetAppState();
-    resetProgramEnd();
+    bench::forgetProgramEnd();
 }
 
 } // namespace
@@ -243,13 +274,18 @@ int main(int argc, char **argv)
     const int dives = argc > 1 ? atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? atoi(argv[2]) : 5;
     // Per-user settings go to a folder of this run, never the person's own.
-    QTemporaryDir dir, emptyDir, settingsDir;
+    QTemporaryDir dir, emptyDir, filesDir, settingsDir;
     QStandardPaths::setTestModeEnabled(true);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
     installDialogs(std::make_unique<RefusingDialogs>());
     registerForms();
     prepareFolder(emptyDir.path(), 0);
+    prepareFolder(filesDir.path(), dives);
+    if (!layOutDiveFiles(filesDir.path(), dives)) {
+        std::fprintf(stderr, "cannot write the dives' files\n");
+        return 1;
+    }
     prepareFolder(dir.path(), dives);
     // Warm up both paths and fill every backup generation so each run copies the same files.
     for (int i = 0; i < 9; ++i)
@@ -274,29 +310,60 @@ int main(int argc, char **argv)
                 "%.2f times the floor (target at most 0.8)\n",
                 m, m / p);
 
-    // The whole start with the log beside the same start with an empty one. Both folders first
-    // get every backup generation and one start, so each timed start copies the same files.
-    for (const QString &folder : {emptyDir.path(), dir.path()}) {
+    // The whole start with the log beside the same start with an empty one, and beside the
+    // start with the log and the dives' files. Each folder first gets every backup generation
+    // and one start, so each timed start copies the same files.
+    for (const QString &folder : {emptyDir.path(), dir.path(), filesDir.path()}) {
         useFolder(folder);
         for (int i = 0; i < 9; ++i)
             maintenanceRun();
         startToMainWindow(folder);
         closeProgram();
     }
-    QVector<double> emptyStarts, fullStarts;
+    QVector<double> emptyStarts, fullStarts, filesStarts;
     for (int i = 0; i < runs; ++i) {
         emptyStarts << startToMainWindow(emptyDir.path());
         closeProgram();
         fullStarts << startToMainWindow(dir.path());
         closeProgram();
+        filesStarts << startToMainWindow(filesDir.path());
+        closeProgram();
+    }
+    const auto failed = [](const QVector<double> &starts) {
+        return *std::min_element(starts.cbegin(), starts.cend()) < 0;
+    };
+    if (failed(emptyStarts) || failed(fullStarts) || failed(filesStarts)) {
+        std::printf("a start did not reach the main window\n");
+        return 1;
     }
     const double emptyStart = median(emptyStarts), fullStart = median(fullStarts);
+    const double filesStart = median(filesStarts);
     const double added = fullStart - emptyStart;
-    std::printf("start to the main window shown: %.3f s with %d dives, %.3f s with an empty log\n",
-                fullStart, dives, emptyStart);
+    std::printf("start to the main window shown: %.3f s with %d dives, %.3f s with an empty log, "
+                "%.3f s with %d dives and their %d files in old and dbtxt\n",
+                fullStart, dives, emptyStart, filesStart, dives, 2 * dives);
     std::printf("the log adds %.3f s to the start, %.2f times the floor (target at most 1.2, "
                 "%.3f s)\n",
                 added, added / p, 1.2 * p);
+
+    // The two steps of the start that go through the folders holding the files, alone.
+    useFolder(filesDir.path());
+    QVector<double> scans, checks;
+    for (int i = 0; i < 4 * runs + 1; ++i) {
+        QElapsedTimer t;
+        t.start();
+        removeWriteLeftovers(programFolder());
+        for (const QString &sub : programSubfolders())
+            removeWriteLeftovers(programPath(sub));
+        scans << t.nsecsElapsed() / 1e6;
+        t.restart();
+        ensureFolders();
+        checks << t.nsecsElapsed() / 1e6;
+    }
+    const double filesAdd = filesStart - fullStart;
+    std::printf("the files add %.3f s to the start, %.2f times the floor (target at most 0.2, "
+                "%.3f s); the leftovers scan %.1f ms, ensureFolders %.1f ms\n",
+                filesAdd, filesAdd / p, 0.2 * p, median(scans), median(checks));
 
     // A dashboard refresh with the log loaded, and the counter's resynchronisation on its own.
     startToMainWindow(dir.path());

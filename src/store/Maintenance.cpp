@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/sendfile.h>
@@ -127,6 +128,34 @@ const LookupIndex kLookupIndexes[] = {
     {"tissue_DiveID", "tissue", "DiveID"},
     {"buddylist_diveid", "buddylist", "diveid"},
 };
+
+// Whether a listing of the files of `folder` (QDir::Files) would show any: a regular file, or a
+// link to one, whose name does not start with a dot. Stops at the first such entry, in the
+// order the folder gives them, so a folder of many dives' files costs no more than an empty one.
+bool holdsListedFile(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (entry->d_type == DT_REG) {
+            found = true;
+            break;
+        }
+        // A link counts for the file it leads to; a file system that gives no type is asked.
+        struct stat info {};
+        if ((entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN)
+            && ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
 
 bool hasIndex(Database &db, const QString &name)
 {
@@ -329,8 +358,7 @@ void ensureIndexes()
 void ensureFolders()
 {
     QDir folder(programFolder());
-    const QDir dbtxt(programPath(QStringLiteral("dbtxt")));
-    if (!dbtxt.exists() || dbtxt.entryList(QDir::Files).isEmpty()) {
+    if (!holdsListedFile(programPath(QStringLiteral("dbtxt")))) {
         folder.mkpath(QStringLiteral("dbtxt"));
         writeFileSafely(programPath(QStringLiteral("dbtxt/test.txt")), QByteArray());
     }

@@ -6,9 +6,11 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,12 +120,35 @@ SmallFileRead readRegularFile(int fd, qint64 limit, bool refuseLonger, QByteArra
     return result;
 }
 
+// The temporary files' one shape: ".marlune-", twelve lower-case hex digits, ".part".
+constexpr char kTemporaryStart[] = ".marlune-";
+constexpr char kTemporaryEnd[] = ".part";
+constexpr std::size_t kTemporaryDigits = 12;
+
 // A new hidden name beside `path`: a leading dot and the ".part" ending keep it out of every
-// "*.txt" listing, and removeWriteLeftovers() knows it by them.
+// "*.txt" listing, and removeWriteLeftovers() knows it by its exact shape.
 QString temporaryName(const QString &path)
 {
-    return QFileInfo(path).absolutePath() + QStringLiteral("/.marlune-%1.part")
-                                                .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+    // QUuid writes its hex digits in lower case.
+    const QString digits = QUuid::createUuid().toString(QUuid::Id128).left(int(kTemporaryDigits));
+    return QFileInfo(path).absolutePath() + QLatin1Char('/') + QLatin1String(kTemporaryStart)
+           + digits + QLatin1String(kTemporaryEnd);
+}
+
+// Whether `name` has the shape temporaryName() gives, letter case included; nothing else is
+// taken for a leftover (a person's ".MARLUNE-Notes.PART" or ".marlune-my notes.part" is not).
+bool isTemporaryName(const char *name)
+{
+    const std::size_t start = sizeof kTemporaryStart - 1;
+    const std::size_t end = sizeof kTemporaryEnd - 1;
+    if (std::strlen(name) != start + kTemporaryDigits + end
+        || std::strncmp(name, kTemporaryStart, start) != 0
+        || std::strcmp(name + start + kTemporaryDigits, kTemporaryEnd) != 0)
+        return false;
+    for (std::size_t i = start; i < start + kTemporaryDigits; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
 }
 
 // Writes `bytes` into a new temporary file beside `path` (created exclusively, so never through
@@ -362,16 +387,24 @@ bool meetsEveryFile(int code)
 
 void removeWriteLeftovers(const QString &folder)
 {
-    const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral(".marlune-*.part")},
-                                            QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString &name : names) {
+    // One pass over the folder's entries as they come, unsorted: at each start this goes
+    // through every dive's file in old and dbtxt, and only a name of the exact shape is looked at
+    // further.
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    QList<QByteArray> leftovers;
+    while (const dirent *entry = ::readdir(dir))
+        if (isTemporaryName(entry->d_name))
+            leftovers << QByteArray(entry->d_name);
+    const int fd = ::dirfd(dir);
+    for (const QByteArray &name : std::as_const(leftovers)) {
         // The name itself (a link is not followed); never a folder.
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
         struct stat info {};
-        if (::lstat(path.constData(), &info) == 0 && !S_ISDIR(info.st_mode))
-            ::unlink(path.constData());
+        if (::fstatat(fd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
+            ::unlinkat(fd, name.constData(), 0);
     }
+    ::closedir(dir);
 }
 
 SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes,

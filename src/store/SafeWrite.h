@@ -110,8 +110,10 @@ void setFileSystemFlush(FileSystemFlush flush);
 bool meetsEveryFile(int code);
 
 // Removes the temporary files that writes into `folder` left when the program was ended before
-// they were renamed or removed: the hidden ".marlune-*.part" names (links themselves, never what
-// they point to; never a folder). Only while nothing of this program writes into the folder.
+// they were renamed or removed: the hidden names of their one shape, ".marlune-" with twelve
+// lower-case hex digits and ".part", in that letter case (links themselves, never what they
+// point to; never a folder). Any other name, however like it, stays. Only while nothing of this
+// program writes into the folder.
 void removeWriteLeftovers(const QString &folder);
 
 enum class SmallFileRead { Read, Missing, NotUsable };

@@ -1092,8 +1092,10 @@ private slots:
         QCOMPARE(waitingFiles(folder.file(QStringLiteral("new"))).size(), files - stored);
     }
 
-    // What writes of a run ended by a kill leave (hidden ".marlune-*.part" files in the program
-    // folder and its folders) is removed at the next start; nothing else is.
+    // What writes of a run ended by a kill leave (hidden files ".marlune-", twelve lower-case hex
+    // digits, ".part" in the program folder and its six folders) is removed at the next start;
+    // nothing else is: not a person's files named like them, not what a link points to, not a
+    // folder.
     void writeLeftoversAreRemovedAtStart()
     {
         test::ProgramFolder folder;
@@ -1101,20 +1103,43 @@ private slots:
         QTemporaryDir outside;
         const QString target = outside.filePath(QStringLiteral("kept.txt"));
         QVERIFY(test::writeFile(target, "outside"));
+        // Names that only resemble a leftover's: another letter case, another length, other
+        // characters, another ending.
+        const QStringList lookAlikes{
+            QStringLiteral(".MARLUNE-Notes.PART"),         QStringLiteral(".marlune-my notes for the dive.part"),
+            QStringLiteral(".marlune-1A2B3C4D5E6F.part"),  QStringLiteral(".marlune-1a2b3c4d5e6f.PART"),
+            QStringLiteral(".Marlune-1a2b3c4d5e6f.part"),  QStringLiteral(".marlune-1a2b3c4d5e6.part"),
+            QStringLiteral(".marlune-1a2b3c4d5e6f0.part"), QStringLiteral(".marlune-1a2b3c4d5e6g.part"),
+            QStringLiteral(".marlune-1a2b3c4d5e6f.parts"), QStringLiteral("marlune-1a2b3c4d5e6f.part"),
+            QStringLiteral(".marlune--1a2b3c4d5e6.part"),  QStringLiteral(".marlune-1a2b3c4d5e6f.part~")};
         QStringList leftovers;
+        QStringList kept;
         for (const QString &sub : {QStringLiteral("old"), QStringLiteral("dbtxt"), QStringLiteral("new"),
-                                   QStringLiteral("corrupt"), QStringLiteral(".")}) {
-            const QString path = folder.file(sub + QStringLiteral("/.marlune-1A2B3C4D5E6F.part"));
-            QVERIFY(test::writeFile(path, "half a copy"));
-            leftovers << path;
+                                   QStringLiteral("corrupt"), QStringLiteral("jpg"), QStringLiteral("Reprog"),
+                                   QStringLiteral(".")}) {
+            for (const char *digits : {"1a2b3c4d5e6f", "000000000000", "fedcba987654"}) {
+                const QString path = folder.file(sub + QStringLiteral("/.marlune-%1.part").arg(QLatin1String(digits)));
+                QVERIFY(test::writeFile(path, "half a copy"));
+                leftovers << path;
+            }
+            for (const QString &name : lookAlikes) {
+                const QString path = folder.file(sub + QLatin1Char('/') + name);
+                QVERIFY(test::writeFile(path, "a person's file"));
+                kept << path;
+            }
         }
-        const QString link = folder.file(QStringLiteral("old/.marlune-linked.part"));
+        // A link of the leftovers' shape goes, what it points at stays; a link of another
+        // name stays.
+        const QString link = folder.file(QStringLiteral("old/.marlune-0123456789ab.part"));
         QVERIFY(QFile::link(target, link));
         leftovers << link;
-        const QStringList kept{folder.file(QStringLiteral("old/.keep")),
-                               folder.file(QStringLiteral("dbtxt/.marlune-folder.part/inside"))};
-        QVERIFY(QDir().mkpath(folder.file(QStringLiteral("dbtxt/.marlune-folder.part"))));
-        for (const QString &path : kept)
+        const QString otherLink = folder.file(QStringLiteral("old/.marlune-linked.part"));
+        QVERIFY(QFile::link(target, otherLink));
+        kept << otherLink << folder.file(QStringLiteral("old/.keep"))
+             << folder.file(QStringLiteral("dbtxt/.marlune-abcdef012345.part/inside"));
+        QVERIFY(QDir().mkpath(folder.file(QStringLiteral("dbtxt/.marlune-abcdef012345.part"))));
+        for (const QString &path : {folder.file(QStringLiteral("old/.keep")),
+                                    folder.file(QStringLiteral("dbtxt/.marlune-abcdef012345.part/inside"))})
             QVERIFY(test::writeFile(path, "not a leftover"));
 
         QCOMPARE(runDriven(folder, QStringLiteral("menu-exit")),
@@ -1123,6 +1148,7 @@ private slots:
             QVERIFY2(!QFileInfo(path).exists() && !QFileInfo(path).isSymLink(), qPrintable(path));
         for (const QString &path : kept)
             QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+        QVERIFY(QFileInfo(otherLink).isSymLink());
         QCOMPARE(test::readFile(target), QByteArray("outside"));
         QCOMPARE(storedDives(folder), kDives.size());
     }

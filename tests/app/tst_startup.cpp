@@ -21,10 +21,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace marlune;
@@ -432,14 +434,26 @@ private slots:
                  test::readFile(folder.file(QStringLiteral("rb.mdb"))));
     }
 
+    // dbtxt gets its placeholder test.txt when a listing of its files shows none: entries that
+    // are not a visible regular file (or a link to one) do not count, however many there are.
     void folders_data()
     {
+        QTest::addColumn<QString>("holds");
         QTest::addColumn<bool>("withFile");
-        QTest::newRow("empty dbtxt") << false;
-        QTest::newRow("dbtxt holds a dive") << true;
+        QTest::newRow("empty dbtxt") << "" << false;
+        QTest::newRow("dbtxt holds a dive") << "file" << true;
+        QTest::newRow("a dive among many other entries") << "others,file" << true;
+        QTest::newRow("a link to a dive") << "link" << true;
+        QTest::newRow("hidden files only") << "hidden" << false;
+        QTest::newRow("folders only") << "folder" << false;
+        QTest::newRow("a link to nothing") << "dangling" << false;
+        QTest::newRow("a link to a folder") << "folderlink" << false;
+        QTest::newRow("a FIFO") << "fifo" << false;
+        QTest::newRow("all but a dive") << "others" << false;
     }
     void folders()
     {
+        QFETCH(QString, holds);
         QFETCH(bool, withFile);
         test::ProgramFolder folder;
         QDir dir(folder.path());
@@ -447,8 +461,29 @@ private slots:
         for (const QString &sub : programSubfolders())
             if (sub != QLatin1String("dbtxt"))
                 QDir(folder.file(sub)).removeRecursively();
-        if (withFile)
-            test::writeFile(folder.file(QStringLiteral("dbtxt/ABCD1.txt")), "dive");
+        QTemporaryDir outside;
+        QVERIFY(test::writeFile(outside.filePath(QStringLiteral("dive.txt")), "dive"));
+        const QString dbtxt = folder.file(QStringLiteral("dbtxt/"));
+        for (const QString &kind : holds.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const bool others = kind == QLatin1String("others");
+            for (int i = 0; i < (others ? 50 : 1); ++i) {
+                const QString n = QString::number(i);
+                if (kind == QLatin1String("file"))
+                    QVERIFY(test::writeFile(dbtxt + QStringLiteral("ABCD1.txt"), "dive"));
+                if (kind == QLatin1String("link"))
+                    QVERIFY(QFile::link(outside.filePath(QStringLiteral("dive.txt")), dbtxt + QStringLiteral("ABCD1.txt")));
+                if (others || kind == QLatin1String("hidden"))
+                    QVERIFY(test::writeFile(dbtxt + QStringLiteral(".hidden") + n, "dive"));
+                if (others || kind == QLatin1String("folder"))
+                    QVERIFY(dir.mkpath(dbtxt + QStringLiteral("folder") + n));
+                if (others || kind == QLatin1String("dangling"))
+                    QVERIFY(QFile::link(outside.filePath(QStringLiteral("missing")), dbtxt + QStringLiteral("dangling") + n));
+                if (others || kind == QLatin1String("folderlink"))
+                    QVERIFY(QFile::link(outside.path(), dbtxt + QStringLiteral("folderlink") + n));
+                if (others || kind == QLatin1String("fifo"))
+                    QCOMPARE(::mkfifo(QFile::encodeName(dbtxt + QStringLiteral("fifo") + n).constData(), 0600), 0);
+            }
+        }
         startRun();
         QCOMPARE(QFile::exists(folder.file(QStringLiteral("dbtxt/test.txt"))), !withFile);
         for (const QString &sub : programSubfolders())
