@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace marlune {
 
@@ -34,14 +36,48 @@ InstanceLock &instanceLock()
     return lock;
 }
 
+QString lockPath()
+{
+    return programPath(QStringLiteral(".marlune.lock"));
+}
+
+// What stands under `path` when it is neither free nor a plain file, in words; empty otherwise.
+QString standsInTheWay(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return QString();
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("a link");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a pipe (FIFO)");
+    return QStringLiteral("a device or socket");
+}
+
+// The lock reads the files under its name and under the name it takes while it removes a lock
+// left by a copy that crashed, through a link and waiting on a FIFO: the name of the first of
+// them that is neither free nor a plain file, empty when there is none.
+QString lockNameInTheWay()
+{
+    const QString path = lockPath();
+    for (const QString &name : {path, path + QStringLiteral(".rmlock")})
+        if (!standsInTheWay(name).isEmpty())
+            return name;
+    return QString();
+}
+
 } // namespace
 
 InstanceCheck takeInstanceLock()
 {
     InstanceLock &lock = instanceLock();
-    const QString path = programPath(QStringLiteral(".marlune.lock"));
+    const QString path = lockPath();
     if (lock.file && lock.path == path)
         return InstanceCheck::Alone;
+    if (!lockNameInTheWay().isEmpty())
+        return InstanceCheck::LockNotAFile;
     auto file = std::make_unique<QLockFile>(path);
     // A lock left by a copy that crashed is taken over (its process no longer runs).
     file->setStaleLockTime(0);
@@ -106,6 +142,15 @@ QString folderNotWritableText(const QString &folder)
         .arg(QDir::toNativeSeparators(folder));
 }
 
+QString lockNotAFileText(const QString &path)
+{
+    return QStringLiteral("The lock file %1 is %2, not a plain file. Marlune keeps its lock there "
+                          "so that no second copy works on the program folder at the same time, "
+                          "and cannot start while something else stands under that name, so it "
+                          "will end now. Remove %1 and start Marlune again.")
+        .arg(QDir::toNativeSeparators(path), standsInTheWay(path));
+}
+
 StartOutcome startProgram()
 {
     const QString folder = programFolder();
@@ -117,6 +162,10 @@ StartOutcome startProgram()
         return StartOutcome::Ended;
     if (check == InstanceCheck::FolderNotWritable) {
         msgBox(folderNotWritableText(folder), MsgButtons::Ok, QString(), MsgIcon::Critical);
+        return StartOutcome::Failed;
+    }
+    if (check == InstanceCheck::LockNotAFile) {
+        msgBox(lockNotAFileText(lockNameInTheWay()), MsgButtons::Ok, QString(), MsgIcon::Critical);
         return StartOutcome::Failed;
     }
     layOutProgramFolder();
