@@ -56,15 +56,18 @@ QString standsInTheWay(const QString &path)
     return QStringLiteral("a device or socket");
 }
 
-// The lock reads the files under its name and under the name it takes while it removes a lock
-// left by a copy that crashed, through a link and waiting on a FIFO: the name of the first of
-// them that is neither free nor a plain file, empty when there is none.
+// The lock reads the file under its name and, when a lock file is there already, the one under
+// the name it takes while it removes a lock left by a copy that crashed, through a link and
+// waiting on a FIFO: the first of these names that is neither free nor a plain file, empty when
+// there is none.
 QString lockNameInTheWay()
 {
     const QString path = lockPath();
-    for (const QString &name : {path, path + QStringLiteral(".rmlock")})
-        if (!standsInTheWay(name).isEmpty())
-            return name;
+    if (!standsInTheWay(path).isEmpty())
+        return path;
+    const QString removal = path + QStringLiteral(".rmlock");
+    if (QFileInfo::exists(path) && !standsInTheWay(removal).isEmpty())
+        return removal;
     return QString();
 }
 

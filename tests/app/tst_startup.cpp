@@ -885,9 +885,11 @@ private slots:
             // The lock of a copy that ended without removing it: its process no longer runs.
             QProcess ended;
             ended.start(QStringLiteral("true"), {});
+            QVERIFY(ended.waitForStarted(30000));
+            const qint64 pid = ended.processId();
             QVERIFY(ended.waitForFinished(30000));
             QVERIFY(test::writeFile(folder.file(QStringLiteral(".marlune.lock")),
-                                    QByteArray::number(ended.processId()) + "\nmarlune\n\n"));
+                                    QByteArray::number(pid) + "\nmarlune\n\n"));
         }
         folder.dialogs().expectBox(QStringLiteral(
             "The lock file %1 is %2, not a plain file. Marlune keeps its lock there so that no "
