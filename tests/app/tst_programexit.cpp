@@ -454,14 +454,15 @@ QStringList boxesIn(const QByteArray &output)
 }
 
 // The files the program reads under fixed names of its folder, as far as a start and the
-// "own-files" walk reach them.
+// "own-files" walk reach them (the dive log's journal is the engine's, which looks at it at every
+// opening).
 const QStringList kFixedFiles = {
     QStringLiteral(".marlune.lock"), QStringLiteral("divelist.bmp"), QStringLiteral("pclink.bmp"),
     QStringLiteral("gaslistb.bmp"), QStringLiteral("corvaqk2.bmp"), QStringLiteral("TIPOFDAY.TXT"),
     QStringLiteral("screensave2.bmp"), QStringLiteral("gdata.txt"), QStringLiteral("comport.txt"),
     QStringLiteral("dsort.txt"), QStringLiteral("gdatalast.mit"), QStringLiteral("gdata.mit"),
     QStringLiteral("Reprog/chklst.txt"), QStringLiteral("Reprog/bpcsp2shchk.sog"),
-    QStringLiteral("new/.marlune-stored")};
+    QStringLiteral("new/.marlune-stored"), QStringLiteral("rb.mdb-journal")};
 
 // The kind of file a name stands for, as lstat() tells it: "file", "fifo", "link", "folder",
 // "missing" or "other".
