@@ -233,7 +233,8 @@ int runProgram(int argc, char **argv)
     case StartOutcome::Ended:
         return 0;
     case StartOutcome::Failed:
-        return 1;
+        // Its box closed by an ending from outside: status 0, as every such ending.
+        return endAskedFromOutside() ? 0 : 1;
     case StartOutcome::Running:
         break;
     }

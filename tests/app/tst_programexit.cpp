@@ -1273,8 +1273,8 @@ private slots:
     // a link to /dev/zero: the start goes on past every window that reads one (the file is taken
     // for a missing one: no box) and SIGTERM ends the program at once with 0, its dive list
     // writing its sort file as it closes. The lock file instead ends the start with a box that
-    // names it, which SIGTERM closes at once; the start failed, so the status is 1, and nothing
-    // was made of what stands under the lock's name.
+    // names it, which SIGTERM closes at once (status 0, as every ending from outside), and
+    // nothing is made of what stands under the lock's name.
     void fixedFileNotAFile_data()
     {
         QTest::addColumn<QString>("name");
@@ -1321,9 +1321,8 @@ private slots:
         QCOMPARE(::kill(child.processId(), SIGTERM), 0);
         QVERIFY2(child.waitForFinished(30000), "SIGTERM did not end the program");
         output += child.readAllStandardOutput();
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(shellStatus(child), 0);
         if (lock) {
-            QCOMPARE(child.exitCode(), 1);
             QCOMPARE(boxesIn(output), QStringList{QStringLiteral(
                 "The lock file %1 is %2, not a plain file. Marlune keeps its lock there so that no "
                 "second copy works on the program folder at the same time, and cannot start while "
@@ -1333,7 +1332,6 @@ private slots:
             QCOMPARE(kindOf(path), form == QLatin1String("fifo") ? QStringLiteral("fifo") : QStringLiteral("link"));
             QVERIFY(!sortFileWritten(folder));
         } else {
-            QCOMPARE(child.exitCode(), 0);
             QCOMPARE(boxesIn(output), QStringList{QStringLiteral(
                 "CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR KEYBOARD WHEN "
                 "UNIT IS PROGRAMMING.")});
