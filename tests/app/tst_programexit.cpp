@@ -202,7 +202,8 @@ private:
                 answer(box);
             } else if (box->isVisible() && box != m_leftOpen) {
                 m_leftOpen = box;
-                std::printf("box: %s\n", qPrintable(box->text().replace(QLatin1Char('\n'), QLatin1String("\\n"))));
+                const QString text = box->text().replace(QLatin1Char('\n'), QLatin1String("\\n"));
+                std::printf("box: %s\n", qPrintable(text));
                 std::fflush(stdout);
             }
             return;
@@ -1280,11 +1281,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("form");
         QTest::newRow("nothing replaced") << QString() << QString();
-        for (const QString &form : {QStringLiteral("fifo"), QStringLiteral("zero")})
-            for (const QString &name : kFixedFiles)
-                QTest::newRow(qPrintable(name + (form == QLatin1String("fifo") ? QStringLiteral(" a FIFO")
-                                                                               : QStringLiteral(" a link to /dev/zero"))))
-                    << name << form;
+        for (const QString &name : kFixedFiles)
+            QTest::addRow("%s a FIFO", qPrintable(name)) << name << "fifo";
+        for (const QString &name : kFixedFiles)
+            QTest::addRow("%s a link to /dev/zero", qPrintable(name)) << name << "zero";
     }
     void fixedFileNotAFile()
     {
@@ -1329,7 +1329,8 @@ private slots:
                 "something else stands under that name, so it will end now. Remove %1 and start "
                 "Marlune again.").arg(path, form == QLatin1String("fifo") ? QStringLiteral("a pipe (FIFO)")
                                                                           : QStringLiteral("a link"))});
-            QCOMPARE(kindOf(path), form == QLatin1String("fifo") ? QStringLiteral("fifo") : QStringLiteral("link"));
+            QCOMPARE(kindOf(path), form == QLatin1String("fifo") ? QStringLiteral("fifo")
+                                                                 : QStringLiteral("link"));
             QVERIFY(!sortFileWritten(folder));
         } else {
             QCOMPARE(boxesIn(output), QStringList{QStringLiteral(

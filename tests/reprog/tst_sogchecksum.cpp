@@ -209,7 +209,8 @@ void TestSogChecksum::notAFileIsNeverWaitedOn()
     QFETCH(QString, expected);
     QFETCH(bool, listed);
     test::ProgramFolder folder;
-    const QString imageName = replaced == QLatin1String("chklst.txt") ? QStringLiteral("hdcqk3chk.sog") : replaced;
+    const QString imageName =
+        replaced == QLatin1String("chklst.txt") ? QStringLiteral("hdcqk3chk.sog") : replaced;
     const QString imagePath = folder.file(QStringLiteral("Reprog/") + imageName);
     writeFile(folder.file(QStringLiteral("Reprog/chklst.txt")), listLine(imageName.toLatin1(), "0C0D"));
     writeFile(imagePath, image(2, 0x00, 0x2F));
