@@ -13,6 +13,7 @@
 #include "platform/Controls.h"
 #include "platform/Database.h"
 #include "platform/Guarded.h"
+#include "platform/Pictures.h"
 #include "settings/SettingsWindow.h"
 #include "store/DiveLog.h"
 #include "viewer/ViewerWindow.h"
@@ -386,7 +387,7 @@ void MainWindow::UpdateDashboard()
     auto fillHelp = [this](const QString &help, const QString &picture) {
         Label7->setText(itemLabel(DashboardItem)->text());
         Label9->setText(help);
-        const QPixmap p(programPath(picture));
+        const QPixmap p = pictureFile(programPath(picture));
         if (!p.isNull())
             Picture12->setPixmap(p.scaled(Picture12->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     };

@@ -22,6 +22,7 @@ namespace marlune {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+bool g_askedFromOutside = false;
 
 // Only what a signal handler may do: write one byte, keeping errno as it was.
 void onEndSignal(int)
@@ -49,6 +50,7 @@ public:
             char bytes[16];
             while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
             }
+            g_askedFromOutside = true;
             if (!m_steps.isActive()) {
                 m_steps.start();
                 step();
@@ -100,6 +102,11 @@ void endStep()
         requestProgramEnd();
     }
     closing = false;
+}
+
+bool endAskedFromOutside()
+{
+    return g_askedFromOutside;
 }
 
 void installEndSignals()

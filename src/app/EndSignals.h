@@ -12,6 +12,8 @@ namespace marlune {
 // a pipe; the event loop does the rest. A second signal of the same kind ends the program at
 // once, as it would without these handlers. Needs the application object.
 void installEndSignals();
+// Whether one of those signals came in this run.
+bool endAskedFromOutside();
 
 // One step of an ending asked for from outside, run every 100 ms until the program ends (tests
 // call it directly): it closes the box or dialog on top, or, when none is open, the window that

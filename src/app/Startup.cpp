@@ -11,11 +11,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace marlune {
 
@@ -34,14 +36,51 @@ InstanceLock &instanceLock()
     return lock;
 }
 
+QString lockPath()
+{
+    return programPath(QStringLiteral(".marlune.lock"));
+}
+
+// What stands under `path` when it is neither free nor a plain file, in words; empty otherwise.
+QString standsInTheWay(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || S_ISREG(info.st_mode))
+        return QString();
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("a link");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("a pipe (FIFO)");
+    return QStringLiteral("a device or socket");
+}
+
+// The lock reads the file under its name and, when a lock file is there already, the one under
+// the name it takes while it removes a lock left by a copy that crashed, through a link and
+// waiting on a FIFO: the first of these names that is neither free nor a plain file, empty when
+// there is none.
+QString lockNameInTheWay()
+{
+    const QString path = lockPath();
+    if (!standsInTheWay(path).isEmpty())
+        return path;
+    const QString removal = path + QStringLiteral(".rmlock");
+    if (QFileInfo::exists(path) && !standsInTheWay(removal).isEmpty())
+        return removal;
+    return QString();
+}
+
 } // namespace
 
 InstanceCheck takeInstanceLock()
 {
     InstanceLock &lock = instanceLock();
-    const QString path = programPath(QStringLiteral(".marlune.lock"));
+    const QString path = lockPath();
     if (lock.file && lock.path == path)
         return InstanceCheck::Alone;
+    if (!lockNameInTheWay().isEmpty())
+        return InstanceCheck::LockNotAFile;
     auto file = std::make_unique<QLockFile>(path);
     // A lock left by a copy that crashed is taken over (its process no longer runs).
     file->setStaleLockTime(0);
@@ -106,6 +145,15 @@ QString folderNotWritableText(const QString &folder)
         .arg(QDir::toNativeSeparators(folder));
 }
 
+QString lockNotAFileText(const QString &path)
+{
+    return QStringLiteral("The lock file %1 is %2, not a plain file. Marlune keeps its lock there "
+                          "so that no second copy works on the program folder at the same time, "
+                          "and cannot start while something else stands under that name, so it "
+                          "will end now. Remove %1 and start Marlune again.")
+        .arg(QDir::toNativeSeparators(path), standsInTheWay(path));
+}
+
 StartOutcome startProgram()
 {
     const QString folder = programFolder();
@@ -117,6 +165,10 @@ StartOutcome startProgram()
         return StartOutcome::Ended;
     if (check == InstanceCheck::FolderNotWritable) {
         msgBox(folderNotWritableText(folder), MsgButtons::Ok, QString(), MsgIcon::Critical);
+        return StartOutcome::Failed;
+    }
+    if (check == InstanceCheck::LockNotAFile) {
+        msgBox(lockNotAFileText(lockNameInTheWay()), MsgButtons::Ok, QString(), MsgIcon::Critical);
         return StartOutcome::Failed;
     }
     layOutProgramFolder();
@@ -181,7 +233,8 @@ int runProgram(int argc, char **argv)
     case StartOutcome::Ended:
         return 0;
     case StartOutcome::Failed:
-        return 1;
+        // Its box closed by an ending from outside: status 0, as every such ending.
+        return endAskedFromOutside() ? 0 : 1;
     case StartOutcome::Running:
         break;
     }

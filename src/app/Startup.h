@@ -18,6 +18,7 @@ enum class InstanceCheck {
     Alone,              // this copy holds the lock
     AnotherCopy,        // a running copy holds it
     FolderNotWritable,  // the lock cannot be made: the folder cannot be written
+    LockNotAFile,       // something else stands under the lock's name (a link, a folder, a FIFO)
 };
 InstanceCheck takeInstanceLock();
 // Whether this copy may not work on the folder (another copy runs, or the lock cannot be made).
@@ -26,11 +27,15 @@ void releaseInstanceLock();
 
 // The text that names a program folder which cannot be written.
 QString folderNotWritableText(const QString &folder);
+// The text that names the lock file `path` when something else stands under its name, and says
+// to remove it.
+QString lockNotAFileText(const QString &path);
 
 enum class StartOutcome {
     Running,     // the splash shows; the event loop runs the program
     Ended,       // another copy runs on the folder: this one ended without touching a file
-    Failed,      // the program folder cannot be written: the user was told and the program ended
+    Failed,      // the program folder cannot be written, or its lock is not a plain file: the user
+                 // was told and the program ended
 };
 
 // The start before the event loop: takes the program folder's lock before anything is written,

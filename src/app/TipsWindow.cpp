@@ -6,11 +6,11 @@
 #include "platform/Controls.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
+#include "platform/Pictures.h"
 #include "platform/UserSettings.h"
+#include "store/SafeWrite.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -22,6 +22,8 @@ namespace marlune {
 namespace {
 
 const QString kTipsFile = QStringLiteral("TIPOFDAY.TXT");
+// A longer tips file is taken for a missing one.
+constexpr qint64 TipsFileMaxBytes = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -78,7 +80,7 @@ void TipsWindow::formLoad()
     s.Tips.clear();
     if (s.FeatureFlag == 1) {
         setWindowTitle(QStringLiteral("Connection Tips"));
-        const QPixmap picture(programPath(QStringLiteral("corvaqk2.bmp")));
+        const QPixmap picture = pictureFile(programPath(QStringLiteral("corvaqk2.bmp")));
         if (!picture.isNull()) {
             Image1->setPixmap(picture.scaled(Image1->size(), Qt::KeepAspectRatio));
         }
@@ -98,13 +100,9 @@ void TipsWindow::formLoad()
 
 bool TipsWindow::LoadTips(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray all = file.readAll();
-    if (file.error() != QFile::NoError)
+    // Only a regular file (a link to one counts), never waiting on what else stands there.
+    QByteArray all;
+    if (path.isEmpty() || readSmallFile(path, TipsFileMaxBytes, &all, true) != SmallFileRead::Read)
         return false;
     // Every line ended by CR LF or by CR is one tip; a last line without line end counts too.
     QStringList &tips = app().Tips;

@@ -8,6 +8,7 @@
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Helpers.h"
+#include "platform/Pictures.h"
 #include "viewer/Capture.h"
 
 #include <QComboBox>
@@ -452,7 +453,7 @@ void DetailsWindow::loadDive()
 
 void DetailsWindow::showPicture(int slot, const QString &path)
 {
-    const QPixmap picture(path);
+    const QPixmap picture = pictureFile(path);
     if (!picture.isNull())
         Image1[slot]->setPixmap(picture);
 }
@@ -543,7 +544,7 @@ void DetailsWindow::Image1_Click(int index)
     const QString path = dialogs().openFile(request);
     if (path.size() < 3)
         return;
-    const QPixmap picture(path);
+    const QPixmap picture = pictureFile(path);
     if (picture.isNull())
         throw std::runtime_error("Invalid picture");
     Image1[index]->setPixmap(picture);

@@ -9,6 +9,7 @@
 #include "platform/Grid.h"
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
+#include "platform/Pictures.h"
 #include "platform/RawTextBox.h"
 #include "store/SafeWrite.h"
 
@@ -530,7 +531,7 @@ void LinkWindow::formLoad()
     }
     if (s.FeatureFlag == 1) {
         skipOnError([&] {
-            const QPixmap picture(programPath(QStringLiteral("screensave2.bmp")));
+            const QPixmap picture = pictureFile(programPath(QStringLiteral("screensave2.bmp")));
             if (!picture.isNull())
                 Picture14[0]->setPixmap(picture.scaled(Picture14[0]->size(), Qt::KeepAspectRatio));
         });

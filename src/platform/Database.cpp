@@ -15,6 +15,8 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace marlune {
 
@@ -62,6 +64,23 @@ void textFunctionTrampoline(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
 }
 
+// The engine opens "<database>-journal" whenever that name is there, to roll back what a crash
+// left, and writes its journal under it: it would wait on a FIFO there, read a device without
+// end, or write through a link. Its journal is only ever a regular file of its own, so anything
+// else under the name (but a folder, which may hold someone's files) is removed first, as if it
+// were not there; the database is not opened when that fails.
+void clearForeignJournal(const QFileInfo &database)
+{
+    // The engine keeps the journal beside the file a link leads to.
+    const QString journal = database.canonicalFilePath() + QStringLiteral("-journal");
+    const QByteArray name = QFile::encodeName(journal);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))
+        return;
+    if (::unlink(name.constData()) != 0)
+        throw DbError(QStringLiteral("The journal '%1' is not a file and cannot be removed.").arg(journal));
+}
+
 sqlite3 *handleOf(const QSqlDatabase &db)
 {
     const QVariant v = db.driver()->handle();
@@ -101,6 +120,7 @@ Database::Database(const QString &path) : m_path(path)
     if (!info.exists() || !info.isFile())
         throw DbError(QStringLiteral("Could not find file '%1'.").arg(path));
     m_readOnly = markedReadOnly(path);
+    clearForeignJournal(info);
     m_connectionName = QStringLiteral("marlune-") + QUuid::createUuid().toString(QUuid::Id128);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     // mode=rw: an existing file only; a missing one is never created. mode=ro with the read-only

@@ -11,6 +11,7 @@
 #include "platform/Yield.h"
 #include "reprog/BlinkForm.h"
 #include "reprog/SogChecksum.h"
+#include "store/SafeWrite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QDir>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,6 +46,8 @@ constexpr int Baud9600Rate = 960;     // bytes a second at 9600 baud, 8 data bit
 constexpr int Baud38400Rate = 3840;
 // A send's wait for the instrument yields to the window in slices of this length.
 constexpr qint64 SendWaitSliceMsecs = 20;
+// A file to send is read whole; a longer one is taken for a missing file.
+constexpr qint64 SendFileMaxBytes = 64 * 1024 * 1024;
 QColor paintColour(Paint paint)
 {
     switch (paint) {
@@ -531,11 +533,11 @@ ReprogSend::Request ReprogWindow::panelRequest(bool withCommand)
     request.commandText = QString::fromLatin1(
         optionCommandText(option, panel->Text11->text(), m_paddedValue, panel->Text10->text()));
     request.filePath = m_screen.text5;
-    QFile file(request.filePath);
-    if (!request.filePath.isEmpty() && file.open(QIODevice::ReadOnly)) {
-        request.fileLength = file.size();
-        request.file = file.readAll();
-    }
+    // Only a regular file (a link to one counts) is sent, never waiting on what else stands
+    // under the name; anything else sends as a missing file does.
+    if (!request.filePath.isEmpty()
+        && readSmallFile(request.filePath, SendFileMaxBytes, &request.file, true) == SmallFileRead::Read)
+        request.fileLength = request.file.size();
     return request;
 }
 

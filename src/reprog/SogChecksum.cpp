@@ -1,8 +1,7 @@
 #include "reprog/SogChecksum.h"
 
 #include "common/ProgramFolder.h"
-
-#include <QFile>
+#include "store/SafeWrite.h"
 
 #include <algorithm>
 
@@ -20,10 +19,9 @@ QString checksumListPath()
 
 QByteArray readChecksumList(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(ChecksumListReadLimit);
+    QByteArray list;
+    readFileStart(path, ChecksumListReadLimit, &list, true);
+    return list;
 }
 
 QString imageNameOfPath(const QString &path)
@@ -65,13 +63,10 @@ std::optional<quint16> trailerChecksum(const QByteArray &head, qint64 length)
 
 std::optional<quint16> trailerChecksumOfFile(const QString &imagePath)
 {
-    QFile file(imagePath);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray image;
+    if (readSmallFile(imagePath, SogTrailerReadLimit, &image, true) != SmallFileRead::Read)
         return std::nullopt;
-    const qint64 length = file.size();
-    if (length > SogTrailerReadLimit)
-        return std::nullopt;
-    return trailerChecksum(file.read(length), length);
+    return trailerChecksum(image, image.size());
 }
 
 QString checksumText(quint16 value)

@@ -34,7 +34,8 @@ QString reprogFolder();
 // chklst.txt in Reprog.
 QString checksumListPath();
 
-// The list's text: at most its first 32,000 bytes. A missing or unreadable list gives "".
+// The list's text: at most its first 32,000 bytes. A missing or unreadable list gives "", and so
+// does anything but a regular file (or a link to one) under the name, which is never waited on.
 QByteArray readChecksumList(const QString &path);
 
 // The image's name in `path`: the text after its last "/" or "\" (the whole path without one).
@@ -53,7 +54,8 @@ std::optional<QString> checksumFromList(const QByteArray &list, const QString &i
 // `head` (at least up to the trailer): only when (length - 2) is a multiple of 138 and the
 // trailer lies within the first 500,001 bytes.
 std::optional<quint16> trailerChecksum(const QByteArray &head, qint64 length);
-// The same, reading the image file; nothing for a missing or unreadable file.
+// The same, reading the image file; nothing for a missing or unreadable file, nor for anything but
+// a regular file (or a link to one), which is never waited on.
 std::optional<quint16> trailerChecksumOfFile(const QString &imagePath);
 
 // A checksum as shown: upper-case hexadecimal, four digits at least.

@@ -15,6 +15,8 @@ namespace {
 constexpr char kEsc = 27;
 constexpr int kPad = 14;
 constexpr int kReadLimit = 20000;
+// A profile or the record received is parsed from its first bytes only (a record is 242).
+constexpr qint64 kProfileReadLimit = 64 * 1024 * 1024;
 
 // A field as a whole number (cInt16); nothing when it is not a number.
 std::optional<int> wholeNumber(const QString &text)
@@ -134,18 +136,20 @@ QString readRecordFileText(const QByteArray &fileBytes)
     return text;
 }
 
-QString readRecordFile(const QString &path)
+QString readRecordFile(const QString &path, bool throughLink)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (readFileStart(path, kReadLimit, &bytes, throughLink) != SmallFileRead::Read)
         return QString();
-    return readRecordFileText(file.read(kReadLimit));
+    return readRecordFileText(bytes);
 }
 
 QString loadRecordText(const QString &folder)
 {
     const QDir dir(folder);
-    const QString last = readRecordFile(dir.filePath(QStringLiteral("gdatalast.mit")));
+    // gdatalast.mit is the program's own (its writer replaces a link under the name, so a link
+    // there is none of its writing); gdata.mit is installed and may be a link to a file.
+    const QString last = readRecordFile(dir.filePath(QStringLiteral("gdatalast.mit")), false);
     if (last.size() == GasRecordLength)
         return last;
     return readRecordFile(dir.filePath(QStringLiteral("gdata.mit")));
@@ -236,14 +240,14 @@ OpenedRecord openRecord(const QByteArray &fileBytes, int source)
 
 OpenedRecord openRecordFile(const QString &path, int source)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (readFileStart(path, kProfileReadLimit, &bytes, true) != SmallFileRead::Read) {
         OpenedRecord r;
         r.failed = true;
         r.messages << errorInFileText(source);
         return r;
     }
-    return openRecord(file.readAll(), source);
+    return openRecord(bytes, source);
 }
 
 std::optional<std::array<GasTableRow, GasCount>> gasOpenUpdate(const QString &gasData,

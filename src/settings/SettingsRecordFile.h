@@ -51,10 +51,13 @@ void saveProfileFile(const QString &path, const QString &record);
 // count, a double blank empties what was collected), 225 characters; a "Z" as the 225th is
 // followed by ESC. A whole record reads as its 226 characters.
 QString readRecordFileText(const QByteArray &fileBytes);
-// The same on a file; a missing or unreadable file gives an empty text.
-QString readRecordFile(const QString &path);
-// The record the window loads with: gdatalast.mit in `folder`, or gdata.mit when the first
-// does not give exactly 226 characters (the second is used as it comes, empty when missing).
+// The same on a file; a missing or unreadable file gives an empty text, and so does anything but
+// a regular file under the name (a FIFO, a device, a folder; a link unless `throughLink`, and
+// then a link to anything but a regular file), which is never waited on.
+QString readRecordFile(const QString &path, bool throughLink = true);
+// The record the window loads with: gdatalast.mit in `folder` (never through a link), or
+// gdata.mit when the first does not give exactly 226 characters (the second is used as it comes,
+// empty when missing).
 QString loadRecordText(const QString &folder);
 
 // ---- Parsing a profile or the received record -----------------------------------------------
@@ -104,8 +107,8 @@ struct OpenedRecord {
 
 // Parses the bytes of a profile (source other than 1) or of gdatalastrec.mit (source 1).
 OpenedRecord openRecord(const QByteArray &fileBytes, int source);
-// The same on a file; a file that cannot be read gives the "Error in file" message and
-// applies nothing.
+// The same on a file; a file that cannot be read (anything but a regular file or a link to
+// one, which is never waited on) gives the "Error in file" message and applies nothing.
 OpenedRecord openRecordFile(const QString &path, int source);
 
 // ---- The gas table from GasData ------------------------------------------------------------

@@ -120,6 +120,27 @@ SmallFileRead readRegularFile(int fd, qint64 limit, bool refuseLonger, QByteArra
     return result;
 }
 
+// Opens and reads `path` only when it names a regular file (or, when `throughLink`, a link
+// points at one): anything else under the name (a FIFO, a device, a folder, a socket) is never
+// opened, so nothing waits for a writer or reads without end. The open cannot wait either, and
+// the kind is checked again on what was opened, in case the name changed in between.
+SmallFileRead readPlainFile(const QString &path, qint64 limit, bool refuseLonger, bool throughLink,
+                            QByteArray *bytes)
+{
+    bytes->clear();
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if ((throughLink ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0)
+        return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::NotUsable;
+    if (!S_ISREG(info.st_mode))
+        return SmallFileRead::NotUsable;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC
+                                                | (throughLink ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::NotUsable;
+    return readRegularFile(fd, limit, refuseLonger, bytes);
+}
+
 // The temporary files' one shape: ".marlune-", twelve lower-case hex digits, ".part".
 constexpr char kTemporaryStart[] = ".marlune-";
 constexpr char kTemporaryEnd[] = ".part";
@@ -410,13 +431,13 @@ void removeWriteLeftovers(const QString &folder)
 SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
                             bool throughLink)
 {
-    bytes->clear();
-    // Never waiting for a writer (a FIFO under the name), and through a link only when asked.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW));
-    if (fd < 0)
-        return errno == ENOENT ? SmallFileRead::Missing : SmallFileRead::NotUsable;
-    return readRegularFile(fd, maxBytes, true, bytes);
+    return readPlainFile(path, maxBytes, true, throughLink, bytes);
+}
+
+SmallFileRead readFileStart(const QString &path, qint64 maxBytes, QByteArray *bytes,
+                            bool throughLink)
+{
+    return readPlainFile(path, maxBytes, false, throughLink, bytes);
 }
 
 } // namespace marlune

@@ -123,5 +123,9 @@ enum class SmallFileRead { Read, Missing, NotUsable };
 // for anything else standing under the name.
 SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
                             bool throughLink = false);
+// The same for a file of which only the first `maxBytes` count: a longer file is read up to
+// there instead of being refused.
+SmallFileRead readFileStart(const QString &path, qint64 maxBytes, QByteArray *bytes,
+                            bool throughLink = false);
 
 } // namespace marlune

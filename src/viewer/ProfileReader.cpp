@@ -6,7 +6,6 @@
 #include "viewer/UnitFactors.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -21,6 +20,8 @@ namespace {
 
 constexpr char CR = '\r';
 constexpr char LF = '\n';
+// A dive file is read whole; a longer one is taken for one that cannot be opened.
+constexpr qint64 kDiveFileMaxBytes = qint64(1) << 30;
 
 // A value the channels cannot hold ends the reading with the samples so far.
 struct StopReading {};
@@ -427,14 +428,13 @@ ProfileReadResult readProfileFile(const QString &programFolder, const QString &d
     // Only a plain name within dbtxt is read: a stored name that leads elsewhere finds no file.
     if (dbtxtfile.size() < 3 || !isPlainFileName(dbtxtfile) || !QFileInfo::exists(path))
         return missing;
-    QFile dive(path);
-    if (!QFileInfo(path).isFile() || !dive.open(QIODevice::ReadOnly)) {
+    // Only a regular file (a link to one counts), never waiting on what else stands there.
+    QByteArray bytes;
+    if (readSmallFile(path, kDiveFileMaxBytes, &bytes, true) != SmallFileRead::Read) {
         ProfileReadResult stopped;
         stopped.end = ProfileEnd::Stopped;
         return stopped;
     }
-    const QByteArray bytes = dive.readAll();
-    dive.close();
 
     ProfileReadResult result = readProfile(bytes, channels, options);
     // Best effort: a trace that cannot be written never stops the reading.

@@ -12,7 +12,9 @@
 //   while the start-up import runs;
 // - that child again on program folders with faults staged in them (a folder in the way of a
 //   refused file, a small file system that is full or read-only, leftovers of a killed run, the
-//   list of stored files replaced by something else), started as a person starts the program.
+//   list of stored files replaced by something else), started as a person starts the program;
+// - that child walking to every window that reads a file of the program folder under a fixed
+//   name, with one such file replaced by a FIFO or a link to /dev/zero, then ended by SIGTERM.
 #include "app/EndSignals.h"
 #include "app/MainWindow.h"
 #include "app/Startup.h"
@@ -20,7 +22,9 @@
 #include "common/ProgramFolder.h"
 #include "divelog/DiveListWindow.h"
 #include "platform/Database.h"
+#include "link/LinkWindow.h"
 #include "reprog/ReprogWindow.h"
+#include "settings/SettingsWindow.h"
 #include "store/Importer.h"
 #include "store/Maintenance.h"
 #include "store/SafeWrite.h"
@@ -105,7 +109,8 @@ bool thirdImported(const QString &newFolder, int atStart)
 // the boxes are answered; one of them ends the program), or "import-close-box" and
 // "import-menu-exit" (the main window's close box, or a click on the menu bar's Exit, once a
 // third of the files waiting in `new` have been imported; the moment is written to the output,
-// "closed: " and the monotonic clock's milliseconds).
+// "closed: " and the monotonic clock's milliseconds), or "own-files" (walkOwnFiles: no way out,
+// the test ends the program from outside).
 QString g_ending;
 
 // Ends the child at once with status 3 after saying why; the test shows it.
@@ -188,8 +193,49 @@ private:
         std::fflush(stdout);
     }
 
+    // Reaches every window that reads a file of the program folder under a fixed name, one step
+    // per tick, and writes "walked" once there: the dashboard's "Download" and "Setup/Gas" items
+    // clicked (their pictures), the settings window opened by the second click, the link window
+    // loaded by the main window, then the reprogramming hand-over. A box shown before the main
+    // window ever loaded (one that ends the start) is written out and left open; later ones are
+    // answered as answer() does.
+    void walkOwnFiles()
+    {
+        m_mainSeen = m_mainSeen || loaded(MainWindow::FormName);
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (box->isVisible() && m_mainSeen) {
+                answer(box);
+            } else if (box->isVisible() && box != m_leftOpen) {
+                m_leftOpen = box;
+                const QString text = box->text().replace(QLatin1Char('\n'), QLatin1String("\\n"));
+                std::printf("box: %s\n", qPrintable(text));
+                std::fflush(stdout);
+            }
+            return;
+        }
+        if (openDialogCount() > 0)
+            return;
+        if (m_phase == 0 && diveListOpen())
+            later(1, [] { QTest::mouseClick(form<MainWindow>().lbllo[0], Qt::LeftButton); });
+        else if (m_phase == 1)
+            later(2, [] { QTest::mouseClick(form<MainWindow>().Label4[0], Qt::LeftButton); });
+        else if (m_phase == 2)
+            later(3, [] { QTest::mouseClick(form<MainWindow>().Label4[0], Qt::LeftButton); });
+        else if (m_phase == 3 && loaded(SettingsWindow::FormName) && loaded(LinkWindow::FormName))
+            later(4, [] { form<MainWindow>().mnuReprogIR->trigger(); });
+        else if (m_phase == 4 && loaded(ReprogWindow::FormName) && !loaded(MainWindow::FormName)) {
+            m_phase = 5;
+            std::printf("walked\n");
+            std::fflush(stdout);
+        }
+    }
+
     void tick()
     {
+        if (g_ending == QLatin1String("own-files")) {
+            walkOwnFiles();
+            return;
+        }
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             if (box->isVisible())
                 answer(box);
@@ -217,6 +263,8 @@ private:
 
     QTimer m_tick;
     int m_phase = 0;
+    bool m_mainSeen = false;
+    QMessageBox *m_leftOpen = nullptr;
     const QString m_newFolder;
     const int m_waitingAtStart;
 };
@@ -394,6 +442,57 @@ DrivenRun runDrivenChild(const test::ProgramFolder &folder, const QString &endin
 QStringList runDriven(const test::ProgramFolder &folder, const QString &ending)
 {
     return runDrivenChild(folder, ending).boxes;
+}
+
+// Starts this test program as a child that runs the program with the driver taking `ending`,
+// for the test to end from outside.
+void startDrivenChild(QProcess &child, const test::ProgramFolder &folder, const QString &ending)
+{
+    QProcessEnvironment env = programEnvironment(folder);
+    env.insert(QString::fromLatin1(kWayOutVariable), ending);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString()));
+}
+
+// The texts of the boxes in a driven child's output, in order.
+QStringList boxesIn(const QByteArray &output)
+{
+    QStringList boxes;
+    for (const QByteArray &line : output.split('\n'))
+        if (line.startsWith("box: "))
+            boxes << QString::fromUtf8(line.mid(5)).replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return boxes;
+}
+
+// The files the program reads under fixed names of its folder, as far as a start and the
+// "own-files" walk reach them (the dive log's journal is the engine's, which looks at it at every
+// opening).
+const QStringList kFixedFiles = {
+    QStringLiteral(".marlune.lock"), QStringLiteral("divelist.bmp"), QStringLiteral("pclink.bmp"),
+    QStringLiteral("gaslistb.bmp"), QStringLiteral("corvaqk2.bmp"), QStringLiteral("TIPOFDAY.TXT"),
+    QStringLiteral("screensave2.bmp"), QStringLiteral("gdata.txt"), QStringLiteral("comport.txt"),
+    QStringLiteral("dsort.txt"), QStringLiteral("gdatalast.mit"), QStringLiteral("gdata.mit"),
+    QStringLiteral("Reprog/chklst.txt"), QStringLiteral("Reprog/bpcsp2shchk.sog"),
+    QStringLiteral("new/.marlune-stored"), QStringLiteral("rb.mdb-journal")};
+
+// The kind of file a name stands for, as lstat() tells it: "file", "fifo", "link", "folder",
+// "missing" or "other".
+QString kindOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return QStringLiteral("missing");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("file");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("link");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("folder");
+    return QStringLiteral("other");
 }
 
 class ListingHost : public ImportHost {
@@ -1288,6 +1387,76 @@ private slots:
                                         .arg(files)});
         QCOMPARE(storedDives(folder), 0);
         QCOMPARE(waitingFiles(folder.file(QStringLiteral("new"))).size(), files);
+    }
+
+    // Each file that the program reads under a fixed name of its folder, replaced by a FIFO or by
+    // a link to /dev/zero: the start goes on past every window that reads one (the file is taken
+    // for a missing one: no box) and SIGTERM ends the program at once with 0, its dive list
+    // writing its sort file as it closes. The lock file instead ends the start with a box that
+    // names it, which SIGTERM closes at once (status 0, as every ending from outside), and
+    // nothing is made of what stands under the lock's name.
+    void fixedFileNotAFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("form");
+        QTest::newRow("nothing replaced") << QString() << QString();
+        for (const QString &name : kFixedFiles)
+            QTest::addRow("%s a FIFO", qPrintable(name)) << name << "fifo";
+        for (const QString &name : kFixedFiles)
+            QTest::addRow("%s a link to /dev/zero", qPrintable(name)) << name << "zero";
+    }
+    void fixedFileNotAFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, form);
+        test::ProgramFolder folder;
+        prepare(folder, true);
+        const QString path = folder.file(name);
+        if (!name.isEmpty()) {
+            QFile::remove(path);
+            if (form == QLatin1String("fifo"))
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+            else
+                QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        }
+        const bool lock = name == QLatin1String(".marlune.lock");
+
+        QProcess child;
+        startDrivenChild(child, folder, QStringLiteral("own-files"));
+        if (QTest::currentTestFailed())
+            return;
+        const auto stop = qScopeGuard([&] {
+            if (child.state() != QProcess::NotRunning) {
+                child.kill();
+                child.waitForFinished(30000);
+            }
+        });
+        QByteArray output;
+        const bool reached = waitUntil(child, [&] {
+            output += child.readAllStandardOutput();
+            return output.contains(lock ? "box: " : "walked\n");
+        }, 90000);
+        QVERIFY2(reached, lock ? "no box came" : "the program did not reach every window");
+        QCOMPARE(::kill(child.processId(), SIGTERM), 0);
+        QVERIFY2(child.waitForFinished(30000), "SIGTERM did not end the program");
+        output += child.readAllStandardOutput();
+        QCOMPARE(shellStatus(child), 0);
+        if (lock) {
+            QCOMPARE(boxesIn(output), QStringList{QStringLiteral(
+                "The lock file %1 is %2, not a plain file. Marlune keeps its lock there so that no "
+                "second copy works on the program folder at the same time, and cannot start while "
+                "something else stands under that name, so it will end now. Remove %1 and start "
+                "Marlune again.").arg(path, form == QLatin1String("fifo") ? QStringLiteral("a pipe (FIFO)")
+                                                                          : QStringLiteral("a link"))});
+            QCOMPARE(kindOf(path), form == QLatin1String("fifo") ? QStringLiteral("fifo")
+                                                                 : QStringLiteral("link"));
+            QVERIFY(!sortFileWritten(folder));
+        } else {
+            QCOMPARE(boxesIn(output), QStringList{QStringLiteral(
+                "CLOSE ALL OTHER PROGRAMS FOR MOST RELIABLE LINK. DO NOT USE MOUSE OR KEYBOARD WHEN "
+                "UNIT IS PROGRAMMING.")});
+            QVERIFY(sortFileWritten(folder));
+        }
     }
 
     // The steps of an ending from outside after the hand-over: the reprogramming window first,

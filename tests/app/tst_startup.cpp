@@ -18,6 +18,7 @@
 #include <QLockFile>
 #include <QSqlQuery>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QLabel>
@@ -841,7 +842,6 @@ private slots:
     void unwritableFolderIsNamed_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("lock path taken by a folder") << "lock folder";
         QTest::newRow("folder cannot be made") << "under a file";
         QTest::newRow("folder without write permission") << "read-only";
     }
@@ -850,9 +850,7 @@ private slots:
         QFETCH(QString, how);
         test::ProgramFolder folder;
         QString home = folder.path();
-        if (how == QLatin1String("lock folder")) {
-            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral(".marlune.lock")));
-        } else if (how == QLatin1String("under a file")) {
+        if (how == QLatin1String("under a file")) {
             QVERIFY(test::writeFile(folder.file(QStringLiteral("plainfile")), "x"));
             home = folder.file(QStringLiteral("plainfile/marlune"));
             qputenv("MARLUNE_HOME", QFile::encodeName(home));
@@ -876,6 +874,73 @@ private slots:
         QCOMPARE(folder.dialogs().boxes[0].icon, MsgIcon::Critical);
         QVERIFY(windows().loadedNames().isEmpty());
         QCOMPARE(test::snapshot(folder.path()), before);
+    }
+
+    // Something else than a plain file under the lock's name (or under the name the lock takes
+    // while it removes a lock left by a copy that crashed): the lock would read it through a link
+    // or wait on a FIFO, so the start ends at once with a box that names it and says to remove
+    // it. Nothing is laid out, and what stands there is left as it is.
+    void lockThatIsNoFileIsNamed_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << ".marlune.lock" << "fifo" << "a pipe (FIFO)";
+        QTest::newRow("link to /dev/zero") << ".marlune.lock" << "zero" << "a link";
+        QTest::newRow("link to a plain file") << ".marlune.lock" << "file link" << "a link";
+        QTest::newRow("link to nothing") << ".marlune.lock" << "dangling" << "a link";
+        QTest::newRow("folder") << ".marlune.lock" << "folder" << "a folder";
+        QTest::newRow("stale lock, its removal name a FIFO") << ".marlune.lock.rmlock" << "fifo"
+                                                             << "a pipe (FIFO)";
+    }
+    void lockThatIsNoFileIsNamed()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, what);
+        QFETCH(QString, kind);
+        test::ProgramFolder folder;
+        setGetstarted(QStringLiteral("Close"));
+        QVERIFY(QFile::remove(folder.file(QStringLiteral("TIPOFDAY.TXT"))));
+        const QString path = folder.file(name);
+        const QByteArray name8 = QFile::encodeName(path);
+        if (what == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name8.constData(), 0644), 0);
+        } else if (what == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (what == QLatin1String("file link")) {
+            QVERIFY(test::writeFile(folder.file(QStringLiteral("elsewhere")), "12\nmarlune\n\n"));
+            QVERIFY(QFile::link(folder.file(QStringLiteral("elsewhere")), path));
+        } else if (what == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(folder.file(QStringLiteral("nowhere")), path));
+        } else {
+            QVERIFY(QDir(folder.path()).mkdir(name));
+        }
+        if (name != QLatin1String(".marlune.lock")) {
+            // The lock of a copy that ended without removing it: its process no longer runs.
+            QProcess ended;
+            ended.start(QStringLiteral("true"), {});
+            QVERIFY(ended.waitForStarted(30000));
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished(30000));
+            QVERIFY(test::writeFile(folder.file(QStringLiteral(".marlune.lock")),
+                                    QByteArray::number(pid) + "\nmarlune\n\n"));
+        }
+        folder.dialogs().expectBox(QStringLiteral(
+            "The lock file %1 is %2, not a plain file. Marlune keeps its lock there so that no "
+            "second copy works on the program folder at the same time, and cannot start while "
+            "something else stands under that name, so it will end now. Remove %1 and start "
+            "Marlune again.").arg(path, kind));
+        QCOMPARE(startProgram(), StartOutcome::Failed);
+        QVERIFY(folder.dialogs().unexpected.isEmpty());
+        QCOMPARE(folder.dialogs().boxes.size(), 1);
+        QCOMPARE(folder.dialogs().boxes[0].icon, MsgIcon::Critical);
+        QVERIFY(windows().loadedNames().isEmpty());
+        QVERIFY(!QFile::exists(folder.file(QStringLiteral("TIPOFDAY.TXT"))));
+        struct stat info {};
+        QCOMPARE(::lstat(name8.constData(), &info), 0);
+        QCOMPARE(S_ISFIFO(info.st_mode), what == QLatin1String("fifo"));
+        QCOMPARE(S_ISDIR(info.st_mode), what == QLatin1String("folder"));
+        QCOMPARE(S_ISLNK(info.st_mode), what != QLatin1String("fifo") && what != QLatin1String("folder"));
     }
 
     // A read-only log is backed up, but never compacted or replaced by a writable file.

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace marlune;
 
 Q_DECLARE_METATYPE(marlune::ChecksumVerdict)
@@ -48,6 +50,8 @@ private slots:
     void loadChecksum_data();
     void loadChecksum();
     void defaultListIsInReprog();
+    void notAFileIsNeverWaitedOn_data();
+    void notAFileIsNeverWaitedOn();
     void alternative_data();
     void alternative();
     void compare_data();
@@ -179,6 +183,50 @@ void TestSogChecksum::defaultListIsInReprog()
     const SogChecksum got = loadSogChecksum(folder.file(QStringLiteral("Reprog/hdcqk3chk.sog")));
     QCOMPARE(got.expected, QStringLiteral("0C0D"));
     QVERIFY(got.listed);
+}
+
+// The list or the image under its name replaced by a FIFO or a link to /dev/zero: taken for a
+// missing file, never waited on or read without end. A link to a plain file is read.
+void TestSogChecksum::notAFileIsNeverWaitedOn_data()
+{
+    QTest::addColumn<QString>("replaced");   // the name replaced
+    QTest::addColumn<QString>("by");         // "fifo", "zero" or "image link"
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("listed");
+    for (const QString &image : {QStringLiteral("bpcsp2shchk.sog"), QStringLiteral("hdcqk3chk.sog")}) {
+        QTest::addRow("%s a FIFO", qPrintable(image)) << image << "fifo" << "0C0D" << true;
+        QTest::addRow("%s a link to /dev/zero", qPrintable(image)) << image << "zero" << "0C0D" << true;
+        QTest::addRow("%s a link to an image", qPrintable(image)) << image << "image link" << "002F" << true;
+    }
+    QTest::newRow("chklst.txt a FIFO") << "chklst.txt" << "fifo" << "002F" << false;
+    QTest::newRow("chklst.txt a link to /dev/zero") << "chklst.txt" << "zero" << "002F" << false;
+}
+
+void TestSogChecksum::notAFileIsNeverWaitedOn()
+{
+    QFETCH(QString, replaced);
+    QFETCH(QString, by);
+    QFETCH(QString, expected);
+    QFETCH(bool, listed);
+    test::ProgramFolder folder;
+    const QString imageName =
+        replaced == QLatin1String("chklst.txt") ? QStringLiteral("hdcqk3chk.sog") : replaced;
+    const QString imagePath = folder.file(QStringLiteral("Reprog/") + imageName);
+    writeFile(folder.file(QStringLiteral("Reprog/chklst.txt")), listLine(imageName.toLatin1(), "0C0D"));
+    writeFile(imagePath, image(2, 0x00, 0x2F));
+    const QString path = folder.file(QStringLiteral("Reprog/") + replaced);
+    QVERIFY(QFile::remove(path));
+    if (by == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (by == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        writeFile(folder.file(QStringLiteral("elsewhere.sog")), image(2, 0x00, 0x2F));
+        QVERIFY(QFile::link(folder.file(QStringLiteral("elsewhere.sog")), path));
+    }
+    const SogChecksum got = loadSogChecksum(imagePath);
+    QCOMPARE(got.expected, expected);
+    QCOMPARE(got.listed, listed);
 }
 
 void TestSogChecksum::alternative_data()

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace marlune;
 using marlune::test::ProgramFolder;
 using marlune::test::readFile;
@@ -46,6 +48,24 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Puts under `path` what `what` says: nothing ("missing"), a FIFO ("fifo"), a link to /dev/zero
+// ("zero"), a link to a file elsewhere holding the bytes after "link:", or a file of `what`.
+void placeFile(const QString &path, const QByteArray &what)
+{
+    if (what == "missing")
+        return;
+    if (what == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (what == "zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (what.startsWith("link:")) {
+        writeFile(path + QStringLiteral(".elsewhere"), what.mid(5));
+        QVERIFY(QFile::link(path + QStringLiteral(".elsewhere"), path));
+    } else {
+        writeFile(path, what);
+    }
 }
 
 // The letters of the fields the parser applied, in order.
@@ -188,7 +208,8 @@ void TestSettingsFiles::lastGasFileUnwritableFails()
 
 void TestSettingsFiles::loadingReader_data()
 {
-    QTest::addColumn<QByteArray>("last");      // "missing": no file
+    // Each file's bytes, or what stands under its name (placeFile): "missing", "fifo", "zero".
+    QTest::addColumn<QByteArray>("last");
     QTest::addColumn<QByteArray>("fallback");
     QTest::addColumn<QString>("expected");
 
@@ -211,6 +232,16 @@ void TestSettingsFiles::loadingReader_data()
         << QByteArray(20000, '.') + golden << defaults << defaultRecord();
     QTest::newRow("both missing") << missing << missing << "";
     QTest::newRow("gdata.mit taken as it comes") << missing << profileBytes(QStringLiteral("A079 000")) << "A079 000\r\n";
+    // What is not a plain file counts as missing and is never waited on; gdatalast.mit is the
+    // program's own, so a link there is refused too, while the installed gdata.mit may be one.
+    QTest::newRow("gdatalast.mit a FIFO: gdata.mit") << QByteArray("fifo") << defaults << defaultRecord();
+    QTest::newRow("gdatalast.mit a link to /dev/zero: gdata.mit") << QByteArray("zero") << defaults
+                                                                  << defaultRecord();
+    QTest::newRow("gdatalast.mit a link to a whole record: gdata.mit") << "link:" + golden << defaults
+                                                                       << defaultRecord();
+    QTest::newRow("gdata.mit a FIFO") << missing << QByteArray("fifo") << "";
+    QTest::newRow("gdata.mit a link to /dev/zero") << missing << QByteArray("zero") << "";
+    QTest::newRow("gdata.mit a link to a record") << missing << "link:" + defaults << defaultRecord();
 }
 
 void TestSettingsFiles::loadingReader()
@@ -219,10 +250,8 @@ void TestSettingsFiles::loadingReader()
     QFETCH(QByteArray, fallback);
     QFETCH(QString, expected);
     ProgramFolder folder(false);
-    if (last != "missing")
-        writeFile(folder.file(QStringLiteral("gdatalast.mit")), last);
-    if (fallback != "missing")
-        writeFile(folder.file(QStringLiteral("gdata.mit")), fallback);
+    placeFile(folder.file(QStringLiteral("gdatalast.mit")), last);
+    placeFile(folder.file(QStringLiteral("gdata.mit")), fallback);
     QCOMPARE(loadRecordText(folder.path()), expected);
 }
 
@@ -383,6 +412,11 @@ void TestSettingsFiles::openUnreadableFile()
     const OpenedRecord folderInstead = openRecordFile(folder.file(QStringLiteral("profile.mit")), 0);
     QCOMPARE(folderInstead.messages, QStringList{QStringLiteral("Error in file. .mit file to gdatalast.mit")});
     QVERIFY(!folderInstead.applies);
+    // A FIFO chosen as a profile is never waited on.
+    placeFile(folder.file(QStringLiteral("pipe.mit")), "fifo");
+    const OpenedRecord pipe = openRecordFile(folder.file(QStringLiteral("pipe.mit")), 0);
+    QCOMPARE(pipe.messages, QStringList{QStringLiteral("Error in file. .mit file to gdatalast.mit")});
+    QVERIFY(!pipe.applies);
 
     // A file that reads: the same as its bytes.
     const QString path = folder.file(QStringLiteral("gdatalastrec.mit"));
