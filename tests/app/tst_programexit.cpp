@@ -83,6 +83,10 @@ const QStringList kDives = {QStringLiteral("sound-dive.txt"), QStringLiteral("so
 // The dive files waiting in `new` when a way out is taken during the start-up import.
 const int kImportFiles = 3000;
 
+// The bound of a wait for something the program or a tool does: far beyond what it takes on a
+// machine busy with many other processes, so that only a step that never comes fails.
+const int kEventWaitMs = 300000;
+
 // Milliseconds of the machine's monotonic clock, the same in every process.
 qint64 monotonicMs()
 {
@@ -363,8 +367,8 @@ int shellStatus(const QProcess &p)
 }
 
 // Waits until `ready` holds while `process` still runs; false when it ended first or the
-// deadline passed.
-bool waitUntil(QProcess &process, const std::function<bool()> &ready, int msecs = 60000)
+// deadline passed (notReached() tells which).
+bool waitUntil(QProcess &process, const std::function<bool()> &ready, int msecs = kEventWaitMs)
 {
     const QDeadlineTimer deadline(msecs);
     while (!ready()) {
@@ -372,6 +376,14 @@ bool waitUntil(QProcess &process, const std::function<bool()> &ready, int msecs 
             return false;
     }
     return true;
+}
+
+// Why a wait for `what` failed: `process` ended first, or it still runs and the wait ran out.
+QString notReached(const QProcess &process, const QString &what)
+{
+    if (process.state() == QProcess::NotRunning)
+        return QStringLiteral("%1: the program ended first, with status %2").arg(what).arg(shellStatus(process));
+    return QStringLiteral("%1: not within the wait's bound").arg(what);
 }
 
 QProcessEnvironment programEnvironment(const test::ProgramFolder &folder)
@@ -407,7 +419,7 @@ struct DrivenRun {
 // With `smallFs`, the child runs in a mount namespace of its own (unshare) on a small file
 // system as kSmallFsVariable describes it. A child that has not ended after `msecs` is killed.
 DrivenRun runDrivenChild(const test::ProgramFolder &folder, const QString &ending,
-                         int msecs = 120000, const QString &smallFs = QString())
+                         int msecs = kEventWaitMs, const QString &smallFs = QString())
 {
     QProcess child;
     QProcessEnvironment env = programEnvironment(folder);
@@ -631,12 +643,12 @@ public:
                                                 QStringLiteral("1280x1024x24"),
                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                                                 QStringLiteral("-noreset")});
-        if (!m_server.waitForStarted(30000)) {
+        if (!m_server.waitForStarted(kEventWaitMs)) {
             m_error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
             return;
         }
         // The server writes its display number once it accepts clients.
-        const QDeadlineTimer deadline(30000);
+        const QDeadlineTimer deadline(kEventWaitMs);
         while (!m_server.canReadLine() && !deadline.hasExpired() && m_server.state() == QProcess::Running)
             m_server.waitForReadyRead(100);
         const QByteArray number = m_server.readLine().trimmed();
@@ -676,26 +688,56 @@ public:
         m_server.terminate();
         return m_server.waitForFinished(30000);
     }
-    // Runs xdotool on this display; false when it failed or took longer than 30 s.
+    // Runs xdotool on this display; false when it failed or did not end within the wait's bound.
     bool xdotool(const QStringList &arguments)
     {
         QProcess tool;
+        return runXdotool(tool, arguments, false) && tool.exitCode() == 0;
+    }
+    // The ids of the visible windows whose title matches the regular expression `title`; false
+    // when the search failed, e.g. when a window it was looking at went away under it.
+    bool windows(const QString &title, QStringList *ids)
+    {
+        QProcess tool;
+        if (!runXdotool(tool, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                               QStringLiteral("--name"), title},
+                        true))
+            return false;
+        // Xlib reports a failed request on the error channel and ends the tool with 1, the
+        // status of a search that found nothing. A window gone under the search is no news.
+        const QByteArray errors = tool.readAllStandardError();
+        if (!errors.contains("BadWindow"))
+            std::fputs(errors.constData(), stderr);
+        if (!errors.isEmpty() || tool.exitCode() > 1)
+            return false;
+        ids->clear();
+        for (const QByteArray &line : tool.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                *ids << QString::fromLatin1(line.trimmed());
+        return true;
+    }
+
+private:
+    // With `output`, the tool's output and errors are kept for the caller; without, the output is
+    // dropped (a search prints the windows it found) and only the errors are shown.
+    bool runXdotool(QProcess &tool, const QStringList &arguments, bool output)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), m_display);
         tool.setProcessEnvironment(env);
-        // Only its errors are shown: a search prints the windows it found.
-        tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        tool.setStandardOutputFile(QProcess::nullDevice());
+        if (!output) {
+            tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            tool.setStandardOutputFile(QProcess::nullDevice());
+        }
         tool.start(QStringLiteral("xdotool"), arguments);
-        if (!tool.waitForFinished(30000)) {
+        if (!tool.waitForFinished(kEventWaitMs)) {
             tool.kill();
             tool.waitForFinished();
             return false;
         }
-        return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        return tool.exitStatus() == QProcess::NormalExit;
     }
 
-private:
     QProcess m_server;
     QProcess m_manager;
     QTemporaryDir m_config;
@@ -806,7 +848,7 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QVERIFY2(waitUntil(marlune, [&] { return thirdImported(newFolder, kImportFiles); }),
-                     "the program did not import a third of the files");
+                     qPrintable(notReached(marlune, QStringLiteral("the program did not import a third of the files"))));
             if (x) {
                 QVERIFY(x->xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
                                     QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
@@ -922,22 +964,33 @@ private slots:
             if (!instrument.waitForFinished(10000))
                 instrument.kill();
         });
-        QVERIFY2(waitUntil(instrument, [&] { return QFileInfo(folder.file(QStringLiteral("ports/com1"))).isSymLink(); }, 30000),
+        QVERIFY2(waitUntil(instrument, [&] { return QFileInfo(folder.file(QStringLiteral("ports/com1"))).isSymLink(); }),
                  "the simulator did not link its port");
         QProcess marlune;
         startMarluneOn(marlune, folder, x);
         if (QTest::currentTestFailed())
             return;
+        // Each window is followed by its id: a box answered and the next one in its place share
+        // a title, and a search between the two may meet either.
         const auto shown = [&](const QString &title) {
-            return x.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--name"), title});
+            QStringList ids;
+            return x.windows(title, &ids) ? ids.value(0) : QString();
         };
-        // The key goes to the active window through the X test extension: sent to the box
-        // itself, its release would meet a window the press has closed.
-        const auto press = [&](const QString &title, const QString &key) {
-            return x.xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                              QStringLiteral("--name"), title, QStringLiteral("windowactivate"),
-                              QStringLiteral("--sync")})
+        // The visible windows titled `title` now, from the first search that goes through.
+        const auto visible = [&](const QString &title, QStringList *ids) {
+            return waitUntil(marlune, [&] { return x.windows(title, ids); });
+        };
+        const auto gone = [&](const QString &title, const QString &id) {
+            QStringList ids;
+            return x.windows(title, &ids) && !ids.contains(id);
+        };
+        // The key goes to the active window through the X test extension: sent to the window
+        // itself, its release would meet a window the press has closed. The activation is
+        // repeated until the window manager has taken the window.
+        const auto press = [&](const QString &id, const QString &key) {
+            return waitUntil(marlune, [&] {
+                       return x.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+                   })
                 && x.xdotool({QStringLiteral("key"), key});
         };
         const QString noDives = QStringLiteral("^Marlune$");
@@ -947,35 +1000,49 @@ private slots:
         // is gone by then).
         const QString started = QStringLiteral("Getting Started");
         const QString myDives = QStringLiteral("^My Dives$");
-        QVERIFY2(waitUntil(marlune, [&] { return shown(started) || shown(myDives); }),
-                 "neither the getting-started pages nor \"My Dives\" came");
-        if (shown(started))
-            QVERIFY(press(started, QStringLiteral("alt+F4")));
-        QVERIFY2(waitUntil(marlune, [&] { return shown(myDives); }), "\"My Dives\" did not open");
-        QVERIFY2(waitUntil(marlune, [&] { return shown(noDives); }), "the \"No dives\" box did not come");
+        QString pages;
+        QVERIFY2(waitUntil(marlune, [&] { return !(pages = shown(started)).isEmpty() || !shown(myDives).isEmpty(); }),
+                 qPrintable(notReached(marlune, QStringLiteral("neither the getting-started pages nor \"My Dives\" came"))));
+        if (!pages.isEmpty())
+            QVERIFY(press(pages, QStringLiteral("alt+F4")));
+        QVERIFY2(waitUntil(marlune, [&] { return !shown(myDives).isEmpty(); }),
+                 qPrintable(notReached(marlune, QStringLiteral("\"My Dives\" did not open"))));
+        QString box;
+        QVERIFY2(waitUntil(marlune, [&] { return !(box = shown(noDives)).isEmpty(); }),
+                 qPrintable(notReached(marlune, QStringLiteral("the \"No dives\" box did not come"))));
         if (!answeredLate) {
-            QVERIFY(press(noDives, QStringLiteral("Return")));
-            QVERIFY2(waitUntil(marlune, [&] { return !shown(noDives); }, 10000), "the box stayed");
+            QVERIFY(press(box, QStringLiteral("Return")));
+            QVERIFY2(waitUntil(marlune, [&] { return gone(noDives, box); }),
+                     qPrintable(notReached(marlune, QStringLiteral("the box stayed"))));
         }
-        // Three questions, each answered No (its Escape), the next one coming in its place.
+        // Three questions, each answered No (its Escape), the next one coming in its place once
+        // the answered one has gone.
         for (int n = 1; n <= 3; ++n) {
-            QVERIFY2(waitUntil(marlune, [&] { return shown(question); }),
-                     qPrintable(QStringLiteral("question %1 did not come").arg(n)));
+            QString asked;
+            QVERIFY2(waitUntil(marlune, [&] { return !(asked = shown(question)).isEmpty(); }),
+                     qPrintable(notReached(marlune, QStringLiteral("question %1 did not come").arg(n))));
+            QStringList boxes;
             if (answeredLate)
-                QVERIFY2(shown(noDives), "the first box closed before the questions");
-            QVERIFY(press(question, QStringLiteral("Escape")));
-            // The answered box goes before the next one is looked for.
-            QTest::qWait(500);
+                QVERIFY2(visible(noDives, &boxes) && boxes.contains(box), "the first box closed before the questions");
+            QVERIFY(press(asked, QStringLiteral("Escape")));
+            QVERIFY2(waitUntil(marlune, [&] { return gone(question, asked); }),
+                     qPrintable(notReached(marlune, QStringLiteral("question %1 stayed after its answer").arg(n))));
         }
         if (answeredLate) {
-            QVERIFY(press(noDives, QStringLiteral("Return")));
-            QVERIFY2(waitUntil(marlune, [&] { return !shown(noDives); }, 10000), "the box stayed");
+            QVERIFY(press(box, QStringLiteral("Return")));
+            QVERIFY2(waitUntil(marlune, [&] { return gone(noDives, box); }),
+                     qPrintable(notReached(marlune, QStringLiteral("the box stayed"))));
         }
-        // Answered once, the type is known: no question comes again while the link stays up.
+        // Answered once, the type is known: no question comes again while the link stays up. An
+        // absence, watched for a stated window.
         QTest::qWait(4000);
-        QVERIFY2(!shown(question), "the questions came again");
-        QVERIFY(press(QStringLiteral("^Marlune System$"), QStringLiteral("alt+F4")));
-        QVERIFY2(marlune.waitForFinished(60000), "the program did not end");
+        QStringList questions;
+        QVERIFY2(visible(question, &questions) && questions.isEmpty(), "the questions came again");
+        QString main;
+        QVERIFY2(waitUntil(marlune, [&] { return !(main = shown(QStringLiteral("^Marlune System$"))).isEmpty(); }),
+                 qPrintable(notReached(marlune, QStringLiteral("the main window is not shown"))));
+        QVERIFY(press(main, QStringLiteral("alt+F4")));
+        QVERIFY2(marlune.waitForFinished(kEventWaitMs), "the program did not end");
         QCOMPARE(shellStatus(marlune), 0);
     }
 

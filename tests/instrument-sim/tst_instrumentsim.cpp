@@ -56,7 +56,8 @@ bool readUntil(CommPort &port, QByteArray *into, const QByteArray &marker, int m
     }
 }
 
-// Everything that arrives within `msecs`.
+// Everything waiting, and whatever more arrives within `msecs`: a window in which nothing more
+// may come, after a wait for what must come (the simulator's count of the bytes it sent).
 QByteArray readFor(CommPort &port, int msecs)
 {
     QByteArray bytes;
@@ -1108,8 +1109,11 @@ void TestInstrumentSim::faultCut()
     got += readFor(*m_port, 300);
     QCOMPARE(got, fileBytes(fixture("dive1.txt")).mid(14, 40));
 
-    // Every answer is cut; a later one just as well.
-    QCOMPARE(exchange("M", "x", 300), marlune::sim::diveListReply(m_sim->dives()).left(40));
+    // Every answer is cut; a later one just as well: its 40 bytes are sent, and no more come.
+    const qsizetype sent = m_sim->sentBytes().size();
+    m_port->write("M");
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->sentBytes().size() >= sent + 40; }, 3000));
+    QCOMPARE(readFor(*m_port, 300), marlune::sim::diveListReply(m_sim->dives()).left(40));
 }
 
 void TestInstrumentSim::faultCutOneDive()
@@ -1137,6 +1141,7 @@ void TestInstrumentSim::faultNoise()
     // In place of the presence marker.
     m_sim->setNoise(true);
     m_sim->sendPresence();
+    QVERIFY(QTest::qWaitFor([&] { return m_sim->sentBytes().size() >= 64 + 8; }, 3000));
     got = readFor(*m_port, 300);
     QCOMPARE(got.size(), 8);
     QVERIFY(!got.contains("PPP"));

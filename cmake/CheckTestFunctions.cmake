@@ -1,0 +1,38 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a Qt Test program and the ctest entries made for its functions disagree: a function
+# the program runs has no entry (it would never run under ctest), or an entry names a function the
+# program does not have. Run as a script:
+#   cmake -DPROGRAM=<test program> -DFUNCTIONS=<list, one function a line> -P CheckTestFunctions.cmake
+execute_process(COMMAND ${PROGRAM} -functions RESULT_VARIABLE status OUTPUT_VARIABLE output
+                ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} -functions ended with ${status}:\n${output}${errors}")
+endif()
+string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*\\(\\)" signatures "${output}")
+set(runs)
+foreach(signature IN LISTS signatures)
+  string(REPLACE "()" "" function "${signature}")
+  list(APPEND runs ${function})
+endforeach()
+if(NOT runs)
+  message(FATAL_ERROR "${PROGRAM} -functions listed no function:\n${output}${errors}")
+endif()
+file(STRINGS ${FUNCTIONS} entries)
+
+set(faults)
+foreach(function IN LISTS runs)
+  if(NOT function IN_LIST entries)
+    list(APPEND faults "${function}: run by the program, but no ctest entry (declare it on a line of its own in a private slots: section)")
+  endif()
+endforeach()
+foreach(function IN LISTS entries)
+  if(NOT function IN_LIST runs)
+    list(APPEND faults "${function}: a ctest entry, but not a test function of the program")
+  endif()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "Test functions and ctest entries differ:\n  ${text}")
+endif()
+list(LENGTH runs count)
+message(STATUS "${count} test functions, each with its ctest entry")
