@@ -1462,20 +1462,39 @@ private slots:
     // writing its sort file as it closes. The lock file instead ends the start with a box that
     // names it, which SIGTERM closes at once (status 0, as every ending from outside), and
     // nothing is made of what stands under the lock's name.
-    void fixedFileNotAFile_data()
+    void fixedFileAFifo_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("form");
         QTest::newRow("nothing replaced") << QString() << QString();
         for (const QString &name : kFixedFiles)
             QTest::addRow("%s a FIFO", qPrintable(name)) << name << "fifo";
-        for (const QString &name : kFixedFiles)
-            QTest::addRow("%s a link to /dev/zero", qPrintable(name)) << name << "zero";
     }
-    void fixedFileNotAFile()
+    void fixedFileAFifo()
     {
         QFETCH(QString, name);
         QFETCH(QString, form);
+        checkFixedFile(name, form);
+    }
+    void fixedFileALinkToDevZero_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("form");
+        for (const QString &name : kFixedFiles)
+            QTest::addRow("%s a link to /dev/zero", qPrintable(name)) << name << "zero";
+    }
+    void fixedFileALinkToDevZero()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, form);
+        checkFixedFile(name, form);
+    }
+
+private:
+    // Each start walks the program through every window that reads a fixed file, then ends it by
+    // SIGTERM; the two forms are two functions so that ctest runs them side by side.
+    void checkFixedFile(const QString &name, const QString &form)
+    {
         test::ProgramFolder folder;
         prepare(folder, true);
         const QString path = folder.file(name);
@@ -1502,7 +1521,7 @@ private slots:
         const bool reached = waitUntil(child, [&] {
             output += child.readAllStandardOutput();
             return output.contains(lock ? "box: " : "walked\n");
-        }, 90000);
+        });
         QVERIFY2(reached, lock ? "no box came" : "the program did not reach every window");
         QCOMPARE(::kill(child.processId(), SIGTERM), 0);
         QVERIFY2(child.waitForFinished(30000), "SIGTERM did not end the program");
@@ -1526,6 +1545,8 @@ private slots:
         }
     }
 
+
+private slots:
     // The steps of an ending from outside after the hand-over: the reprogramming window first,
     // whose closing shows the main window again, then the main window, which ends the program.
     void endStepsAfterHandOver()
