@@ -398,10 +398,10 @@ void DetailsWindow::loadDive()
     auto field = [&](const char *name) { return dive.value(QString::fromLatin1(name)); };
     auto fill = [&](QLineEdit *box, const char *name) {
         if (found)
-            skipOnError([&] { box->setText(field(name).toString()); });
+            skipOnError([&] { setTextFromStart(box, field(name).toString()); });
     };
 
-    txtdiveid->setText(s.CurrentDiveID);
+    setTextFromStart(txtdiveid, s.CurrentDiveID);
     fill(txtDivedate, "startdate");
     fill(txttimeup, "finisheddate");
     fill(txtduration, "duration");
@@ -410,7 +410,7 @@ void DetailsWindow::loadDive()
         if (found)
             skipOnError([&] { stored = field("maxdepth"); });
         const DepthShown depth = maxDepthShown(stored, s.DisplayUnits);
-        txtmaxdepth->setText(depth.text);
+        setTextFromStart(txtmaxdepth, depth.text);
         lblmaxdepth->setText(depth.unit);
     }
     fill(txtinterval, "interval");
@@ -554,7 +554,7 @@ void DetailsWindow::Image1_Click(int index)
 void DetailsWindow::Txtdiver_KeyPress()
 {
     Txtdiver->setText(Txtdiver->text().toUpper());
-    Txtdiver->setText(trimBlanks(Txtdiver->text()));
+    setTextFromStart(Txtdiver, trimBlanks(Txtdiver->text()));
 }
 
 void DetailsWindow::Txtdiver_LostFocus()

@@ -472,7 +472,7 @@ void DiveListWindow::ShowDiveSummary()
         return;
     const QStringList texts = summaryOf(table().rows.at(SelectedRow));
     for (int i = 0; i < int(SummaryBoxes.size()); ++i)
-        summaryBoxes.value(QString::fromLatin1(SummaryBoxes[i]))->setText(texts.at(i));
+        setTextFromStart(summaryBoxes.value(QString::fromLatin1(SummaryBoxes[i])), texts.at(i));
 }
 
 int DiveListWindow::currentListRow() const

@@ -443,7 +443,7 @@ void LinkWindow::buildUi()
 void LinkWindow::buildMenus()
 {
     menuBar = named(new QMenuBar(this), QStringLiteral("menuBar"));
-    auto action = [this](QMenu *menu, const char *caption, const char *name) {
+    auto action = [](QMenu *menu, const char *caption, const char *name) {
         QAction *a = menu->addAction(QString::fromLatin1(caption));
         a->setObjectName(QString::fromLatin1(name));
         return a;

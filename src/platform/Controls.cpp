@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 
@@ -87,6 +88,12 @@ bool shown(const QWidget *control)
 {
     const QWidget *parent = control->parentWidget();
     return parent ? control->isVisibleTo(parent) : control->isVisible();
+}
+
+void setTextFromStart(QLineEdit *box, const QString &text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 void pointFileList(QListWidget *list, const QString &folder, const QString &pattern)

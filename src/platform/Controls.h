@@ -6,6 +6,7 @@
 
 #include <QLabel>
 
+class QLineEdit;
 class QListWidget;
 
 namespace marlune {
@@ -40,6 +41,11 @@ QColor backColor(const QWidget *widget);
 // Whether a control is set visible: true even while its window is hidden, where isVisible()
 // would say false.
 bool shown(const QWidget *control);
+
+// Sets the text of a box that shows a value the code sets, shown from its first character as a
+// grid cell shows its value. QLineEdit::setText leaves the cursor after the last character, which
+// scrolls a text wider than the box to its end: a long figure showed only its last digits.
+void setTextFromStart(QLineEdit *box, const QString &text);
 
 // The file list control: lists the files of `folder` matching `pattern` into `list`, sorted by
 // name without regard to case; and the names it holds.

@@ -128,7 +128,7 @@ private:
         return orientation() == Qt::Horizontal ? logicalIndexAt(p.x()) : m_grid->fixedColAt(p.x());
     }
 
-    Grid *m_grid;
+    Grid *m_grid = nullptr;
 };
 
 // The cells that are in a fixed row and a fixed column, where the two bands meet.
@@ -173,7 +173,7 @@ protected:
     }
 
 private:
-    Grid *m_grid;
+    Grid *m_grid = nullptr;
 };
 
 // The vertical scroll bar repaints only when its handle moves: on a long grid a scroll of a

@@ -120,7 +120,7 @@ ReprogWindow::ReprogWindow() : Form(QString::fromLatin1(FormName))
 
 void ReprogWindow::buildUi()
 {
-    auto named = [this](QWidget *w, const QString &name) {
+    auto named = [](QWidget *w, const QString &name) {
         w->setObjectName(name);
         return w;
     };

@@ -165,8 +165,8 @@ void InstrumentPanel::apply(const PanelValues &v)
         m_alarm->setPlainText(alarm);
     setBackColor(m_alarm, colorFromBgr(v.alarmBack));
     m_mark->setVisible(v.markShown);
-    m_text9[0]->setText(v.tissueMean);
-    m_text9[1]->setText(v.tissueStress);
+    setTextFromStart(m_text9[0], v.tissueMean);
+    setTextFromStart(m_text9[1], v.tissueStress);
 
     label("Lbldtime")->setText(v.time);
     label("Lbldepth")->setText(v.depth);
@@ -183,7 +183,7 @@ void InstrumentPanel::apply(const PanelValues &v)
         m_text7->show();
     }
     if (v.ceilingPercent)
-        m_text7->setText(*v.ceilingPercent);
+        setTextFromStart(m_text7, *v.ceilingPercent);
     if (v.temperature)
         label("Lbldtemp")->setText(*v.temperature);
     label("lbltempf")->setText(v.temperatureUnit);

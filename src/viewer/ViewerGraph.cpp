@@ -446,7 +446,7 @@ void ViewerWindow::determinexaxis()
         const std::array<QString, 5> labels = timeLabels(
             txtinterval->text(), v.channels.samplecount, ZoomPan{v.zoomfactor, v.panpage});
         for (int k = 1; k <= 5; ++k)
-            Text[k]->setText(labels[k - 1]);
+            setTextFromStart(Text[k], labels[k - 1]);
     });
     placeTimeLabels();
 }

@@ -264,7 +264,7 @@ void ViewerWindow::loadgaslist()
     ViewerState &v = viewerState();
     if (s.CurrentDiveID.isEmpty()) {
         skipOnError([&] { s.CurrentDiveID = newestDiveId(s.db(), s.CurrentSystemID); });
-        txtdiveid->setText(s.CurrentDiveID);
+        setTextFromStart(txtdiveid, s.CurrentDiveID);
     }
     bool ok = false;
     try {
@@ -325,7 +325,7 @@ bool ViewerWindow::loadDive()
     // The dive, or the newest of its kind.
     if (s.CurrentDiveID.isEmpty())
         skipOnError([&] { s.CurrentDiveID = newestDiveId(s.db(), s.CurrentSystemID); });
-    txtdiveid->setText(s.CurrentDiveID);
+    setTextFromStart(txtdiveid, s.CurrentDiveID);
 
     // Its main row.
     Recordset rs;
@@ -340,7 +340,7 @@ bool ViewerWindow::loadDive()
         return haveRow ? rs.value(QString::fromLatin1(name)) : QVariant();
     };
     if (haveRow) {
-        skipOnError([&] { txtduration->setText(fieldText(field("duration"))); });
+        skipOnError([&] { setTextFromStart(txtduration, fieldText(field("duration"))); });
         skipOnError([&] { v.dbtxtfile = fieldText(field("dbtxtname")); });
     } else {
         v.dbtxtfile.clear();   // never the text file of the dive shown before
@@ -360,18 +360,18 @@ bool ViewerWindow::loadDive()
         skipOnError([&] {
             const MaxDepthText depth = maxDepthText(field("maxdepth"), feet());
             if (depth.text)
-                txtmaxdepth->setText(*depth.text);
+                setTextFromStart(txtmaxdepth, *depth.text);
             lblmaxdepth->setText(depth.label);
         });
         skipOnError([&] {
             if (const std::optional<QString> when = timeDownText(field("startdate")))
-                txttimedown->setText(*when);
+                setTextFromStart(txttimedown, *when);
         });
-        skipOnError([&] { txtinterval->setText(fieldText(field("interval"))); });
-        skipOnError([&] { txtversion->setText(fieldText(field("version"))); });
-        skipOnError([&] { txtotu->setText(fieldText(field("otu"))); });
-        skipOnError([&] { txtatmos->setText(fieldText(field("datmos"))); });
-        skipOnError([&] { txtdusageh->setText(fieldText(field("dusage"))); });
+        skipOnError([&] { setTextFromStart(txtinterval, fieldText(field("interval"))); });
+        skipOnError([&] { setTextFromStart(txtversion, fieldText(field("version"))); });
+        skipOnError([&] { setTextFromStart(txtotu, fieldText(field("otu"))); });
+        skipOnError([&] { setTextFromStart(txtatmos, fieldText(field("datmos"))); });
+        skipOnError([&] { setTextFromStart(txtdusageh, fieldText(field("dusage"))); });
         skipOnError([&] {
             const QString location = fieldText(field("location"));
             setWindowTitle(QString::fromLatin1(ViewerCaptionPrefix) + location);

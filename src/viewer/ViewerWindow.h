@@ -106,38 +106,61 @@ public:
     ProfileChartWidget &chart() const { return *MSChart1; }
 
     // Controls, by their names.
-    QLineEdit *txtdiveid, *txtduration, *txtmaxdepth, *txttimedown, *txtinterval, *txtversion,
-        *txtotu, *txtatmos, *txtdusageh;
-    QLabel *lblmaxdepth;
-    QCheckBox *gaslistCheck;
-    QPlainTextEdit *gasList;
-    QGroupBox *Frame2;
+    QLineEdit *txtdiveid = nullptr;
+    QLineEdit *txtduration = nullptr;
+    QLineEdit *txtmaxdepth = nullptr;
+    QLineEdit *txttimedown = nullptr;
+    QLineEdit *txtinterval = nullptr;
+    QLineEdit *txtversion = nullptr;
+    QLineEdit *txtotu = nullptr;
+    QLineEdit *txtatmos = nullptr;
+    QLineEdit *txtdusageh = nullptr;
+    QLabel *lblmaxdepth = nullptr;
+    QCheckBox *gaslistCheck = nullptr;
+    QPlainTextEdit *gasList = nullptr;
+    QGroupBox *Frame2 = nullptr;
     std::array<QCheckBox *, 15> Check{};            // Check[1] to Check[14]
     std::array<QCheckBox *, 3> Check15{};  // re-plot on mouse release only
-    QFrame *Frame3;
-    ProfileChartWidget *MSChart1;
+    QFrame *Frame3 = nullptr;
+    ProfileChartWidget *MSChart1 = nullptr;
     std::array<QLineEdit *, 6> Text{};              // Text[1] to Text[5]: the time labels
-    QLabel *Text8;                                  // the floating point box, one line a value
-    QFrame *Text10;                                 // the marker line
-    AlarmStripView *Picture1;                       // the alarm and mark strip
-    QLabel *txtGas;
+    QLabel *Text8 = nullptr;                        // the floating point box, one line a value
+    QFrame *Text10 = nullptr;                       // the marker line
+    AlarmStripView *Picture1 = nullptr;             // the alarm and mark strip
+    QLabel *txtGas = nullptr;
     std::array<QPushButton *, 3> Command2{};
-    ClickLabel *Picture6, *Picture7, *Picture12, *Picture13;
-    QRadioButton *Option1, *Option2;
-    Grid *MSFlexGrid1;
-    Grid *MSFlexGrid2;                              // the tissue values of each row
-    InstrumentPanel *panel;
+    ClickLabel *Picture6 = nullptr;
+    ClickLabel *Picture7 = nullptr;
+    ClickLabel *Picture12 = nullptr;
+    ClickLabel *Picture13 = nullptr;
+    QRadioButton *Option1 = nullptr;
+    QRadioButton *Option2 = nullptr;
+    Grid *MSFlexGrid1 = nullptr;
+    Grid *MSFlexGrid2 = nullptr;                    // the tissue values of each row
+    InstrumentPanel *panel = nullptr;
     // Replay and searches.
-    QPushButton *PlayDive, *StopPlayDive, *AlarmNext, *MarkNext;
-    ClickLabel *Picture8, *Picture9, *Picture10, *Label13, *Label4;
+    QPushButton *PlayDive = nullptr;
+    QPushButton *StopPlayDive = nullptr;
+    QPushButton *AlarmNext = nullptr;
+    QPushButton *MarkNext = nullptr;
+    ClickLabel *Picture8 = nullptr;
+    ClickLabel *Picture9 = nullptr;
+    ClickLabel *Picture10 = nullptr;
+    ClickLabel *Label13 = nullptr;
+    ClickLabel *Label4 = nullptr;
     std::array<QPushButton *, 2> Command6{};        // 0 faster, 1 slower
     std::array<QPushButton *, 2> Command7{};        // 0 back, 1 forward
-    QLabel *Label18;                                // the speed
-    QTimer *Timer3;                                 // the replay, 1000 ms
-    QMenuBar *menuBar;
-    QMenu *mnudivegraph, *mnuUnits;
-    QAction *mnudivezoom, *mnuzoompan, *mnuzoompan2, *mnuColorGrey, *mnuunitsfeet,
-        *mnuunitsmeters;
+    QLabel *Label18 = nullptr;                      // the speed
+    QTimer *Timer3 = nullptr;                       // the replay, 1000 ms
+    QMenuBar *menuBar = nullptr;
+    QMenu *mnudivegraph = nullptr;
+    QMenu *mnuUnits = nullptr;
+    QAction *mnudivezoom = nullptr;
+    QAction *mnuzoompan = nullptr;
+    QAction *mnuzoompan2 = nullptr;
+    QAction *mnuColorGrey = nullptr;
+    QAction *mnuunitsfeet = nullptr;
+    QAction *mnuunitsmeters = nullptr;
 
 private:
     void buildHeader(QWidget *host);

@@ -6,6 +6,7 @@
 #include "divelog/DetailsWindow.h"
 #include "platform/Controls.h"
 #include "support/ModalScript.h"
+#include "support/ShownText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,6 +145,40 @@ private slots:
         DetailsWindow &w = openDetails();
         QCOMPARE(w.txtmaxdepth->text(), QStringLiteral("45"));
         QCOMPARE(w.lblmaxdepth->text(), QStringLiteral("metres"));
+    }
+
+    // A damaged log's row with values far wider than their boxes: every box filled from the row
+    // shows its value's start, as the dive list's grid does, not its end.
+    void longStoredValuesShowTheirStart()
+    {
+        DiveLogFolder log;
+        const QString figure = QStringLiteral("1234567890123456789012345678901234567890");
+        addDive(kDive, {{"Version", figure},
+                        {"Duration", figure},
+                        {"startdate", "Mar/15/2024 10:01:00 " + figure},
+                        {"finisheddate", "Mar/15/2024 10:42:20 " + figure},
+                        {"MaxDepth", "12345678901278901234"},
+                        {"Interval", figure},
+                        {"Username", figure},
+                        {"otu", figure},
+                        {"datmos", figure},
+                        {"Dusage", figure},
+                        {"Location", "DIVE0012 " + figure + ".txt"},
+                        {"Suit", figure}});
+        app().DisplayUnits = QStringLiteral("metre");
+        DetailsWindow &w = openDetails();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.txtversion->text(), figure);
+        // The S\N box takes the focus when the window shows; leaving it sets its text anew.
+        QCOMPARE(QApplication::focusWidget(), w.Txtdiver);
+        w.cmdadd->setFocus();
+        QVERIFY(!w.Txtdiver->hasFocus());
+        for (QLineEdit *box : {w.txtversion, w.txtduration, w.txtDivedate, w.txttimeup,
+                               w.txtmaxdepth, w.txtinterval, w.Txtdiver, w.txtotu, w.txtatmos,
+                               w.txtdusageh, w.txtlocation, w.txtsuit})
+            QCOMPARE(::test::drawnFromStart(box), QString());
+        QVERIFY(log.dialogs().boxes.isEmpty());
     }
 
     void missingDiveShowsTemplateAndReportsTheSave()

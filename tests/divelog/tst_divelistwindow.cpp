@@ -11,6 +11,7 @@
 #include "platform/Helpers.h"
 #include "platform/WindowRegistry.h"
 #include "support/ModalScript.h"
+#include "support/ShownText.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -754,6 +755,11 @@ void TestDiveListWindow::gatheredFiguresShowTheirDigits()
     QCOMPARE(grid->textMatrix(1, 6), usage);
     QCOMPARE(w.summaryBoxes.value("txtmaxdepth")->text(), depth);
     QCOMPARE(w.summaryBoxes.value("txtstackhour")->text(), usage);
+    // Wider than their boxes, the figures show their first digits, as the grid's cells do.
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(::test::drawnFromStart(w.summaryBoxes.value("txtmaxdepth")), QString());
+    QCOMPARE(::test::drawnFromStart(w.summaryBoxes.value("txtstackhour")), QString());
 
     const QString path = m_log->path("dives.csv");
     m_log->dialogs().expectFile(path);

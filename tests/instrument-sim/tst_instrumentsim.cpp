@@ -137,6 +137,7 @@ private slots:
     void upload();
     void settingsUploadReplacesRecord();
     void readings();
+    void pushedReadingsFollowAMarker();
     void quitLeavesPcLink();
     void bootMarkers_data();
     void bootMarkers();
@@ -913,6 +914,46 @@ void TestInstrumentSim::readings()
     QByteArray pushed;
     QVERIFY(readUntil(*m_port, &pushed, "\r\n"));
     QCOMPARE(pushed, "R-001" + asked.mid(5));
+}
+
+// Pushed readings never keep the presence marker away: each waits for the next marker, which
+// goes out on its own before it, so that the link finds a marker between any two readings
+// however often they are pushed. Pushes before the reading went out give one reading.
+void TestInstrumentSim::pushedReadingsFollowAMarker()
+{
+    startAndOpen();
+    m_sim->setPresenceInterval(300);   // the program's default
+    QByteArray got;
+    QVERIFY(readUntil(*m_port, &got, "PPP"));
+    m_sim->clearLog();
+    for (int round = 0; round < 3; ++round) {
+        for (int push = 0; push < 3; ++push)
+            m_sim->pushReadings();
+        QByteArray bytes;
+        QVERIFY2(readUntil(*m_port, &bytes, "\r\n", 5000), qPrintable(QString::number(round)));
+        // Since the previous reading: markers, then one reading.
+        const qsizetype at = bytes.indexOf("R-001");
+        QVERIFY2(at >= 3, bytes.constData());
+        QCOMPARE(bytes.left(at).count('P'), at);
+        QCOMPARE(bytes.count("R-001"), 1);
+        QVERIFY(bytes.endsWith("\r\n"));
+    }
+    // After the third reading the markers come back, and no reading comes before them.
+    QByteArray after;
+    QVERIFY(readUntil(*m_port, &after, "PPP", 5000));
+    QVERIFY(!after.contains("R-001"));
+    // Each marker in front of a reading is a burst of its own, not the reading's first bytes.
+    const QList<LogEntry> log = m_sim->log();
+    int readings = 0;
+    for (int i = 0; i < log.size(); ++i) {
+        if (!log.at(i).bytes.startsWith("R-001"))
+            continue;
+        ++readings;
+        QVERIFY(i > 0);
+        QCOMPARE(log.at(i - 1).direction, LogEntry::Direction::ToProgram);
+        QVERIFY(log.at(i - 1).bytes.endsWith("PPP"));
+    }
+    QCOMPARE(readings, 3);
 }
 
 void TestInstrumentSim::quitLeavesPcLink()

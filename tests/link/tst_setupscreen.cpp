@@ -69,6 +69,7 @@ private slots:
     void picturesOfTheItems();
     void getReadingsFillsTheSettingsPanel();
     void pushedReadingWhileOneIsAwaited();
+    void pushedReadingsKeepTheLinkConnected();
     void advancedFieldsTwice();
     void debugViews();
 };
@@ -216,6 +217,39 @@ void TestSetupScreen::pushedReadingWhileOneIsAwaited()
     QCOMPARE(w.AFLabel3->text(), QStringLiteral("Status Update"));
     QCOMPARE(w.Text4->text(), QString());
     QVERIFY(w.ReceiveBuffer.isEmpty());
+}
+
+// An instrument pushing its readings one after another, as `--push-readings` does: before each
+// reading the link's monitor finds the presence marker and reads "Connected"; the reading then
+// shows in the panel as "Status Update" and empties the received text, and the next marker
+// brings "Connected" back before the next reading, however soon it is pushed.
+void TestSetupScreen::pushedReadingsKeepTheLinkConnected()
+{
+    LinkCase c;
+    c.instrument(6);
+    LinkWindow &w = c.load();
+    QVERIFY(c.findInstrument(6));
+    QVERIFY(c.connect());
+    InstrumentSim &instrument = c.instrument(6);
+    for (int round = 0; round < 3; ++round) {
+        instrument.pushReadings();
+        QVERIFY(c.waitForReceived("\r\n"));
+        QVERIFY(c.settle());
+        const QByteArray received = w.ReceiveBuffer;
+        const QByteArray reading = received.mid(received.indexOf("R-001"));
+        QVERIFY(reading.startsWith("R-001,"));
+        w.Timer1_Timer();
+        QVERIFY2(w.AFLabel3->text() == QLatin1String("Connected"),
+                 qPrintable(QStringLiteral("reading %1: %2 with \"%3\"")
+                                .arg(round + 1)
+                                .arg(w.AFLabel3->text(), QString::fromLatin1(received.left(20)))));
+        w.Timer7_Timer();
+        // The settings window the reading loaded keeps its tick to the test.
+        c.holdTimers();
+        QCOMPARE(w.AFLabel3->text(), QStringLiteral("Status Update"));
+        QCOMPARE(panelCaptions(), expectedCaptions(reading));
+        QVERIFY(w.ReceiveBuffer.isEmpty());
+    }
 }
 
 void TestSetupScreen::advancedFieldsTwice()

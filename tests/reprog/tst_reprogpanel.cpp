@@ -389,8 +389,10 @@ void TestReprogPanel::convertLogo()
     auto panel = window.makePanel();
     panel->Text2->setText(chosen);
     // The click starts the converter and returns: no event is handled until it has returned.
+    // The timer goes with this case: unhandled at its end, it never runs on a later one.
     bool handledDuringClick = false;
-    QTimer::singleShot(0, [&] { handledDuringClick = true; });
+    QObject thisCase;
+    QTimer::singleShot(0, &thisCase, [&] { handledDuringClick = true; });
     panel->Command8->click();
     QVERIFY(!handledDuringClick);
     QVERIFY(panel->Command8->isEnabled());

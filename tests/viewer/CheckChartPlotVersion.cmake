@@ -59,7 +59,8 @@ foreach(case "2.1.0|0x020100|pass" "2.1.1|0x020101|fail" "2.2.0|0x020200|fail"
   elseif(expect STREQUAL "fail")
     if(result EQUAL 0)
       list(APPEND faults "QCustomPlot ${text}: went through without a word")
-    elseif(NOT output MATCHES "error: #error \"[^\n]*QCustomPlot 2\\.1\\.0")
+    # GCC writes `error: #error "..."`, clang `error: "..."`.
+    elseif(NOT output MATCHES "error: (#error )?\"[^\n]*QCustomPlot 2\\.1\\.0")
       list(APPEND faults "QCustomPlot ${text}: failed without naming 2.1.0:\n${output}")
     endif()
   endif()

@@ -5,6 +5,7 @@
 
 #include "store/StoreFixture.h"
 #include "support/PaintRegions.h"
+#include "support/ShownText.h"
 
 #include "common/AppState.h"
 #include "platform/Controls.h"
@@ -613,6 +614,8 @@ void TestViewerPoint::corruptSampleClampsItsBarsAndShowsItsDigits()
     QCOMPARE(w.panel->barView(PanelBar::Ppo2)->segments(), BarSegments::upTo(13));
     QVERIFY(w.panel->ceilingPercentBox()->isVisibleTo(w.panel));
     QCOMPARE(w.panel->ceilingPercentBox()->text(), QStringLiteral("100000000000000005366162204393472%"));
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(::test::drawnFromStart(w.panel->ceilingPercentBox()), QString());
     QCOMPARE(w.panel->barView(PanelBar::Ceiling)->segments(), BarSegments::upTo(13));
 }
 

@@ -3,6 +3,7 @@
 // store and reload, closing, and a closing while the dive is being read.
 
 #include "store/StoreFixture.h"
+#include "support/ShownText.h"
 
 #include "common/AppState.h"
 #include "platform/Grid.h"
@@ -173,6 +174,7 @@ private slots:
 
     void headerBoxes_data();
     void headerBoxes();
+    void longStoredFiguresShowTheirStart();
     void newestDiveOfItsKindWhenNoneIsCurrent();
     void gasListAndNames();
     void diveWithoutMainRowReadsNoEarlierFile();
@@ -276,6 +278,29 @@ void TestViewerWindow::headerBoxes()
     QCOMPARE(viewerState().loadstage, 2);
     QCOMPARE(viewerState().CurrentPoint, 1);
     QVERIFY(!busyCursorShown());
+}
+
+// A damaged log's row with figures far wider than the header's boxes: each box shows the
+// figure's first digits, as the grid does, not its last ones.
+void TestViewerWindow::longStoredFiguresShowTheirStart()
+{
+    // In feet the depth is the stored figure times 3.28084, with all its digits.
+    viewerState().ViewerUnits = QStringLiteral("Feet");
+    const QString id = import(viewerDive());
+    const QString figure = QStringLiteral("1234567890123456789012345678901234567890");
+    app().db().execute(QStringLiteral("UPDATE main SET Duration = ?, MaxDepth = ?, Interval = ?, "
+                                      "Version = ?, otu = ?, datmos = ?, Dusage = ? WHERE DiveID = ?"),
+                       {figure, QStringLiteral("12345678901278901234"), figure, figure, figure,
+                        figure, figure, id});
+    app().CurrentSystemID = QStringLiteral("QK3");
+    showForm<ViewerWindow>();
+    ViewerWindow *w = viewer();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->txtduration->text(), figure);
+    for (QLineEdit *box : {w->txtduration, w->txtmaxdepth, w->txtinterval, w->txtversion, w->txtotu,
+                           w->txtatmos, w->txtdusageh})
+        QCOMPARE(::test::drawnFromStart(box), QString());
 }
 
 void TestViewerWindow::newestDiveOfItsKindWhenNoneIsCurrent()

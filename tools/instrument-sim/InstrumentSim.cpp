@@ -24,6 +24,9 @@ constexpr std::chrono::milliseconds kBodyTimeout(5000);
 // No body the link sends comes near this; more is taken as garbage.
 constexpr int kMaxBody = 1 << 20;
 constexpr int kNoiseBurst = 8;
+// A pushed reading follows its presence marker by this much: longer than the link's gathering
+// time, so that the link reads the marker on its own, as text that arrived.
+constexpr std::chrono::milliseconds kReadingAfterMarker(150);
 
 QByteArray buildDefaultRecord()
 {
@@ -284,8 +287,12 @@ void InstrumentSim::setProductText(const QByteArray &text)
 void InstrumentSim::pushReadings()
 {
     std::lock_guard lock(m_mutex);
-    if (m_state == State::PcLink)
-        answer(readingsLine("R-001"), Clock::now());
+    if (m_state == State::PcLink) {
+        if (m_presenceInterval == 0 || m_silent)
+            answer(readingsLine("R-001"), Clock::now());
+        else if (!m_readingAt)
+            m_readingHeld = true;
+    }
     wake();
 }
 
@@ -444,6 +451,13 @@ void InstrumentSim::run()
                     queueMarker(now);
                 m_nextMarker = now + std::chrono::milliseconds(m_presenceInterval);
             }
+            if (m_readingAt && now >= *m_readingAt) {
+                m_readingAt.reset();
+                if (m_state == State::PcLink && m_out.empty() && m_mode == Mode::Idle)
+                    answer(readingsLine("R-001"), now);
+                else if (m_state == State::PcLink)
+                    m_readingHeld = true;   // the line is busy: after the next marker
+            }
             writeDue(now, &forSink);
             timeout = msecsUntilNextWork(now);
             waitForRoom = m_outputBlocked;
@@ -585,12 +599,23 @@ QByteArray InstrumentSim::noiseBytes(int count)
 void InstrumentSim::queueMarker(Clock::time_point now)
 {
     const QByteArray marker = idleMarker();
-    if (!marker.isEmpty())
-        m_out.push_back({marker, now, true});
+    if (marker.isEmpty())
+        return;
+    m_out.push_back({marker, now, true});
+    if (m_readingHeld && m_state == State::PcLink) {
+        m_readingHeld = false;
+        m_readingAt = now + kReadingAfterMarker;
+    }
 }
 
 void InstrumentSim::answer(const QByteArray &bytes, Clock::time_point now)
 {
+    // A reading about to follow its marker waits for the next one: after an answer the marker
+    // pauses, and the reading would otherwise come on the answer's heels.
+    if (m_readingAt) {
+        m_readingAt.reset();
+        m_readingHeld = true;
+    }
     if (m_silent)
         return;
     QByteArray data = bytes;
@@ -669,6 +694,8 @@ int InstrumentSim::msecsUntilNextWork(Clock::time_point now) const
         next = std::min(next, m_imageLastByte + milliseconds(m_imageEndGap));
     if (m_restartAt)
         next = std::min(next, *m_restartAt);
+    if (m_readingAt)
+        next = std::min(next, *m_readingAt);
     if (next <= now)
         return 0;
     // Round up, so that the loop does not wake a moment early and spin.

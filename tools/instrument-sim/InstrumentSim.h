@@ -146,7 +146,11 @@ public:
     // Text in front of the settings record that names the instrument type ("QK3" by default).
     void setProductText(const QByteArray &text);
 
-    // Sends the live readings unasked ("R-001" ...).
+    // Sends the live readings unasked ("R-001" ...). The instrument keeps announcing itself
+    // between its reports: the reading waits for the next presence marker and follows it a
+    // moment later, so that the link still finds the marker, read on its own, between readings
+    // however often they are pushed. Pushed again before it went out, it goes out once. Without
+    // presence markers it goes out at once.
     void pushReadings();
 
     // Faults.
@@ -260,6 +264,8 @@ private:
     Clock::time_point m_modeDeadline;
 
     int m_presenceInterval = 300;
+    bool m_readingHeld = false;                        // a pushed reading waits for the marker
+    std::optional<Clock::time_point> m_readingAt;      // it follows the marker just sent then
     int m_quietAfterAnswer = 1000;
     Clock::time_point m_nextMarker;
     qint64 m_markerBytesUnanswered = 0;   // marker bytes sent since the last answer
