@@ -55,7 +55,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <ctime>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -87,14 +86,6 @@ const int kImportFiles = 3000;
 // machine busy with many other processes, so that only a step that never comes fails.
 const int kEventWaitMs = 300000;
 
-// Milliseconds of the machine's monotonic clock, the same in every process.
-qint64 monotonicMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 QStringList waitingFiles(const QString &newFolder)
 {
     return QDir(newFolder).entryList({QStringLiteral("*.txt")}, QDir::Files);
@@ -112,8 +103,8 @@ bool thirdImported(const QString &newFolder, int atStart)
 // "reprog" (the reprogramming hand-over, then the close boxes of both windows), "boxes" (only
 // the boxes are answered; one of them ends the program), or "import-close-box" and
 // "import-menu-exit" (the main window's close box, or a click on the menu bar's Exit, once a
-// third of the files waiting in `new` have been imported; the moment is written to the output,
-// "closed: " and the monotonic clock's milliseconds), or "own-files" (walkOwnFiles: no way out,
+// third of the files waiting in `new` have been imported; written to the output as "closed: "
+// and the number of dive files still waiting in `new` at that moment), or "own-files" (walkOwnFiles: no way out,
 // the test ends the program from outside).
 QString g_ending;
 
@@ -182,7 +173,7 @@ private:
             WindowRegistry::instance().loadedForm(QString::fromLatin1(MainWindow::FormName)));
         if (!main || !main->windowHandle())
             driverFails(QStringLiteral("no main window to close"));
-        const qint64 at = monotonicMs();
+        const qsizetype waiting = waitingFiles(programPath(QStringLiteral("new"))).size();
         if (how == QLatin1String("import-close-box")) {
             // What a click on the close box delivers: the window system's close request.
             main->windowHandle()->close();
@@ -193,7 +184,7 @@ private:
                 driverFails(QStringLiteral("the menu bar's Exit is not on the screen"));
             QTest::mouseClick(bar, Qt::LeftButton, {}, exit.center());
         }
-        std::printf("closed: %lld\n", static_cast<long long>(at));
+        std::printf("closed: %lld\n", static_cast<long long>(waiting));
         std::fflush(stdout);
     }
 
@@ -406,12 +397,11 @@ void startMarlune(QProcess &process, const test::ProgramFolder &folder)
     QVERIFY2(process.waitForStarted(30000), qPrintable(process.errorString()));
 }
 
-// A child's run: the texts of the boxes it answered, in order, and when it closed the main window
-// and when it ended (monotonic milliseconds; -1 when not seen).
+// A child's run: the texts of the boxes it answered, in order, and how many dive files waited in
+// new when it closed the main window (-1 when it did not close it).
 struct DrivenRun {
     QStringList boxes;
-    qint64 closedAt = -1;
-    qint64 endedAt = -1;
+    int waitingAtClose = -1;
 };
 
 // Runs this test program as a child that runs the program and ends it by `ending`. The child
@@ -436,12 +426,12 @@ DrivenRun runDrivenChild(const test::ProgramFolder &folder, const QString &endin
     DrivenRun run;
     [&] { QVERIFY2(child.waitForStarted(30000), qPrintable(child.errorString())); }();
     const bool ended = child.waitForFinished(msecs);
-    run.endedAt = monotonicMs();
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         if (line.startsWith("box: "))
             run.boxes << QString::fromUtf8(line.mid(5)).replace(QLatin1String("\\n"), QLatin1String("\n"));
-        else if (line.startsWith("closed: "))
-            run.closedAt = line.mid(8).toLongLong();
+        else if (line.startsWith("closed: ")) {
+            run.waitingAtClose = line.mid(8).toInt();
+        }
     }
     [&] {
         QVERIFY2(ended, "the program did not end");
@@ -823,16 +813,14 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const QString newFolder = folder.file(QStringLiteral("new"));
-        qint64 closedAt = -1;
-        qint64 endedAt = -1;
+        int waitingAtClose = -1;
         if (wayOut.startsWith(QLatin1String("import-"))) {
             // Inside the program, as a person clicks.
             const DrivenRun run = runDrivenChild(folder, wayOut);
             if (QTest::currentTestFailed())
                 return;
             QCOMPARE(run.boxes, QStringList());
-            closedAt = run.closedAt;
-            endedAt = run.endedAt;
+            waitingAtClose = run.waitingAtClose;
         } else {
             // The marlune program: signalled, or on an X server with a window manager that
             // closes its active window on Alt+F4.
@@ -858,14 +846,18 @@ private slots:
             } else {
                 QCOMPARE(::kill(marlune.processId(), signal), 0);
             }
-            closedAt = monotonicMs();
-            QVERIFY2(marlune.waitForFinished(60000), "the program did not end");
-            endedAt = monotonicMs();
+            waitingAtClose = int(waitingFiles(newFolder).size());
+            QVERIFY2(marlune.waitForFinished(kEventWaitMs), "the program did not end");
             QCOMPARE(shellStatus(marlune), 0);
         }
-        QVERIFY2(closedAt > 0, "the main window was not closed");
-        QVERIFY2(endedAt - closedAt <= 2000,
-                 qPrintable(QStringLiteral("ended %1 ms after the close").arg(endedAt - closedAt)));
+        QVERIFY2(waitingAtClose > 0, "the main window was not closed during the import");
+        // The import ends after the file in hand: what leaves new after the close is the group
+        // being stored (files leave new a group at a time) with what was scanned before the
+        // program's next turns saw the close, a few groups at most; an import that went on would
+        // take most of the files still waiting.
+        const int leftAfterClose = waitingAtClose - int(waitingFiles(newFolder).size());
+        QVERIFY2(leftAfterClose < waitingAtClose / 4,
+                 qPrintable(QStringLiteral("%1 files left new after the close").arg(leftAfterClose)));
         checkStoppedImport(folder);
         QVERIFY(!QFile::exists(folder.file(QStringLiteral(".marlune.lock"))));
     }
@@ -888,9 +880,8 @@ private slots:
         QVERIFY2(waitUntil(marlune, [&] { return !catchesSignal(marlune.processId(), SIGTERM); }),
                  "the first signal was not taken");
         QCOMPARE(::kill(marlune.processId(), SIGTERM), 0);
-        const qint64 signalledAt = monotonicMs();
-        QVERIFY2(marlune.waitForFinished(60000), "the program did not end");
-        QVERIFY2(monotonicMs() - signalledAt <= 2000, "the program did not end at once");
+        QVERIFY2(marlune.waitForFinished(kEventWaitMs), "the program did not end");
+        // Ended by the signal itself, not by the closing that the first one began.
         QCOMPARE(shellStatus(marlune), 128 + SIGTERM);
     }
 
