@@ -4,10 +4,6 @@
 
 #include "app/Startup.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QTimer>
-
 namespace marlune::bench {
 
 // Closing the main window asks the program to end: from then on every box is answered unseen
@@ -17,13 +13,7 @@ namespace marlune::bench {
 inline void forgetProgramEnd()
 {
     resetProgramEnd();
-    QCoreApplication::processEvents();
-    QEventLoop probe;
-    QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
-    if (probe.exec() != -1)
-        return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    takePendingQuit();
 }
 
 } // namespace marlune::bench

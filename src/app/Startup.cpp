@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -135,6 +136,18 @@ void resetProgramEnd()
 {
     g_endRequested = false;
     answerBoxesUnseen(false);
+}
+
+void takePendingQuit()
+{
+    QCoreApplication::processEvents();
+    // A loop that returns at once (-1) meets a quit still pending: the main loop takes it.
+    QEventLoop probe;
+    QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
+    if (probe.exec() != -1)
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 QString folderNotWritableText(const QString &folder)

@@ -11,6 +11,10 @@ namespace marlune {
 void requestProgramEnd();
 bool programEndRequested();
 void resetProgramEnd();
+// Takes the quit that requestProgramEnd() posted while no event loop has taken it yet, so that
+// later loops run again: for a process that runs the program's windows again after an end (the
+// tests, the benchmarks). Runs the main loop briefly.
+void takePendingQuit();
 
 // Who may work on the program folder. The first copy to ask takes the folder's lock and holds it
 // for the rest of the run.

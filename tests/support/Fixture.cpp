@@ -42,33 +42,15 @@ void ScriptedDialogs::expectPrinter(bool accept, const QString &pdfPath)
     m_printers.append({accept, pdfPath});
 }
 
-namespace {
-
-// A case that ends the program (its main window unloaded) asks the application to quit, and a
-// quitting application's loops return at once: a real dialog or box shown after it would close
-// before anyone saw it. One short run of the main loop takes the quit and clears it.
-void clearPendingQuit()
-{
-    QCoreApplication::processEvents();
-    QEventLoop probe;
-    QTimer::singleShot(0, &probe, [&probe] { probe.exit(0); });
-    if (probe.exec() != -1)
-        return;
-    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-}
-
-} // namespace
-
 void ScriptedDialogs::useRealFileDialogs()
 {
-    clearPendingQuit();
+    takePendingQuit();
     m_realFiles = true;
 }
 
 void ScriptedDialogs::useRealPrinterDialog()
 {
-    clearPendingQuit();
+    takePendingQuit();
     m_realPrinter = true;
 }
 
@@ -150,9 +132,10 @@ ProgramFolder::ProgramFolder(bool layOut)
     QDir(m_dir.path()).mkpath(QStringLiteral("ports"));
     QDir::setCurrent(m_dir.path());
     // As in the program, closing the last window ends nothing; and a case before that ended the
-    // program leaves no quit behind.
+    // program leaves no quit behind (a quitting application's loops return at once: a real dialog
+    // shown after it would close before anyone saw it).
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    clearPendingQuit();
+    takePendingQuit();
     auto scripted = std::make_unique<ScriptedDialogs>();
     m_dialogs = scripted.get();
     installDialogs(std::move(scripted));
