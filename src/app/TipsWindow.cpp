@@ -7,8 +7,8 @@
 #include "platform/Helpers.h"
 #include "platform/Guarded.h"
 #include "platform/Pictures.h"
+#include "platform/PlainFiles.h"
 #include "platform/UserSettings.h"
-#include "store/SafeWrite.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "platform/Pictures.h"
 
-#include "store/SafeWrite.h"
+#include "platform/PlainFiles.h"
 
 namespace marlune {
 

@@ -8,10 +8,10 @@
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
 #include "platform/Helpers.h"
+#include "platform/PlainFiles.h"
 #include "platform/Yield.h"
 #include "reprog/BlinkForm.h"
 #include "reprog/SogChecksum.h"
-#include "store/SafeWrite.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "reprog/SogChecksum.h"
 
 #include "common/ProgramFolder.h"
-#include "store/SafeWrite.h"
+#include "platform/PlainFiles.h"
 
 #include <algorithm>
 

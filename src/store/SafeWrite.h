@@ -13,6 +13,8 @@
 // files, when it flushes a FolderSync. The dive log has its own way of writing and does not come
 // here.
 
+#include "platform/PlainFiles.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -115,17 +117,5 @@ bool meetsEveryFile(int code);
 // point to; never a folder). Any other name, however like it, stays. Only while nothing of this
 // program writes into the folder.
 void removeWriteLeftovers(const QString &folder);
-
-enum class SmallFileRead { Read, Missing, NotUsable };
-// Reads one of the program's own small files: only a regular file that `path` names itself (or,
-// when `throughLink`, a regular file a link under the name points at), opened without waiting
-// (a FIFO under the name never blocks), of at most `maxBytes`. NotUsable, with `bytes` empty,
-// for anything else standing under the name.
-SmallFileRead readSmallFile(const QString &path, qint64 maxBytes, QByteArray *bytes,
-                            bool throughLink = false);
-// The same for a file of which only the first `maxBytes` count: a longer file is read up to
-// there instead of being refused.
-SmallFileRead readFileStart(const QString &path, qint64 maxBytes, QByteArray *bytes,
-                            bool throughLink = false);
 
 } // namespace marlune

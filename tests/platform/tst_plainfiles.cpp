@@ -2,7 +2,7 @@
 // regular file is read, never waiting on a FIFO nor reading a device without end; a link is
 // followed only where the caller asks; a file longer than the limit is refused or cut.
 #include "platform/Pictures.h"
-#include "store/SafeWrite.h"
+#include "platform/PlainFiles.h"
 #include "support/Fixture.h"
 
 #include <QBuffer>
