@@ -17,6 +17,7 @@
 #include <QLockFile>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
 #include <sys/stat.h>
 
@@ -242,6 +243,10 @@ int runProgram(int argc, char **argv)
     installDialogs(std::make_unique<QtDialogs>());
     registerForms();
     installEndSignals();
+    // A write to a connection that has gone (the X server ended under the program while it drew)
+    // fails with an error that Qt handles by closing as its display went, not by SIGPIPE ending
+    // the program on the spot.
+    std::signal(SIGPIPE, SIG_IGN);
     switch (startProgram()) {
     case StartOutcome::Ended:
         return 0;

@@ -790,9 +790,30 @@ private slots:
         QVERIFY(!QFile::exists(folder.file(QStringLiteral(".marlune.lock"))));
     }
 
+    // A write to a connection that has gone (the X server ended under the program while it
+    // drew) raises SIGPIPE: it must not end the program, which then closes as it should. The
+    // signal is sent to the running program as the kernel would send it, then SIGTERM ends it;
+    // SIGPIPE, the lower number, is taken first.
+    void brokenConnectionDoesNotEndIt()
+    {
+        test::ProgramFolder folder;
+        prepare(folder, true);
+        CloseWatch watch(folder.path());
+        QVERIFY(watch.valid());
+        QProcess marlune;
+        startMarlune(marlune, folder);
+        QVERIFY2(waitUntil(marlune, [&] { return watch.closed(QStringLiteral("dsort.txt")); }),
+                 qPrintable(notReached(marlune, QStringLiteral("the program did not reach its dive list"))));
+        QCOMPARE(::kill(marlune.processId(), SIGPIPE), 0);
+        QCOMPARE(::kill(marlune.processId(), SIGTERM), 0);
+        QVERIFY2(marlune.waitForFinished(kEventWaitMs), "the program did not end");
+        QCOMPARE(shellStatus(marlune), 0);
+        QVERIFY(sortFileWritten(folder));
+    }
+
     // The program closed while its start-up import runs, a third of the way through, each way a
     // person or the desktop closes it: the import ends after the file in hand, as its stop
-    // button ends it, and the program ends with 0 within 2 s of the close, with no box left.
+    // button ends it, and the program ends with 0 at once, with no box left.
     void closedDuringImport_data()
     {
         QTest::addColumn<QString>("wayOut");
